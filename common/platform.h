@@ -1,0 +1,45 @@
+// The platform layer. ZX_DOS=1 selects the DOS rules (separators, the
+// system error report, the read checks); ZX_DOS=0 the Linux rules. A DOS
+// compiler build sets the same macro.
+#ifndef ZX_COMMON_PLATFORM_H
+#define ZX_COMMON_PLATFORM_H
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#ifndef ZX_DOS
+#define ZX_DOS 0
+#endif
+
+namespace zx {
+
+constexpr bool kDosRules = (ZX_DOS != 0);
+
+// The part of a path after its last directory separator, as a position in
+// the same text; the whole path when it has none; null for null or "".
+// DOS: the backslash, and only when there is none, the colon. Linux: '/'.
+const char* BaseNameDos(const char* path);
+const char* BaseNameLinux(const char* path);
+inline const char* BaseName(const char* path) {
+  return kDosRules ? BaseNameDos(path) : BaseNameLinux(path);
+}
+inline char* BaseName(char* path) {
+  return const_cast<char*>(BaseName(static_cast<const char*>(path)));
+}
+
+// Length of an open file as the file system records it; -1 when it cannot
+// be had (no stream, no valid handle, or the system refuses).
+int32_t FileLength(std::FILE* stream);
+
+// "%s: %s\n" with the subject and the system's text. Under the Linux rules
+// an empty subject leaves out the subject, the colon and the blank.
+std::string FormatSystemError(const char* subject, const char* system_text,
+                              bool dos_rules);
+
+// Writes the system error report for the last error (errno) to stderr.
+void ReportSystemError(const char* subject);
+
+}  // namespace zx
+
+#endif

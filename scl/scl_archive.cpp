@@ -1,0 +1,121 @@
+#include "scl/scl_archive.h"
+
+#include <cstring>
+
+#include "common/bytes.h"
+
+namespace scl {
+
+void EncodeEntry(const char* name_type, uint16_t start, uint16_t length,
+                 uint8_t sectors, uint8_t* out) {
+  std::memcpy(out, name_type, kNameSize + 1);
+  zx::PutLe16(out + 9, start);
+  zx::PutLe16(out + 11, length);
+  out[13] = sectors;
+}
+
+void EncodeArchiveStart(uint8_t file_count, uint8_t* out) {
+  std::memcpy(out, kSignature, kSignatureSize);
+  out[8] = file_count;
+}
+
+namespace {
+
+// Copies `base` up to its end, its first '.', or `limit` characters.
+std::size_t CopyBaseText(const char* base, char* out, std::size_t limit) {
+  std::size_t length = 0;
+  if (base == nullptr) return 0;
+  while (length < limit && base[length] != '\0' && base[length] != '.') {
+    out[length] = base[length];
+    ++length;
+  }
+  return length;
+}
+
+void PadName(NameBlock& block, std::size_t length, char type) {
+  for (std::size_t i = length; i < kNameSize; ++i) block.text[i] = ' ';
+  block.text[kNameSize] = type;
+  block.text[kNameSize + 1] = '\0';
+}
+
+}  // namespace
+
+NameBlock MakeMagicName(const char* base, Form form, bool interrupt_mode2,
+                        char suffix) {
+  NameBlock block{};
+  const std::size_t limit = form == Form::k128 ? 6 : 8;
+  std::size_t length = 0;
+  if (interrupt_mode2) block.text[length++] = '$';
+  length += CopyBaseText(base, block.text + length, limit - length);
+  if (form == Form::k128 && length > 0 && block.text[length - 1] >= '0' &&
+      block.text[length - 1] <= '9') {
+    block.text[length - 1] = 'X';
+  }
+  if (suffix >= '0' && suffix <= '8') {
+    const std::size_t at = length < 7 ? length : 7;
+    block.text[at] = suffix;
+    length = at + 1;
+  }
+  PadName(block, length, kTypeCode);
+  return block;
+}
+
+NameBlock MakeLoaderName(const char* base) {
+  NameBlock block{};
+  PadName(block, CopyBaseText(base, block.text, kNameSize), kTypeBasic);
+  return block;
+}
+
+int QuotedNameLength(const char* name8) {
+  int n = 0;
+  while (n < static_cast<int>(kNameSize) && name8[n] != ' ') ++n;
+  return n;
+}
+
+int BuildLoaderSector(const char* main_name8, uint8_t* sector) {
+  // 1 RANDOMIZE USR 0 (15619):REM :GO TO "name" CODE
+  static const uint8_t kLineHead[18] = {
+      0x00, 0x01,                          // line number 1, high byte first
+      0x11, 0x00,                          // length of the rest, 17 + n
+      0xF9, 0xC0, 0x30,                    // RANDOMIZE USR 0
+      0x0E, 0x00, 0x00, 0x03, 0x3D, 0x00,  // the integer 15619
+      0x3A, 0xEA, 0x3A,                    // : REM :
+      0xEC, 0x22};                         // GO TO "
+  const int n = QuotedNameLength(main_name8);
+  std::memset(sector, 0, zx::kSectorSize);
+  std::memcpy(sector, kLineHead, sizeof kLineHead);
+  sector[2] = static_cast<uint8_t>(sector[2] + n);
+  std::memcpy(sector + 18, main_name8, static_cast<std::size_t>(n));
+  sector[18 + n] = 0x22;  // "
+  sector[19 + n] = 0xAF;  // CODE
+  sector[20 + n] = 0x0D;  // end of line
+  return n;
+}
+
+void BuildPagingSector(uint8_t port_7ffd, uint8_t* sector) {
+  std::memset(sector, 0, zx::kSectorSize);
+  sector[1] = port_7ffd;
+}
+
+uint32_t AddToChecksum(uint32_t sum, const uint8_t* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) sum += bytes[i];
+  return sum;
+}
+
+std::array<uint16_t, kFrameWords> FrameWordsInPushOrder(const MagicFrame& f) {
+  return {f.pc,
+          f.af,
+          f.bc,
+          f.de,
+          f.hl,
+          f.ix,
+          f.iy,
+          f.bc_alt,
+          f.de_alt,
+          f.hl_alt,
+          f.af_alt,
+          static_cast<uint16_t>(f.interrupt_state | (f.i << 8)),
+          static_cast<uint16_t>(f.r << 8)};
+}
+
+}  // namespace scl

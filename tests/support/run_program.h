@@ -1,0 +1,62 @@
+// Running a built program in a scratch directory and looking at what it left.
+#ifndef ZX_TESTS_SUPPORT_RUN_PROGRAM_H
+#define ZX_TESTS_SUPPORT_RUN_PROGRAM_H
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace zxtest {
+
+using Bytes = std::vector<uint8_t>;
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+struct RunResult {
+  int status = -1;   // exit status, or -1 when the program did not exit
+  int signal = 0;    // the signal that ended it, 0 if none
+  bool timed_out = false;
+  std::string out;   // standard output
+  std::string err;   // standard error
+};
+
+// One of the two builds of a program.
+struct Build {
+  const char* program;  // "tessolk", "morvane", "quillet"
+  bool dos;             // the build with the DOS rules
+};
+
+std::string ProgramPath(const Build& build);
+inline void PrintTo(const Build& build, std::ostream* os) {
+  *os << build.program << (build.dos ? " (DOS rules)" : " (Linux rules)");
+}
+std::string BuildName(const Build& build);  // "tessolk" or "tessolk_dos"
+
+// Runs `program` with `args` in `cwd`. The environment variable
+// ZX_TEST_WRAPPER, when set, is a command put in front (e.g. valgrind).
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& cwd, double timeout_seconds = 60.0);
+
+Bytes ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
+void WriteFile(const std::string& path, const Bytes& bytes);
+void WriteFile(const std::string& path, const std::string& text);
+std::vector<std::string> ListDir(const std::string& path);  // sorted names
+
+}  // namespace zxtest
+
+#endif

@@ -1,0 +1,221 @@
+// Runs both builds of tessolk in a scratch directory.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "sna_builder.h"
+#include "support/run_program.h"
+
+namespace {
+
+using zxtest::Build;
+using zxtest::Bytes;
+using zxtest::RunProgram;
+using zxtest::SnaBuilder;
+using zxtest::TempDir;
+
+class TessolkRun : public ::testing::TestWithParam<Build> {
+ protected:
+  zxtest::RunResult Run(const std::vector<std::string>& args) {
+    return RunProgram(zxtest::ProgramPath(GetParam()), args, dir_.path());
+  }
+  void Put(const std::string& name, const Bytes& bytes) { zxtest::WriteFile(dir_.File(name), bytes); }
+  TempDir dir_;
+};
+
+std::string Report(const Bytes& h) {
+  char text[512];
+  auto w = [&](int o) { return h[o] | (h[o + 1] << 8); };
+  std::snprintf(text, sizeof text,
+                "AF     = %04X    AF' = %04X\nBC     = %04X    BC' = %04X\n"
+                "DE     = %04X    DE' = %04X\nHL     = %04X    HL' = %04X\n"
+                "IX     = %04X    SP  = %04X\nIY     = %04X\n"
+                "I      = %02X      R   = %02X\nIFF2   = %d       IM  = %d\nBORDER = %d\n",
+                w(21), w(7), w(13), w(5), w(11), w(3), w(9), w(1), w(17), w(23), w(15), h[0],
+                h[20] & 0x7F, (h[19] >> 2) & 1, h[25] & 3, h[26] & 7);
+  return text;
+}
+
+// The archive that a snapshot must give, built without the product's code.
+Bytes ExpectedArchive(const SnaBuilder& sna) {
+  const Bytes& h = sna.bytes();
+  Bytes image(h.begin() + 27, h.end());
+  const uint16_t sp = static_cast<uint16_t>(h[23] | (h[24] << 8));
+  const uint16_t start = static_cast<uint16_t>(sp - 24);
+  const uint8_t frame[24] = {0,     h[20], h[19], h[0],  h[7],  h[8],  h[1],  h[2],
+                             h[3],  h[4],  h[5],  h[6],  h[15], h[16], h[17], h[18],
+                             h[9],  h[10], h[11], h[12], h[13], h[14], h[21], h[22]};
+  for (int k = 0; k < 24; ++k) image[static_cast<uint16_t>(start + k) - 0x4000] = frame[k];
+  const std::string head = std::string("SINCLAIR\x01") + (h[25] == 2 ? "$@      " : "@       ");
+  Bytes archive(head.begin(), head.end());
+  archive.reserve(49179);
+  for (uint8_t b : {uint8_t{'C'}, static_cast<uint8_t>(start & 0xFF),
+                    static_cast<uint8_t>(start >> 8), uint8_t{0}, uint8_t{0}, uint8_t{0xC0}}) {
+    archive.push_back(b);
+  }
+  archive.insert(archive.end(), image.begin(), image.end());
+  uint32_t sum = 0;
+  for (uint8_t b : archive) sum += b;
+  for (int i = 0; i < 4; ++i) archive.push_back(static_cast<uint8_t>(sum >> (8 * i)));
+  return archive;
+}
+
+TEST_P(TessolkRun, NoArgumentPrintsUsage) {
+  auto r = Run({});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "tessolk snapshot.SNA\n");
+  EXPECT_TRUE(zxtest::ListDir(dir_.path()).empty());
+}
+
+TEST_P(TessolkRun, ConvertsASnapshotIntoTheCurrentDirectory) {
+  SnaBuilder sna;
+  sna.Sp(0x9C40).Byte(20, 0xFF).Byte(19, 0xFF);
+  Put("GAME.SNA", sna.bytes());
+  auto r = Run({"GAME.SNA", "ignored.sna"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, Report(sna.bytes()) + "Creating of file GAME.scl ... done.\n");
+  const Bytes archive = zxtest::ReadFile(dir_.File("GAME.scl"));
+  EXPECT_EQ(archive.size(), 49179u);
+  EXPECT_EQ(archive, ExpectedArchive(sna));
+}
+
+TEST_P(TessolkRun, StackPointerAtTheEdges) {
+  const struct {
+    uint16_t sp;
+    bool accepted;
+  } cases[] = {{0, true}, {0x4019, true}, {0x4018, false}, {0x4000, false}, {1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sp);
+    TempDir dir;
+    SnaBuilder sna;
+    sna.Sp(c.sp);
+    zxtest::WriteFile(dir.File("s.sna"), sna.bytes());
+    auto r = RunProgram(zxtest::ProgramPath(GetParam()), {"s.sna"}, dir.path());
+    if (c.accepted) {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(zxtest::ReadFile(dir.File("s.scl")), ExpectedArchive(sna));
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, Report(sna.bytes()));
+      EXPECT_EQ(r.err, "Ooops - stack pointer in ROM :-) ...\n");
+      EXPECT_FALSE(zxtest::FileExists(dir.File("s.scl")));
+    }
+  }
+}
+
+TEST_P(TessolkRun, InterruptModeByteNamesTheMagicFile) {
+  for (uint8_t im : {2, 6}) {
+    TempDir dir;
+    SnaBuilder sna;
+    sna.InterruptMode(im);
+    zxtest::WriteFile(dir.File("m.sna"), sna.bytes());
+    auto r = RunProgram(zxtest::ProgramPath(GetParam()), {"m.sna"}, dir.path());
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("IM  = 2\n"), std::string::npos);
+    const Bytes archive = zxtest::ReadFile(dir.File("m.scl"));
+    EXPECT_EQ(std::string(archive.begin() + 9, archive.begin() + 17), im == 2 ? "$@      " : "@       ");
+    EXPECT_EQ(archive, ExpectedArchive(sna));
+  }
+}
+
+TEST_P(TessolkRun, WrongLengthIsNoSnapshot) {
+  for (std::size_t size : {std::size_t{0}, std::size_t{49178}, std::size_t{49180}}) {
+    TempDir dir;
+    zxtest::WriteFile(dir.File("x.sna"), Bytes(size, 0));
+    auto r = RunProgram(zxtest::ProgramPath(GetParam()), {"x.sna"}, dir.path());
+    EXPECT_EQ(r.status, 1) << size;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "File x.sna is not SNA snapshot\n");
+    EXPECT_EQ(zxtest::ListDir(dir.path()), std::vector<std::string>{"x.sna"});
+  }
+}
+
+TEST_P(TessolkRun, UnopenableInputGetsTheSystemReport) {
+  auto r = Run({"missing.sna"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "missing.sna: No such file or directory\n");
+}
+
+TEST_P(TessolkRun, FullDiskIsReportedAndNotDone) {
+  SnaBuilder sna;
+  Put("full.sna", sna.bytes());
+  ASSERT_EQ(symlink("/dev/full", dir_.File("full.scl").c_str()), 0);
+  auto r = Run({"full.sna"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, Report(sna.bytes()) + "Creating of file full.scl ...");
+  EXPECT_EQ(r.err, "full.scl: No space left on device\n");
+}
+
+TEST_P(TessolkRun, OutputThatCannotBeCreated) {
+  SnaBuilder sna;
+  Put("d.sna", sna.bytes());
+  ASSERT_EQ(mkdir(dir_.File("d.scl").c_str(), 0700), 0);
+  auto r = Run({"d.sna"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, Report(sna.bytes()));
+  EXPECT_EQ(r.err, "d.scl: Is a directory\n");
+}
+
+TEST_P(TessolkRun, InputNamedLikeItsOutputIsConvertedInPlace) {
+  SnaBuilder sna;
+  Put("same.scl", sna.bytes());
+  auto r = Run({"same.scl"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(zxtest::ReadFile(dir_.File("same.scl")), ExpectedArchive(sna));
+}
+
+TEST_P(TessolkRun, OutputNameTooLongIsRefused) {
+  const std::string name(255, 'n');  // the longest name the file system allows
+  SnaBuilder sna;
+  Put(name, sna.bytes());
+  auto r = Run({name});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, name + ": File name too long\n");
+  EXPECT_EQ(zxtest::ListDir(dir_.path()), std::vector<std::string>{name});
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, TessolkRun,
+                         ::testing::Values(Build{"tessolk", false}, Build{"tessolk", true}),
+                         [](const auto& info) { return zxtest::BuildName(info.param); });
+
+// Output names: the directory part is dropped by each platform's rules.
+struct NamingCase {
+  const char* what;
+  const char* input;     // created under this name (with subdirectories)
+  const char* linux_out;
+  const char* dos_out;
+};
+
+TEST(TessolkNaming, OutputLandsAfterEachPlatformsBaseName) {
+  const NamingCase cases[] = {
+      {"plain", "GAME.SNA", "GAME.scl", "GAME.scl"},
+      {"no extension", "game", "game.scl", "game.scl"},
+      {"two dots", "a.b.sna", "a.b.scl", "a.b.scl"},
+      {"slash dir", "sub/game.sna", "game.scl", "sub/game.scl"},
+      {"dotted dir without ext", "old.dir/game", "game.scl", "old.scl"},
+      {"drive prefix", "A:GAME.SNA", "A:GAME.scl", "GAME.scl"},
+      {"backslash path", "C:\\SNAPS\\GAME.SNA", "C:\\SNAPS\\GAME.scl", "GAME.scl"},
+  };
+  for (const NamingCase& c : cases) {
+    for (bool dos : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (dos ? " dos" : " linux"));
+      TempDir dir;
+      mkdir(dir.File("sub").c_str(), 0700);
+      mkdir(dir.File("old.dir").c_str(), 0700);
+      zxtest::WriteFile(dir.File(c.input), SnaBuilder().bytes());
+      auto r = RunProgram(zxtest::ProgramPath(Build{"tessolk", dos}), {c.input}, dir.path());
+      const std::string out = dos ? c.dos_out : c.linux_out;
+      EXPECT_EQ(r.status, 0);
+      EXPECT_NE(r.out.find("Creating of file " + out + " ... done.\n"), std::string::npos) << r.out;
+      EXPECT_EQ(zxtest::ReadFile(dir.File(out)).size(), 49179u);
+    }
+  }
+}
+
+}  // namespace
