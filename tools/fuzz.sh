@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Fuzzes the programs with AFL++ (Debian package afl++).
+#
+#   tools/fuzz.sh [SECONDS [DOS_SECONDS]]
+#
+# Builds every program with afl-clang-fast++ and AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-fuzz/ (or $ZX_FUZZ_DIR), writes the seed
+# corpus that the test builders make (tests/hardening/seeds.cpp), and runs one
+# bounded campaign per program: SECONDS (default 60) for each Linux build,
+# DOS_SECONDS (default 20, 0 to leave them out) for each DOS build. Each
+# campaign feeds its input file on the command line and runs in a scratch
+# directory of its own, since the programs write their output into the
+# current directory or beside the input. A run that takes longer than a
+# second counts as a hang.
+#
+# Prints and keeps in <dir>/fuzz-summary.txt the executions, crashes and
+# hangs of each campaign; findings are copied to <dir>/findings/<build>/.
+# Ends with status 1 when any campaign found a crash or a hang or could not
+# run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+seconds=${1:-60}
+dos_seconds=${2:-20}
+dir=${ZX_FUZZ_DIR:-build-fuzz}
+case $dir in /*) ;; *) dir=$root/$dir ;; esac
+
+for tool in afl-fuzz afl-clang-fast afl-clang-fast++; do
+  command -v "$tool" >/dev/null || { echo "fuzz.sh: $tool not found (Debian package afl++)" >&2; exit 1; }
+done
+
+programs=()
+for p in tessolk morvane quillet; do
+  [ -f "$p/CMakeLists.txt" ] && programs+=("$p")
+done
+targets=(make_fuzz_seeds)
+for p in "${programs[@]}"; do targets+=("$p" "${p}_dos"); done
+
+# The sanitizers are those of AFL's compiler wrapper; they have to be in the
+# environment while compiling and linking.
+export AFL_USE_ASAN=1 AFL_USE_UBSAN=1 AFL_QUIET=1
+CC=afl-clang-fast CXX=afl-clang-fast++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$dir" -j "$(nproc 2>/dev/null || echo 2)" --target "${targets[@]}" >"$dir/build.log" 2>&1 ||
+  { tail -40 "$dir/build.log" >&2; exit 1; }
+unset AFL_USE_ASAN AFL_USE_UBSAN AFL_QUIET
+
+rm -rf "$dir/seeds" "$dir/campaigns" "$dir/findings"
+"$dir/tests/hardening/make_fuzz_seeds" "$dir/seeds" >/dev/null
+
+export AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 AFL_NO_UI=1 AFL_NO_AFFINITY=1
+export AFL_NO_CRASH_README=1
+
+extension() {
+  case $1 in tessolk) echo sna ;; morvane) echo z80 ;; quillet) echo tap ;; esac
+}
+
+stat_of() {  # stat_of FILE KEY...: the first of the keys present in fuzzer_stats
+  local file=$1 key value
+  shift
+  for key in "$@"; do
+    value=$(awk -F' *: *' -v k="$key" '$1 == k { print $2 }' "$file")
+    [ -n "$value" ] && { echo "$value"; return; }
+  done
+  echo "?"
+}
+
+summary=$dir/fuzz-summary.txt
+: >"$summary"
+failed=0
+for p in "${programs[@]}"; do
+  for flavour in linux dos; do
+    if [ "$flavour" = linux ]; then
+      name=$p bin=$dir/bin/$p budget=$seconds
+    else
+      name=${p}_dos bin=$dir/bin/dos/$p budget=$dos_seconds
+    fi
+    [ "$budget" -gt 0 ] || continue
+    work=$dir/campaigns/$name
+    mkdir -p "$work/cwd"
+    input=$work/cwd/input.$(extension "$p")
+    status=0
+    (cd "$work/cwd" && afl-fuzz -i "$dir/seeds/$p" -o "$work/out" -f "$input" -t 1000 -m none \
+      -V "$budget" -- "$bin" @@) >"$work/afl.log" 2>&1 || status=$?
+    stats=$work/out/default/fuzzer_stats
+    if [ "$status" -ne 0 ] || [ ! -f "$stats" ]; then
+      echo "$name: afl-fuzz could not run (status $status), see $work/afl.log" | tee -a "$summary"
+      tail -20 "$work/afl.log" >&2
+      failed=1
+      continue
+    fi
+    crashes=$(find "$work/out/default/crashes" -type f -name 'id:*' | wc -l)
+    hangs=$(find "$work/out/default/hangs" -type f -name 'id:*' | wc -l)
+    printf '%s: %s s, %s executions, %s paths, %s crashes, %s hangs\n' "$name" "$budget" \
+      "$(stat_of "$stats" execs_done)" "$(stat_of "$stats" corpus_count paths_total)" \
+      "$crashes" "$hangs" | tee -a "$summary"
+    if [ "$crashes" -gt 0 ] || [ "$hangs" -gt 0 ]; then
+      failed=1
+      mkdir -p "$dir/findings/$name"
+      find "$work/out/default/crashes" "$work/out/default/hangs" -type f -name 'id:*' \
+        -exec cp {} "$dir/findings/$name/" \;
+    fi
+  done
+done
+[ "$failed" -eq 0 ] || echo "fuzz.sh: findings in $dir/findings" >&2
+exit "$failed"
