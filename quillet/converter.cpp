@@ -32,8 +32,8 @@ bool ReadExactly(std::FILE* in, uint8_t* to, std::size_t count) {
   return false;
 }
 
-// A file being written: the first failed write is kept with its errno and
-// every later write is skipped.
+// A file being written: every write and the close are checked; the first
+// failure is kept with its errno and every later write is skipped.
 class OutputStream {
  public:
   explicit OutputStream(std::FILE* out) : out_(out) {}
@@ -82,7 +82,8 @@ bool OpenStaged(const TapContext& context, int k, uint8_t* work, std::FILE** in,
 enum class Refusal { kNone, kCatalogueFull, kTooLong };
 
 // Why a complete tape file stays off the disk. The catalogue's limit is
-// looked at before the file's own length.
+// looked at before the file's own length. A file of more than 255 sectors
+// has no correct catalogue entry, so it is refused alike on both builds.
 Refusal StagingRefusal(const TapContext& context) {
   if (context.staged_count >= kMaxStaged) return Refusal::kCatalogueFull;
   if (SectorCount(context.record) > kMaxEntrySectors) return Refusal::kTooLong;

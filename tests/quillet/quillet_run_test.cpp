@@ -373,6 +373,11 @@ TEST_P(QuilletRun, ImagesLandInTheCurrentDirectory) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(Files(), (std::vector<std::string>{"GAME.trd", "a", "b"}));
   EXPECT_EQ(Entry(Read("GAME.trd"), 0), EntryBytes("second", 'C', 2, 1, 1, 0, 1));
+  // A backslash separates on both builds, and is looked for before a slash.
+  Put("C:\\SPECTRUM\\x.Tap", Tape().Code("third", {3}, 3).bytes());
+  r = Run({"C:\\SPECTRUM\\x.Tap"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Entry(Read("x.trd"), 0), EntryBytes("third", 'C', 3, 1, 1, 0, 1));
 }
 
 TEST_P(QuilletRun, NameTooLongForTheSystemGetsItsReport) {
