@@ -3,6 +3,7 @@
 #ifndef ZX_TESTS_MORVANE_Z80_BUILDER_H
 #define ZX_TESTS_MORVANE_Z80_BUILDER_H
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -123,9 +124,11 @@ class Z80Builder {
   Z80Bytes Block(int page, const std::vector<uint8_t>& data, bool compressed) const {
     Z80Bytes body = compressed ? Z80Compress(data) : data;
     const uint16_t length = compressed ? static_cast<uint16_t>(body.size()) : 0xFFFF;
-    Z80Bytes out = {static_cast<uint8_t>(length & 0xFF), static_cast<uint8_t>(length >> 8),
-                    static_cast<uint8_t>(page)};
-    out.insert(out.end(), body.begin(), body.end());
+    Z80Bytes out(3 + body.size());
+    out[0] = static_cast<uint8_t>(length & 0xFF);  // length, low byte first
+    out[1] = static_cast<uint8_t>(length >> 8);
+    out[2] = static_cast<uint8_t>(page);
+    std::copy(body.begin(), body.end(), out.begin() + 3);
     return out;
   }
 
@@ -134,8 +137,10 @@ class Z80Builder {
   Z80Bytes BuildBlocks(const std::vector<int>& pages, bool compressed,
                        const Z80Bytes& tail = {}) const {
     Z80Bytes out = header_;
+    // Pages outside 3-10 (ROM images and the like) carry bytes of their own.
+    const std::vector<uint8_t> other(kBank, 0x5A);
     for (int page : pages) {
-      const Z80Bytes block = Block(page, Bank(page - 3), compressed);
+      const Z80Bytes block = Block(page, page >= 3 && page <= 10 ? Bank(page - 3) : other, compressed);
       out.insert(out.end(), block.begin(), block.end());
     }
     out.insert(out.end(), tail.begin(), tail.end());
