@@ -57,7 +57,6 @@ std::array<int, kPageOrderSize> MakePageOrder(bool form128, uint8_t port_7ffd);
 struct BankStream {
   int index = 0;
   std::size_t offset = 0;
-  void Reset() { index = 0, offset = 0; }
   void Put(const MemoryImage& image, uint8_t value);
 };
 
