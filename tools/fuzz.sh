@@ -78,9 +78,22 @@ for p in "${programs[@]}"; do
     work=$dir/campaigns/$name
     mkdir -p "$work/cwd"
     input=$work/cwd/input.$(extension "$p")
+    # Every seed converts (or is refused) with status 0 through the same
+    # input path: the campaign really reaches the program's conversion.
+    for seed in "$dir/seeds/$p"/*; do
+      cp "$seed" "$input"
+      if ! (cd "$work/cwd" && "$bin" "$input") >"$work/seed.log" 2>&1; then
+        echo "$name: seed $(basename "$seed") does not convert, see $work/seed.log" | tee -a "$summary"
+        failed=1
+        continue 2
+      fi
+    done
+    rm -f "$work/cwd"/*
     status=0
+    # afl-fuzz writes each test case to the file named by -f, which the
+    # program gets as its argument (this afl-fuzz leaves @@ alone with -f).
     (cd "$work/cwd" && afl-fuzz -i "$dir/seeds/$p" -o "$work/out" -f "$input" -t 1000 -m none \
-      -V "$budget" -- "$bin" @@) >"$work/afl.log" 2>&1 || status=$?
+      -V "$budget" -- "$bin" "$input") >"$work/afl.log" 2>&1 || status=$?
     stats=$work/out/default/fuzzer_stats
     if [ "$status" -ne 0 ] || [ ! -f "$stats" ]; then
       echo "$name: afl-fuzz could not run (status $status), see $work/afl.log" | tee -a "$summary"

@@ -15,6 +15,7 @@ struct Seed {
   std::string program;  // "tessolk", "morvane" or "quillet"
   std::string name;     // a file name with the program's usual extension
   Bytes bytes;
+  bool swept = true;  // also a starting point of the sweeps
 };
 
 std::vector<Seed> FuzzSeeds();

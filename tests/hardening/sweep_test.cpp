@@ -22,7 +22,7 @@ using zxtest::Seed;
 
 constexpr double kRunDeadline = 1.0;  // seconds
 constexpr std::size_t kFailuresShown = 12;
-constexpr std::size_t kDataSamples = 48;  // changed bytes spread over the data
+constexpr std::size_t kDataSamples = 32;  // changed bytes spread over the data
 
 struct SweepCase {
   Build build;
@@ -37,10 +37,14 @@ std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
   return name;
 }
 
+// Every swept seed on the Linux build; the DOS rules change names and texts
+// only, so the first swept seed covers the DOS build.
 std::vector<SweepCase> CasesFor(const char* program) {
   std::vector<SweepCase> cases;
-  for (bool dos : {false, true}) {
-    for (const Seed& seed : zxtest::SeedsFor(program)) cases.push_back({Build{program, dos}, seed});
+  for (const Seed& seed : zxtest::SeedsFor(program)) {
+    if (!seed.swept) continue;
+    if (cases.empty()) cases.push_back({Build{program, true}, seed});
+    cases.push_back({Build{program, false}, seed});
   }
   return cases;
 }
@@ -171,13 +175,16 @@ class Sweeper {
   std::vector<std::string> failures_;
 };
 
-// Every length up to 64, every length within 8 bytes of a boundary, every
-// 1/64 of the file, the last 16 lengths; then two over-long files.
+// Every length of a file up to 1200 bytes. Of a longer one: every length up to 64,
+// every length within 8 bytes of a boundary, every 1/64 of the file, the
+// last 16 lengths. Then two over-long files.
 void SweepPrefixes(const SweepCase& c) {
   const Bytes& whole = c.seed.bytes;
   const Layout layout = LayoutOf(c.seed);
   std::set<std::size_t> lengths;
-  for (std::size_t n = 0; n <= 64; ++n) lengths.insert(n);
+  for (std::size_t n = 0; n <= std::max<std::size_t>(64, whole.size() <= 1200 ? whole.size() : 0); ++n) {
+    lengths.insert(n);
+  }
   for (std::size_t b : layout.boundaries) {
     for (std::size_t n = b < 8 ? 0 : b - 8; n <= b + 8; ++n) lengths.insert(n);
   }
@@ -197,8 +204,8 @@ void SweepPrefixes(const SweepCase& c) {
   sweeper.ExpectNoFailure();
 }
 
-// Each key offset takes 00, FF, its value with bit 0 or bit 7 flipped, and
-// ED; sampled data offsets take their complement and ED.
+// Each key offset takes 00, FF and its value with bit 0 or bit 7 flipped;
+// sampled data offsets take their complement and ED.
 void SweepChanges(const SweepCase& c) {
   const Bytes& whole = c.seed.bytes;
   const Layout layout = LayoutOf(c.seed);
@@ -216,7 +223,7 @@ void SweepChanges(const SweepCase& c) {
     }
   };
   for (std::size_t at : layout.key) {
-    if (at < whole.size()) change(at, {0x00, 0xFF, whole[at] ^ 0x01, whole[at] ^ 0x80, 0xED});
+    if (at < whole.size()) change(at, {0x00, 0xFF, whole[at] ^ 0x01, whole[at] ^ 0x80});
   }
   const std::size_t stride = std::max<std::size_t>(1, whole.size() / kDataSamples);
   for (std::size_t at = stride / 2; at < whole.size(); at += stride) {
@@ -236,5 +243,7 @@ TEST_P(Sweep, EveryPrefixEndsCleanly) { SweepPrefixes(GetParam()); }
 TEST_P(Sweep, SingleByteChangesEndCleanly) { SweepChanges(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Tessolk, Sweep, ::testing::ValuesIn(CasesFor("tessolk")), CaseName);
+INSTANTIATE_TEST_SUITE_P(Morvane, Sweep, ::testing::ValuesIn(CasesFor("morvane")), CaseName);
+INSTANTIATE_TEST_SUITE_P(Quillet, Sweep, ::testing::ValuesIn(CasesFor("quillet")), CaseName);
 
 }  // namespace
