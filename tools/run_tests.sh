@@ -31,8 +31,9 @@ fi
 if has_stage valgrind; then
   if valgrind=$(command -v valgrind); then
     # Any memcheck error or definite/indirect leak makes the program end with
-    # 99 and write to standard error, which every black-box test compares.
-    export ZX_TEST_WRAPPER="$valgrind -q --error-exitcode=99 --leak-check=full \
+    # 99 and write to standard error, which every black-box test compares;
+    # children are followed (a test may start a program through a shell).
+    export ZX_TEST_WRAPPER="$valgrind -q --trace-children=yes --error-exitcode=99 --leak-check=full \
 --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect"
     ctest --test-dir build --output-on-failure -j "$jobs" -LE sweep
   else
