@@ -13,6 +13,8 @@
 # current directory or beside the input. A run that takes longer than a
 # second counts as a hang.
 #
+# ZX_FUZZ_PROGRAMS narrows the campaigns to some of the programs.
+#
 # Prints and keeps in <dir>/fuzz-summary.txt the executions, crashes and
 # hangs of each campaign; findings are copied to <dir>/findings/<build>/.
 # Ends with status 1 when any campaign found a crash or a hang or could not
@@ -30,7 +32,7 @@ for tool in afl-fuzz afl-clang-fast afl-clang-fast++; do
 done
 
 programs=()
-for p in tessolk morvane quillet; do
+for p in ${ZX_FUZZ_PROGRAMS:-tessolk morvane quillet}; do
   [ -f "$p/CMakeLists.txt" ] && programs+=("$p")
 done
 targets=(make_fuzz_seeds)
