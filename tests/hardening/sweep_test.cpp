@@ -1,11 +1,16 @@
 // Truncation and corruption sweeps over valid inputs of every kind: every
-// run must end within a second with status 0 or 1 and no signal; status 0
+// run must end within a second (of processor time) with status 0 or 1 and
+// no signal; status 0
 // leaves a whole archive or image (or a refusal that creates none), status 1
 // a message and no archive or staging file.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,7 +25,10 @@ using zxtest::Build;
 using zxtest::Bytes;
 using zxtest::Seed;
 
-constexpr double kRunDeadline = 1.0;  // seconds
+// A run may take a second of processor time; the wall-clock deadline only
+// stops a hang, and leaves room for a loaded machine.
+constexpr double kCpuLimit = 1.0;      // seconds
+constexpr double kRunDeadline = 10.0;  // seconds
 constexpr std::size_t kFailuresShown = 12;
 constexpr std::size_t kDataSamples = 32;  // changed bytes spread over the data
 
@@ -110,6 +118,15 @@ Layout LayoutOf(const Seed& seed) {
   return TapLayout(seed.bytes);
 }
 
+// Processor time of the children that have been waited for, this process's
+// program runs, one at a time.
+double ChildrenCpuSeconds() {
+  rusage usage;
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 std::string Stem(const std::string& name) { return name.substr(0, name.rfind('.')); }
 
 // Runs one program on many variants of its input and keeps what went wrong.
@@ -124,8 +141,11 @@ class Sweeper {
     ++runs_;
     zxtest::TempDir dir;
     zxtest::WriteFile(dir.File(input_name_), input);
+    const double cpu_before = ChildrenCpuSeconds();
     const zxtest::RunResult r = zxtest::RunProgram(zxtest::ProgramPath(build_), {input_name_}, dir.path(), kRunDeadline);
-    const std::string problem = Judge(r, dir);
+    const double cpu = ChildrenCpuSeconds() - cpu_before;
+    std::string problem = Judge(r, dir);
+    if (problem.empty() && cpu > kCpuLimit) problem = "took " + std::to_string(cpu) + " s of processor time";
     if (!problem.empty()) {
       if (failures_.size() < kFailuresShown) failures_.push_back(what + ": " + problem + "\n" + r.err);
       ++failed_;
@@ -140,7 +160,7 @@ class Sweeper {
 
  private:
   std::string Judge(const zxtest::RunResult& r, const zxtest::TempDir& dir) const {
-    if (r.timed_out) return "no end within a second";
+    if (r.timed_out) return "no end within " + std::to_string(kRunDeadline) + " s";
     if (r.signal != 0) return "ended by signal " + std::to_string(r.signal);
     if (r.status != 0 && r.status != 1) return "status " + std::to_string(r.status);
     if (!zxtest::StagingFilesIn(dir.path()).empty()) return "a staging file was left behind";
