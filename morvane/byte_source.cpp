@@ -9,6 +9,8 @@ int FileSource::Get() {
   return c == EOF ? -1 : c;
 }
 
+void FileSource::Unget(int byte) { std::ungetc(byte, stream_); }
+
 std::size_t FileSource::Read(uint8_t* out, std::size_t count) {
   return std::fread(out, 1, count, stream_);
 }
@@ -20,6 +22,10 @@ void FileSource::Seek(int32_t offset) { std::fseek(stream_, static_cast<long>(of
 bool FileSource::Failed() const { return std::ferror(stream_) != 0; }
 
 int MemorySource::Get() { return position_ < size_ ? bytes_[position_++] : -1; }
+
+void MemorySource::Unget(int) {
+  if (position_ > 0) --position_;
+}
 
 std::size_t MemorySource::Read(uint8_t* out, std::size_t count) {
   const std::size_t n = count < size_ - position_ ? count : size_ - position_;

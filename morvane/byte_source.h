@@ -14,6 +14,8 @@ class ByteSource {
   virtual ~ByteSource() = default;
   // The next byte (0..255), or -1 when the data has ended or cannot be read.
   virtual int Get() = 0;
+  // Gives back the byte that the last Get returned.
+  virtual void Unget(int byte) = 0;
   // Up to `count` bytes into `out`; gives how many arrived.
   virtual std::size_t Read(uint8_t* out, std::size_t count) = 0;
   // Passes over `count` bytes.
@@ -29,6 +31,7 @@ class FileSource : public ByteSource {
  public:
   explicit FileSource(std::FILE* stream) : stream_(stream) {}
   int Get() override;
+  void Unget(int byte) override;
   std::size_t Read(uint8_t* out, std::size_t count) override;
   void Skip(uint32_t count) override;
   void Seek(int32_t offset) override;
@@ -43,6 +46,7 @@ class MemorySource : public ByteSource {
  public:
   MemorySource(const uint8_t* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
   int Get() override;
+  void Unget(int byte) override;
   std::size_t Read(uint8_t* out, std::size_t count) override;
   void Skip(uint32_t count) override;
   void Seek(int32_t offset) override;
