@@ -1,0 +1,388 @@
+// make_examples: writes the sample inputs of examples/ and the batches of
+// the benchmark.
+//
+//   make_examples samples OUTDIR LISTING
+//       every sample: an SNA, Z80 snapshots of versions 1.45 (plain and
+//       compressed), 2.01 and 3.0 in 48 KB and 128 KB forms, and a TAP whose
+//       BASIC program is made from LISTING by zmakebas (with autostart).
+//   make_examples batch OUTDIR SNA Z80 TAP
+//       SNA 48 KB SNA files in OUTDIR/sna, Z80 128 KB version 3.0 files in
+//       OUTDIR/z80 and TAP tapes of 20 tape files each in OUTDIR/tap.
+//
+// The samples come out the same on every run, so the committed copies can
+// be compared with a fresh run.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <spawn.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tessolk/sna_builder.h"
+#include "tools/make_examples_formats.h"
+
+extern char** environ;
+
+namespace {
+
+using zxexamples::Bank;
+using zxexamples::Bytes;
+using zxexamples::Registers;
+
+bool WriteBytes(const std::string& path, const Bytes& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) {
+    std::fprintf(stderr, "make_examples: %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (std::fclose(f) != 0 || !ok) {
+    std::fprintf(stderr, "make_examples: cannot write %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool ReadBytes(const std::string& path, Bytes& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  bytes.clear();
+  uint8_t chunk[4096];
+  std::size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+  std::fclose(f);
+  return true;
+}
+
+bool MakeDir(const std::string& path) {
+  if (mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) return true;
+  std::fprintf(stderr, "make_examples: %s: %s\n", path.c_str(), std::strerror(errno));
+  return false;
+}
+
+// --- What the sample machines hold -------------------------------------
+
+// The screen: stripes of every paper colour over a fine checker, so that a
+// loaded image is easy to recognise.
+void DrawScreen(uint8_t* screen) {
+  for (int k = 0; k < 6144; ++k) {
+    const int pixel_row = (k >> 8) & 7;  // line inside its character cell
+    screen[k] = (pixel_row & 1) ? 0xAA : 0x55;
+  }
+  for (int cell = 0; cell < 768; ++cell) {
+    const int row = cell / 32;
+    screen[6144 + cell] = static_cast<uint8_t>(0x40 | ((row % 8) << 3) | (7 - row % 8));
+  }
+}
+
+// A few bytes of machine code: DI, then JR to itself. The machine stops
+// with the screen shown.
+const uint8_t kHaltCode[] = {0xF3, 0x18, 0xFE};
+constexpr uint16_t kCodeStart = 0x8000;
+constexpr uint16_t kStackTop = 0xFF00;
+
+// Registers of a machine that has run BASIC and then the code above.
+Registers SampleRegisters() {
+  Registers r;
+  r.a = 0x12; r.f = 0x44;
+  r.bc = 0x1721; r.de = 0x5CB9; r.hl = 0x2D2B;
+  r.a_alt = 0x00; r.f_alt = 0x45;
+  r.bc_alt = 0x174B; r.de_alt = 0x0006; r.hl_alt = 0x10A8;
+  r.ix = 0xFF3C; r.iy = 0x5C3A;
+  r.sp = kStackTop; r.pc = kCodeStart + 1;
+  r.i = 0x3F; r.r = 0x2A;
+  r.iff1 = 0; r.iff2 = 0; r.im = 1; r.border = 1;
+  return r;
+}
+
+// The 48 KB image as three banks (0x4000, 0x8000, 0xC000).
+struct Ram48 {
+  Bank at4000{}, at8000{}, atC000{};
+  uint8_t& At(uint16_t address) {
+    Bank& bank = address < 0x8000 ? at4000 : (address < 0xC000 ? at8000 : atC000);
+    return bank[address & 0x3FFF];
+  }
+};
+
+Ram48 SampleRam48(uint16_t pc_on_stack) {
+  Ram48 ram;
+  DrawScreen(ram.at4000.data());
+  for (std::size_t k = 0; k < sizeof kHaltCode; ++k) ram.At(static_cast<uint16_t>(kCodeStart + k)) = kHaltCode[k];
+  // A table of less regular bytes, as a program's data would be.
+  for (int k = 0; k < 2048; ++k) ram.At(static_cast<uint16_t>(0x9000 + k)) = static_cast<uint8_t>((k * 37) ^ (k >> 3));
+  // The return address that a snapshot without a PC field keeps on the stack.
+  ram.At(kStackTop) = static_cast<uint8_t>(pc_on_stack & 0xFF);
+  ram.At(kStackTop + 1) = static_cast<uint8_t>(pc_on_stack >> 8);
+  return ram;
+}
+
+// A further 128 KB bank: a label and a pattern of its own.
+Bank FurtherBank(int number) {
+  Bank bank{};
+  const std::string label = "RAM bank " + std::to_string(number);
+  for (std::size_t k = 0; k < label.size(); ++k) bank[k] = static_cast<uint8_t>(label[k]);
+  for (int k = 0; k < 1024; ++k) bank[256 + k] = static_cast<uint8_t>(k * number + number);
+  return bank;
+}
+
+// --- The samples --------------------------------------------------------
+
+Bytes SampleSna() {
+  const Registers r = SampleRegisters();
+  Ram48 ram = SampleRam48(kCodeStart + 1);
+  zxtest::SnaBuilder sna;
+  sna.Byte(0, r.i)
+      .Word(1, r.hl_alt).Word(3, r.de_alt).Word(5, r.bc_alt)
+      .Byte(7, r.f_alt).Byte(8, r.a_alt)
+      .Word(9, r.hl).Word(11, r.de).Word(13, r.bc).Word(15, r.iy).Word(17, r.ix)
+      .Byte(19, 0x00)  // interrupts disabled (IFF2 clear)
+      .Byte(20, r.r)
+      .Byte(21, r.f).Byte(22, r.a)
+      .Sp(r.sp)
+      .InterruptMode(r.im)
+      .Byte(26, r.border);
+  for (uint32_t a = 0x4000; a <= 0xFFFF; ++a) sna.Poke(static_cast<uint16_t>(a), ram.At(static_cast<uint16_t>(a)));
+  return sna.bytes();
+}
+
+Bytes SampleZ80v145(bool compressed) {
+  Ram48 ram = SampleRam48(0);
+  return zxexamples::Z80Version145(SampleRegisters(), ram.at4000, ram.at8000, ram.atC000, compressed);
+}
+
+// Versions 2.01 and 3.0, 48 KB: pages 8, 4, 5 hold 0x4000, 0x8000, 0xC000.
+Bytes SampleZ80Later48(bool version3) {
+  Ram48 ram = SampleRam48(0);
+  zxexamples::Z80Extra extra;
+  extra.version3 = version3;
+  extra.hardware = 0;  // 48 K
+  return zxexamples::Z80Version2or3(SampleRegisters(), extra,
+                                    {{8, &ram.at4000}, {4, &ram.at8000}, {5, &ram.atC000}});
+}
+
+// 128 KB: bank 5 at 0x4000, bank 2 at 0x8000, `paged` at 0xC000; the
+// banks listed in `empty` hold nothing; those in `absent` are left out of
+// the file; bank 5 is stored as it is when `store_bank5`.
+Bytes SampleZ80Later128(bool version3, uint8_t hardware, uint8_t port, std::vector<int> empty,
+                        std::vector<int> absent, bool store_bank5) {
+  const int paged = port & 7;
+  Ram48 ram = SampleRam48(0);
+  std::vector<Bank> banks(8);
+  for (int n = 0; n < 8; ++n) banks[n] = FurtherBank(n);
+  banks[5] = ram.at4000;
+  banks[2] = ram.at8000;
+  banks[paged] = ram.atC000;
+  for (int n : empty) banks[n].fill(0);
+  std::vector<zxexamples::Z80Block> blocks;
+  for (int n = 0; n < 8; ++n) {
+    bool skip = false;
+    for (int a : absent) skip = skip || a == n;
+    if (!skip) blocks.push_back({static_cast<uint8_t>(n + 3), &banks[n], store_bank5 && n == 5});
+  }
+  zxexamples::Z80Extra extra;
+  extra.version3 = version3;
+  extra.hardware = hardware;
+  extra.port7ffd = port;
+  extra.ay_last = 0x0E;
+  return zxexamples::Z80Version2or3(SampleRegisters(), extra, blocks);
+}
+
+// Runs zmakebas on the listing: a program named "hello" that starts at
+// line 10.
+bool MakeBasicTape(const std::string& listing, const std::string& tap, Bytes& bytes) {
+  std::vector<std::string> args = {"zmakebas", "-a", "10", "-n", "hello", "-o", tap, listing};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawnp(&pid, "zmakebas", nullptr, nullptr, argv.data(), environ) != 0) {
+    std::fprintf(stderr, "make_examples: cannot run zmakebas (Debian package zmakebas)\n");
+    return false;
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "make_examples: zmakebas failed on %s\n", listing.c_str());
+    return false;
+  }
+  const bool ok = ReadBytes(tap, bytes);
+  std::remove(tap.c_str());
+  if (!ok) std::fprintf(stderr, "make_examples: zmakebas wrote no %s\n", tap.c_str());
+  return ok;
+}
+
+// A number array of one dimension: dimension count, sizes, then five bytes
+// per element in the small-integer form.
+Bytes NumberArray(const std::vector<uint16_t>& values) {
+  Bytes data = {1};
+  zxexamples::AppendLe16(data, static_cast<uint16_t>(values.size()));
+  for (uint16_t v : values) {
+    for (uint8_t b : {uint8_t{0}, uint8_t{0}, static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8), uint8_t{0}}) {
+      data.push_back(b);
+    }
+  }
+  return data;
+}
+
+// A character array of two dimensions: rows of equal length.
+Bytes CharacterArray(const std::vector<std::string>& rows) {
+  Bytes data = {2};
+  zxexamples::AppendLe16(data, static_cast<uint16_t>(rows.size()));
+  zxexamples::AppendLe16(data, static_cast<uint16_t>(rows[0].size()));
+  for (const std::string& row : rows) data.insert(data.end(), row.begin(), row.end());
+  return data;
+}
+
+// The sample tape: the BASIC program, a screen, code, a number array, a
+// character array and a block without a header.
+bool SampleTap(const std::string& listing, const std::string& scratch, Bytes& tap) {
+  if (!MakeBasicTape(listing, scratch, tap)) return false;
+  Bytes screen(6912);
+  DrawScreen(screen.data());
+  // LD A,2; OUT (254),A; RET: a red border.
+  const Bytes code = {0x3E, 0x02, 0xD3, 0xFE, 0xC9};
+  Bytes loose(256);
+  for (int k = 0; k < 256; ++k) loose[k] = static_cast<uint8_t>(255 - k);
+  for (const Bytes& part :
+       {zxexamples::TapFile(zxexamples::kCode, "screen", screen, 16384, 32768),
+        zxexamples::TapFile(zxexamples::kCode, "code", code, 32768, 32768),
+        zxexamples::TapFile(zxexamples::kNumberArray, "numbers", NumberArray({10, 20, 30, 40, 50}),
+                            zxexamples::ArrayParam(0x81), 32768),
+        zxexamples::TapFile(zxexamples::kCharacterArray, "letters",
+                            CharacterArray({"SPECTRUM", "TR-DOS  ", "BETA 128"}),
+                            zxexamples::ArrayParam(0xC2), 32768),
+        zxexamples::TapBlock(0xFF, loose)}) {
+    tap.insert(tap.end(), part.begin(), part.end());
+  }
+  return true;
+}
+
+int WriteSamples(const std::string& dir, const std::string& listing) {
+  if (!MakeDir(dir)) return 1;
+  Bytes tap;
+  if (!SampleTap(listing, dir + "/.zmakebas-out.tap", tap)) return 1;
+  struct Sample {
+    const char* name;
+    Bytes bytes;
+  };
+  const std::vector<Sample> samples = {
+      {"hello.sna", SampleSna()},
+      {"v145.z80", SampleZ80v145(false)},
+      {"v145rle.z80", SampleZ80v145(true)},
+      {"v201-48.z80", SampleZ80Later48(false)},
+      // Speccy 128, bank 3 at 0xC000 and ROM 1; bank 6 is empty.
+      {"v201-128.z80", SampleZ80Later128(false, 3, 0x13, {6}, {}, false)},
+      {"v300-48.z80", SampleZ80Later48(true)},
+      // Pentagon, bank 0 at 0xC000; banks 3 and 4 are not in the file; bank
+      // 5 is stored as it is.
+      {"v300-128.z80", SampleZ80Later128(true, 9, 0x10, {}, {3, 4}, true)},
+      {"hello.tap", tap},
+  };
+  for (const Sample& s : samples) {
+    if (!WriteBytes(dir + "/" + s.name, s.bytes)) return 1;
+  }
+  return 0;
+}
+
+// --- The benchmark batch ------------------------------------------------
+
+// A small deterministic generator, so that batches are alike between runs.
+struct Lcg {
+  uint32_t state;
+  uint8_t Next() {
+    state = state * 1103515245u + 12345u;
+    return static_cast<uint8_t>(state >> 16);
+  }
+};
+
+// Memory the way games fill it: stretches of code-like bytes between runs
+// of one value.
+void FillLikeAProgram(uint8_t* data, std::size_t size, Lcg& lcg) {
+  std::size_t k = 0;
+  while (k < size) {
+    const std::size_t stretch = 64 + lcg.Next() * 4;
+    const bool run = (lcg.Next() & 3) == 0;
+    const uint8_t value = lcg.Next();
+    for (std::size_t j = 0; j < stretch && k < size; ++j, ++k) data[k] = run ? value : lcg.Next();
+  }
+}
+
+std::string Numbered(const char* prefix, int k, const char* extension) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%s%04d%s", prefix, k, extension);
+  return name;
+}
+
+int WriteBatch(const std::string& dir, int sna_count, int z80_count, int tap_count) {
+  if (!MakeDir(dir) || !MakeDir(dir + "/sna") || !MakeDir(dir + "/z80") || !MakeDir(dir + "/tap")) return 1;
+  for (int k = 0; k < sna_count; ++k) {
+    Lcg lcg{static_cast<uint32_t>(k + 1)};
+    zxtest::SnaBuilder sna;
+    Bytes ram(49152);
+    FillLikeAProgram(ram.data(), ram.size(), lcg);
+    for (uint32_t a = 0x4000; a <= 0xFFFF; ++a) sna.Poke(static_cast<uint16_t>(a), ram[a - 0x4000]);
+    sna.Sp(static_cast<uint16_t>(0x6000 + 8 * k));
+    if (!WriteBytes(dir + "/sna/" + Numbered("s", k, ".sna"), sna.bytes())) return 1;
+  }
+  for (int k = 0; k < z80_count; ++k) {
+    Lcg lcg{static_cast<uint32_t>(10000 + k)};
+    std::vector<Bank> banks(8);
+    for (Bank& bank : banks) FillLikeAProgram(bank.data(), bank.size(), lcg);
+    std::vector<zxexamples::Z80Block> blocks;
+    for (int n = 0; n < 8; ++n) blocks.push_back({static_cast<uint8_t>(n + 3), &banks[n]});
+    Registers regs = SampleRegisters();
+    regs.sp = static_cast<uint16_t>(0x6000 + 8 * k);
+    zxexamples::Z80Extra extra;
+    extra.version3 = true;
+    extra.hardware = 4;  // Speccy 128
+    extra.port7ffd = static_cast<uint8_t>(0x10 | (k % 8 == 2 || k % 8 == 5 ? 0 : k % 8));
+    if (!WriteBytes(dir + "/z80/" + Numbered("z", k, ".z80"), zxexamples::Z80Version2or3(regs, extra, blocks))) return 1;
+  }
+  for (int k = 0; k < tap_count; ++k) {
+    Lcg lcg{static_cast<uint32_t>(20000 + k)};
+    Bytes tap;
+    for (int file = 0; file < 20; ++file) {
+      const std::string name = Numbered("f", file, "");
+      Bytes part;
+      if (file == 0) {
+        Bytes program(600);
+        FillLikeAProgram(program.data(), program.size(), lcg);
+        part = zxexamples::TapFile(zxexamples::kProgram, name, program, 10, 600);
+      } else if (file == 1) {
+        Bytes screen(6912);
+        FillLikeAProgram(screen.data(), screen.size(), lcg);
+        part = zxexamples::TapFile(zxexamples::kCode, name, screen, 16384, 32768);
+      } else if (file % 5 == 0) {
+        part = zxexamples::TapFile(zxexamples::kNumberArray, name, NumberArray({1, 2, 3, 4, 5, 6, 7, 8}),
+                                   zxexamples::ArrayParam(0x81), 32768);
+      } else {
+        Bytes code(1024 + 256 * (lcg.Next() % 16));
+        FillLikeAProgram(code.data(), code.size(), lcg);
+        part = zxexamples::TapFile(zxexamples::kCode, name, code, 32768, 32768);
+      }
+      tap.insert(tap.end(), part.begin(), part.end());
+    }
+    if (!WriteBytes(dir + "/tap/" + Numbered("t", k, ".tap"), tap)) return 1;
+  }
+  return 0;
+}
+
+int Usage() {
+  std::fputs("usage: make_examples samples OUTDIR LISTING\n"
+             "       make_examples batch OUTDIR SNA Z80 TAP\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "samples") == 0) return WriteSamples(argv[2], argv[3]);
+  if (argc == 6 && std::strcmp(argv[1], "batch") == 0) {
+    return WriteBatch(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+  }
+  return Usage();
+}
