@@ -6,6 +6,8 @@
 # Only the Linux programs are installed; the DOS-rule builds in bin/dos/ are
 # for the tests. A program whose sources are not in the tree yet is skipped,
 # and so is its manual page.
+# The documentation goes where the Debian package name says.
+set(CMAKE_INSTALL_DOCDIR "share/doc/zx-trdos-tools" CACHE PATH "Documentation (DATAROOTDIR/doc/zx-trdos-tools)")
 include(GNUInstallDirs)
 
 set(ZX_PROGRAMS morvane tessolk quillet)
@@ -29,6 +31,7 @@ set(CPACK_PACKAGE_DESCRIPTION
 set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_GENERATOR "DEB")
+set(CPACK_STRIP_FILES TRUE)
 set(CPACK_SOURCE_GENERATOR "TGZ")
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build.*/" "/out/")
 
