@@ -91,7 +91,9 @@ printf '%-8s %6s %10s %10s %10s %7s %12s %10s\n' program files "in KB" "out KB" 
 for spec in "tessolk sna scl" "morvane z80 scl" "quillet tap trd"; do
   set -- $spec
   program=$1 kind=$2 extension=$3
-  files=$(ls "$work/in/$kind" | wc -l)
+  inputs=("$work/in/$kind"/*)
+  files=0
+  [ -e "${inputs[0]}" ] && files=${#inputs[@]}
   if [ ! -x "$bin/$program" ] || [ "$files" -eq 0 ]; then
     printf '%-8s %6d   (not built, or no inputs)\n' "$program" "$files"
     continue
@@ -99,29 +101,30 @@ for spec in "tessolk sna scl" "morvane z80 scl" "quillet tap trd"; do
   best_program="" best_copy=""
   for ((round = 0; round < rounds; ++round)); do
     best_program=$(min "$best_program" "$(run_program "$kind" "$program")")
-    reference=$(ls "$work/out-$kind"/*."$extension" | head -n 1)
+    outputs=("$work/out-$kind"/*."$extension")
+    reference=${outputs[0]}
     cp "$reference" "$work/reference.$extension"
     best_copy=$(min "$best_copy" "$(run_copy "$kind" "$work/reference.$extension")")
   done
   in_kb=$(du -sk --apparent-size "$work/in/$kind" | cut -f1)
   out_kb=$(du -skc --apparent-size "$work/out-$kind"/*."$extension" | tail -n 1 | cut -f1)
-  outputs=$(ls "$work/out-$kind"/*."$extension" | wc -l)
-  if [ "$outputs" -ne "$files" ]; then
-    echo "bench: $program wrote $outputs outputs for $files inputs" >&2
+  outputs=("$work/out-$kind"/*."$extension")
+  if [ "${#outputs[@]}" -ne "$files" ]; then
+    echo "bench: $program wrote ${#outputs[@]} outputs for $files inputs" >&2
     exit 1
   fi
   # Peak memory of one conversion, in a scratch copy of the first input.
   scratch=$work/peak-$kind
   rm -rf "$scratch"
   mkdir -p "$scratch"
-  first=$(ls "$work/in/$kind" | head -n 1)
-  cp "$work/in/$kind/$first" "$scratch/"
-  peak=$(peak_kb "$scratch" "$bin/$program" "$first")
+  cp "${inputs[0]}" "$scratch/"
+  peak=$(peak_kb "$scratch" "$bin/$program" "$(basename "${inputs[0]}")")
   ratio=$(calc "$best_program / $best_copy")
   printf '%-8s %6d %10d %10d %10.3f %7.3f %12.2f %10d\n' \
     "$program" "$files" "$in_kb" "$out_kb" "$best_program" "$best_copy" "$ratio" "$peak"
 done
-reference=$(ls "$work"/reference.* | tail -n 1)
+references=("$work"/reference.*)
+reference=${references[-1]}
 cp_peak=$(peak_kb "$work" cp "$reference" "$work/peak-copy")
 echo
 echo "cp of one output file, for comparison: peak $cp_peak KB"

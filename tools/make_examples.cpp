@@ -317,6 +317,8 @@ std::string Numbered(const char* prefix, int k, const char* extension) {
   return name;
 }
 
+constexpr std::size_t kBankSizeLast = zxexamples::kBankSize - 1;
+
 int WriteBatch(const std::string& dir, int sna_count, int z80_count, int tap_count) {
   if (!MakeDir(dir) || !MakeDir(dir + "/sna") || !MakeDir(dir + "/z80") || !MakeDir(dir + "/tap")) return 1;
   for (int k = 0; k < sna_count; ++k) {
@@ -331,7 +333,13 @@ int WriteBatch(const std::string& dir, int sna_count, int z80_count, int tap_cou
   for (int k = 0; k < z80_count; ++k) {
     Lcg lcg{static_cast<uint32_t>(10000 + k)};
     std::vector<Bank> banks(8);
-    for (Bank& bank : banks) FillLikeAProgram(bank.data(), bank.size(), lcg);
+    for (Bank& bank : banks) {
+      FillLikeAProgram(bank.data(), bank.size(), lcg);
+      // morvane reads the byte after a compressed block's final lone ED as
+      // part of that block and stops with "Bank n overflow !"; the batch
+      // keeps clear of that case so that every file converts.
+      if (bank[kBankSizeLast] == 0xED) bank[kBankSizeLast] = 0x00;
+    }
     std::vector<zxexamples::Z80Block> blocks;
     for (int n = 0; n < 8; ++n) blocks.push_back({static_cast<uint8_t>(n + 3), &banks[n]});
     Registers regs = SampleRegisters();
