@@ -1,0 +1,43 @@
+// Every text that quillet writes, in one place. The listing goes to the
+// standard output, everything here to the standard error stream.
+#ifndef ZX_QUILLET_MESSAGES_H
+#define ZX_QUILLET_MESSAGES_H
+
+#include <string>
+
+#include "quillet/records.h"
+
+namespace quillet {
+
+constexpr char kUsage[] =
+    "Usage : quillet file1.tap [file2.tap ...]\n\tcreates TRD file[s] file1.trd ...\n";
+
+// The tape reader's format faults, each written by ReportTapError.
+constexpr char kBlockTooLong[] = "TAP block length is greater than size of TAP file";
+constexpr char kHeaderTooShort[] = "TAP header is too short";
+constexpr char kUnknownType[] = "unknown block type in TAP header";
+constexpr char kBadHeaderChecksum[] = "bad checksum of TAP header";
+constexpr char kBadDataChecksum[] = "bad checksum of TAP data block";
+constexpr char kBadFlag[] = "flag byte 00h or FFh is expected";
+
+// The name of a tape file up to its terminator (at most 11 characters).
+std::string DisplayName(const StagingRecord& record);
+
+// ": message !\n", or " !\n" alone for an absent or empty message.
+std::string FormatTapError(const char* message);
+
+// A header whose data block has another length: two lines.
+std::string FormatLengthWarning(const char* tap_name, const StagingRecord& header);
+
+// The tape file that does not fit on the disk.
+std::string FormatNoRoom(const char* tap_name, const StagingRecord& record);
+
+// A tape file past the 128 that the catalogue holds.
+std::string FormatCatalogueFull(const char* tap_name, const StagingRecord& record);
+
+// A tape file of more than 255 sectors, which no catalogue entry can count.
+std::string FormatTooLong(const char* tap_name, const StagingRecord& record);
+
+}  // namespace quillet
+
+#endif
