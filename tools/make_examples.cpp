@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "quillet/tap_builder.h"
 #include "tessolk/sna_builder.h"
 #include "tools/make_examples_formats.h"
 
@@ -247,17 +248,17 @@ bool SampleTap(const std::string& listing, const std::string& scratch, Bytes& ta
   const Bytes code = {0x3E, 0x02, 0xD3, 0xFE, 0xC9};
   Bytes loose(256);
   for (int k = 0; k < 256; ++k) loose[k] = static_cast<uint8_t>(255 - k);
-  for (const Bytes& part :
-       {zxexamples::TapFile(zxexamples::kCode, "screen", screen, 16384, 32768),
-        zxexamples::TapFile(zxexamples::kCode, "code", code, 32768, 32768),
-        zxexamples::TapFile(zxexamples::kNumberArray, "numbers", NumberArray({10, 20, 30, 40, 50}),
-                            zxexamples::ArrayParam(0x81), 32768),
-        zxexamples::TapFile(zxexamples::kCharacterArray, "letters",
-                            CharacterArray({"SPECTRUM", "TR-DOS  ", "BETA 128"}),
-                            zxexamples::ArrayParam(0xC2), 32768),
-        zxexamples::TapBlock(0xFF, loose)}) {
-    tap.insert(tap.end(), part.begin(), part.end());
-  }
+  const Bytes numbers = NumberArray({10, 20, 30, 40, 50});
+  const Bytes letters = CharacterArray({"SPECTRUM", "TR-DOS  ", "BETA 128"});
+  zxtest::Tape rest;
+  rest.Code("screen", screen, 16384)
+      .Code("code", code, 32768)
+      .Add(zxtest::TapArrayHeader(1, "numbers", static_cast<uint16_t>(numbers.size()), 0x81))  // a()
+      .Add(zxtest::TapData(numbers))
+      .Add(zxtest::TapArrayHeader(2, "letters", static_cast<uint16_t>(letters.size()), 0xC2))  // b$()
+      .Add(zxtest::TapData(letters))
+      .Add(zxtest::TapData(loose));  // no header: quillet names it code01
+  tap.insert(tap.end(), rest.bytes().begin(), rest.bytes().end());
   return true;
 }
 
@@ -352,29 +353,28 @@ int WriteBatch(const std::string& dir, int sna_count, int z80_count, int tap_cou
   }
   for (int k = 0; k < tap_count; ++k) {
     Lcg lcg{static_cast<uint32_t>(20000 + k)};
-    Bytes tap;
+    zxtest::Tape tap;
     for (int file = 0; file < 20; ++file) {
       const std::string name = Numbered("f", file, "");
-      Bytes part;
       if (file == 0) {
         Bytes program(600);
         FillLikeAProgram(program.data(), program.size(), lcg);
-        part = zxexamples::TapFile(zxexamples::kProgram, name, program, 10, 600);
+        tap.Program(name, program, 10);
       } else if (file == 1) {
         Bytes screen(6912);
         FillLikeAProgram(screen.data(), screen.size(), lcg);
-        part = zxexamples::TapFile(zxexamples::kCode, name, screen, 16384, 32768);
+        tap.Code(name, screen, 16384);
       } else if (file % 5 == 0) {
-        part = zxexamples::TapFile(zxexamples::kNumberArray, name, NumberArray({1, 2, 3, 4, 5, 6, 7, 8}),
-                                   zxexamples::ArrayParam(0x81), 32768);
+        const Bytes numbers = NumberArray({1, 2, 3, 4, 5, 6, 7, 8});
+        tap.Add(zxtest::TapArrayHeader(1, name, static_cast<uint16_t>(numbers.size()), 0x81))
+            .Add(zxtest::TapData(numbers));
       } else {
         Bytes code(1024 + 256 * (lcg.Next() % 16));
         FillLikeAProgram(code.data(), code.size(), lcg);
-        part = zxexamples::TapFile(zxexamples::kCode, name, code, 32768, 32768);
+        tap.Code(name, code, 32768);
       }
-      tap.insert(tap.end(), part.begin(), part.end());
     }
-    if (!WriteBytes(dir + "/tap/" + Numbered("t", k, ".tap"), tap)) return 1;
+    if (!WriteBytes(dir + "/tap/" + Numbered("t", k, ".tap"), tap.bytes())) return 1;
   }
   return 0;
 }

@@ -1,7 +1,7 @@
-// Writers of the input formats that the samples and the benchmark batch
-// need: Z80 snapshots (version 1.45 plain and compressed, 2.01, 3.0) and TAP
-// blocks. They are written from the formats' published descriptions and
-// share no code with the programs that read them.
+// Writers of Z80 snapshots (version 1.45 plain and compressed, 2.01, 3.0)
+// for the samples and the benchmark batch, written from the format's
+// published description; they share no code with the programs that read
+// them.
 #ifndef ZX_TOOLS_MAKE_EXAMPLES_FORMATS_H
 #define ZX_TOOLS_MAKE_EXAMPLES_FORMATS_H
 
@@ -156,47 +156,6 @@ inline Bytes Z80Version2or3(const Registers& regs, const Z80Extra& extra,
   }
   return out;
 }
-
-// A TAP block: length word, flag, payload, XOR checksum.
-inline Bytes TapBlock(uint8_t flag, const Bytes& payload) {
-  Bytes out;
-  AppendLe16(out, static_cast<uint16_t>(payload.size() + 2));
-  out.push_back(flag);
-  uint8_t check = flag;
-  for (uint8_t b : payload) {
-    out.push_back(b);
-    check ^= b;
-  }
-  out.push_back(check);
-  return out;
-}
-
-enum TapType : uint8_t { kProgram = 0, kNumberArray = 1, kCharacterArray = 2, kCode = 3 };
-
-// A header block: type, ten-character name, data length, two parameters.
-inline Bytes TapHeader(TapType type, const std::string& name, uint16_t length, uint16_t param1,
-                       uint16_t param2) {
-  Bytes payload;
-  payload.push_back(type);
-  for (std::size_t k = 0; k < 10; ++k) payload.push_back(k < name.size() ? static_cast<uint8_t>(name[k]) : ' ');
-  AppendLe16(payload, length);
-  AppendLe16(payload, param1);
-  AppendLe16(payload, param2);
-  return TapBlock(0x00, payload);
-}
-
-// Header and data block of one tape file.
-inline Bytes TapFile(TapType type, const std::string& name, const Bytes& data, uint16_t param1,
-                     uint16_t param2) {
-  Bytes out = TapHeader(type, name, static_cast<uint16_t>(data.size()), param1, param2);
-  const Bytes block = TapBlock(0xFF, data);
-  out.insert(out.end(), block.begin(), block.end());
-  return out;
-}
-
-// An array's parameter 1: the variable's name byte in the high byte
-// (0x81 for a(), 0xC2 for b$()).
-inline uint16_t ArrayParam(uint8_t name_byte) { return static_cast<uint16_t>(name_byte << 8); }
 
 }  // namespace zxexamples
 
