@@ -1,0 +1,236 @@
+// morvane: a Z80 snapshot to an SCL archive holding a TR-DOS magic set.
+// Every check that ends the run stands in this file and reports its own line.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/bytes.h"
+#include "common/platform.h"
+#include "morvane/byte_source.h"
+#include "morvane/magic_frame.h"
+#include "morvane/magic_writer.h"
+#include "morvane/memory_image.h"
+#include "morvane/z80_header.h"
+#include "morvane/z80_report.h"
+#include "scl/scl_archive.h"
+
+namespace {
+
+using namespace morvane;
+
+// The program-wide state of one run.
+struct Program {
+  const char* input_name = nullptr;  // the first argument, not owned
+  std::FILE* input = nullptr;
+  std::FILE* output = nullptr;
+  Snapshot snapshot;
+  MemoryImage image;
+  char* output_name = nullptr;
+  char report[kReportBufferSize] = {};
+} g;
+
+void Message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void MessageLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void FatalError(int32_t line, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+void Message(const char* format, ...) {
+  if (format == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+}
+
+void MessageLine(const char* format, ...) {
+  if (format != nullptr) {
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+  }
+  std::fputs("\n", stderr);
+}
+
+void ReleaseAll() {
+  if (g.input != nullptr) std::fclose(g.input);
+  g.input = nullptr;
+  if (g.output != nullptr) std::fclose(g.output);
+  g.output = nullptr;
+  ReleaseBanks(g.image);
+  std::free(g.output_name);
+  g.output_name = nullptr;
+}
+
+// The module named in the failure prefix: the path it was compiled from
+// under the Linux rules, its file name alone under the DOS rules.
+const char* ModuleName() {
+  const char* name = __FILE__;
+  if (!zx::kDosRules) return name;
+  for (const char* p = __FILE__; *p != '\0'; ++p) {
+    if (*p == '/' || *p == '\\' || *p == ':') name = p + 1;
+  }
+  return name;
+}
+
+void FatalError(int32_t line, const char* format, ...) {
+  std::fprintf(stderr, "\nFile %s, line %ld : ", ModuleName(), static_cast<long>(line));
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fputs("\n", stderr);
+  ReleaseAll();
+  std::exit(1);
+}
+
+void PrintReport() { MessageLine("%s", BuildReport(g.snapshot, g.report)); }
+
+// Opens and closes the progress line of each loaded memory block.
+class ProgressLines : public BlockObserver {
+ public:
+  void BlockStarted(int bank, bool compressed) override {
+    Message("RAM page %d reading %s...", bank, compressed ? "and decompressing " : "");
+  }
+  void BlockDone() override { MessageLine(" done"); }
+};
+
+void LoadMemoryImage() {
+  const Snapshot& s = g.snapshot;
+  for (int bank = 0; bank < kBankCount; ++bank) {
+    if (FormHasBank(s, bank) && !AllocBank(g.image, bank)) FatalError(__LINE__, "Memory problem");
+  }
+  g.image.page_order = MakePageOrder(CanMagic128(s), s.header[kZ80Port7ffd]);
+
+  FileSource in(g.input);
+  in.Seek(MemoryDataStart(s));
+  if (IsVersion145(s) && !IsCompressed145(s)) {
+    if (!ReadPlain145(in, g.image)) FatalError(__LINE__, "Cannot read %s", g.input_name);
+  } else if (IsVersion145(s)) {
+    const ReadStatus status = DecodeCompressed145(in, g.image);
+    if (status == ReadStatus::kEndOfFile) FatalError(__LINE__, "Unexpected EOF");
+  } else {
+    ProgressLines progress;
+    const ReadResult r = ReadMemoryBlocks(in, s.file_length, MemoryDataStart(s), g.image, progress);
+    if (r.status == ReadStatus::kHeaderCut) FatalError(__LINE__, "Unexpected EOF");
+    if (r.status == ReadStatus::kStoredBlockCut) FatalError(__LINE__, "Unexpected EOF");
+    if (r.status == ReadStatus::kRunCut) FatalError(__LINE__, "Unexpected EOF");
+    if (r.status == ReadStatus::kBankOverflow) FatalError(__LINE__, "Bank %d overflow !", r.bank);
+  }
+  // The image is complete: the input is closed in every layout, so that an
+  // output path naming the input itself (x.scl) replaces it safely.
+  std::fclose(g.input);
+  g.input = nullptr;
+}
+
+// Reopens the written archive for reading and appending and adds the sum of
+// all its bytes.
+void AppendChecksum() {
+  const char* path = g.output_name;
+  g.output = std::freopen(path, "a+b", g.output);
+  if (g.output == nullptr) FatalError(__LINE__, "Cannot open %s", path);
+  std::rewind(g.output);
+  uint32_t sum = 0;
+  uint8_t buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, g.output)) > 0;) {
+    sum = scl::AddToChecksum(sum, buffer, got);
+  }
+  // A read error while summing leaves no checksum that could be trusted.
+  if (std::ferror(g.output)) FatalError(__LINE__, "Cannot read %s", path);
+  uint8_t tail[scl::kChecksumSize];
+  zx::PutLe32(tail, sum);
+  std::fseek(g.output, 0, SEEK_END);
+  const bool written = std::fwrite(tail, 1, sizeof tail, g.output) == sizeof tail;
+  const bool closed = std::fclose(g.output) == 0;
+  g.output = nullptr;
+  // A failed write or close is a failure, not a truncated archive reported as done.
+  if (!written || !closed) FatalError(__LINE__, "Cannot write %s", path);
+}
+
+void WriteMagicSet() {
+  const Snapshot& s = g.snapshot;
+  g.output_name = static_cast<char*>(std::malloc(OutputPathSize(g.input_name)));
+  if (g.output_name == nullptr) FatalError(__LINE__, "Memory problem");
+  MakeOutputPath(g.input_name, g.output_name);
+
+  const uint16_t sp = StackPointer(s);
+  const StackStatus stack = CheckStack(sp);
+  if (stack == StackStatus::kInRom) FatalError(__LINE__, "Ooops - stack pointer in ROM :-) ...");
+  if (stack == StackStatus::kNoRoom) {
+    FatalError(__LINE__,
+               "Sorry, but I cannot create magic file for this snapshot (lost space at the stack)");
+  }
+  const PushResult pushed = PushFrame(g.image, sp, MakeFrame(s));
+  if (pushed.status == PushStatus::kHighUnmapped) FatalError(__LINE__, "Internal error !");
+  if (pushed.status == PushStatus::kLowUnmapped) FatalError(__LINE__, "Internal error !");
+
+  static ArchivePlan plan;
+  PlanArchive(s, g.image, g.output_name, pushed.sp, plan);
+
+  Message("File %s creating ...", g.output_name);
+  g.output = std::fopen(g.output_name, "w+b");
+  if (g.output == nullptr) FatalError(__LINE__, "Cannot open %s", g.output_name);
+  bool written = true;
+  for (int i = 0; i < plan.chunk_count && written; ++i) {
+    const Chunk& chunk = plan.chunks[i];
+    written = std::fwrite(chunk.data, 1, chunk.size, g.output) == chunk.size;
+  }
+  written = written && std::fflush(g.output) == 0;
+  // A failed write is a failure, not a truncated archive reported as done.
+  if (!written) FatalError(__LINE__, "Cannot write %s", g.output_name);
+  AppendChecksum();
+  MessageLine(" done");
+}
+
+void ConvertSnapshot() {
+  const Snapshot& s = g.snapshot;
+  if (IsVersion145(s)) {
+    MessageLine("Z80 V1.45 %sdetected", IsCompressed145(s) ? "with compression " : "");
+  } else if (IsVersion201(s)) {
+    MessageLine("Z80 V2.01 detected.");
+  } else if (IsVersion300(s)) {
+    MessageLine("Z80 V3.0 detected.");
+  } else {
+    MessageLine("Unknown or non-standard Z80 snapshot format.");
+    return;
+  }
+  PrintReport();
+  if (CanMagic48(s) || CanMagic128(s)) {
+    LoadMemoryImage();
+    WriteMagicSet();
+    return;
+  }
+  MessageLine("I cannot create magic file(s) for this snapshot.");
+  PrintReport();
+}
+
+int Run(int argc, char** argv) {
+  if (argc <= 1 || argv == nullptr || argv[1] == nullptr) {
+    MessageLine("morvane snapshot.Z80");
+    return 1;
+  }
+  g.input_name = argv[1];
+  g.input = std::fopen(g.input_name, "rb");
+  if (g.input == nullptr) FatalError(__LINE__, "Cannot open %s", g.input_name);
+
+  g.snapshot.file_length = zx::FileLength(g.input);
+  if (g.snapshot.file_length < kMinFileLength) {
+    MessageLine("File %s is not a Z80 snapshot.", g.input_name);
+    ReleaseAll();
+    return 1;
+  }
+  const std::size_t wanted = g.snapshot.file_length > static_cast<int32_t>(kHeaderSize)
+                                 ? kHeaderSize
+                                 : static_cast<std::size_t>(g.snapshot.file_length);
+  if (std::fread(g.snapshot.header.data(), 1, wanted, g.input) != wanted) {
+    FatalError(__LINE__, "Cannot read %s", g.input_name);
+  }
+  ConvertSnapshot();
+  ReleaseAll();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return Run(argc, argv); }

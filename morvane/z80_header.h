@@ -1,0 +1,79 @@
+// The Z80 snapshot header: its fields, the format version and which magic
+// set (48 KB or 128 KB) can be made from it.
+#ifndef ZX_MORVANE_Z80_HEADER_H
+#define ZX_MORVANE_Z80_HEADER_H
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "scl/scl_archive.h"
+
+namespace morvane {
+
+constexpr std::size_t kHeaderSize = 256;  // bytes read from the file's start
+constexpr int32_t kMinFileLength = 31;    // 30 bytes or less is no snapshot
+
+// SnapshotHeader offsets.
+constexpr std::size_t kZ80A = 0;
+constexpr std::size_t kZ80F = 1;
+constexpr std::size_t kZ80Bc = 2;
+constexpr std::size_t kZ80Hl = 4;
+constexpr std::size_t kZ80Pc145 = 6;
+constexpr std::size_t kZ80Sp = 8;
+constexpr std::size_t kZ80I = 10;
+constexpr std::size_t kZ80R = 11;
+constexpr std::size_t kZ80Flags = 12;  // bit 4 SamROM, bit 5 compressed (1.45)
+constexpr std::size_t kZ80De = 13;
+constexpr std::size_t kZ80BcAlt = 15;
+constexpr std::size_t kZ80DeAlt = 17;
+constexpr std::size_t kZ80HlAlt = 19;
+constexpr std::size_t kZ80AAlt = 21;
+constexpr std::size_t kZ80FAlt = 22;
+constexpr std::size_t kZ80Iy = 23;
+constexpr std::size_t kZ80Ix = 25;
+constexpr std::size_t kZ80Iff1 = 27;
+constexpr std::size_t kZ80Iff2 = 28;
+constexpr std::size_t kZ80Mode = 29;        // bits 0-1: interrupt mode
+constexpr std::size_t kZ80ExtraLength = 30;  // additional header length
+constexpr std::size_t kZ80Pc = 32;
+constexpr std::size_t kZ80Hardware = 34;
+constexpr std::size_t kZ80Port7ffd = 35;
+constexpr std::size_t kZ80If1Paged = 36;
+constexpr std::size_t kZ80MgtPaged = 59;
+constexpr std::size_t kZ80Rom0 = 61;  // 0x0000-0x1FFF is ROM (3.0)
+constexpr std::size_t kZ80Rom1 = 62;  // 0x2000-0x3FFF is ROM (3.0)
+
+constexpr uint8_t kExtraLength201 = 23;
+constexpr uint8_t kExtraLength300 = 54;
+constexpr int32_t kDataStart145 = 30;
+constexpr int32_t kDataStart201 = 30 + 2 + kExtraLength201;  // 55
+constexpr int32_t kDataStart300 = 30 + 2 + kExtraLength300;  // 86
+
+// The first bytes of the file (zero beyond a short file) and its length.
+struct Snapshot {
+  std::array<uint8_t, kHeaderSize> header{};
+  int32_t file_length = -1;
+};
+
+bool IsVersion145(const Snapshot& s);
+bool IsVersion201(const Snapshot& s);
+bool IsVersion300(const Snapshot& s);
+bool IsSamRomIn(const Snapshot& s);
+bool IsCompressed145(const Snapshot& s);  // bit 5 of the flag byte
+bool CanMagic48(const Snapshot& s);
+bool CanMagic128(const Snapshot& s);
+
+// The 128 KB form when CanMagic128 holds, else the 48 KB form.
+scl::Form MagicForm(const Snapshot& s);
+// Interrupt mode 2 marks the magic names with '$'.
+bool IsInterruptMode2(const Snapshot& s);
+// Where the memory data begins: 30, 55 or 86.
+int32_t MemoryDataStart(const Snapshot& s);
+// The program counter: bytes 32-33 in versions 2.01 and 3.0, else 6-7.
+uint16_t ProgramCounter(const Snapshot& s);
+uint16_t StackPointer(const Snapshot& s);
+
+}  // namespace morvane
+
+#endif

@@ -1,0 +1,127 @@
+#include "morvane/magic_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using morvane::MemoryImage;
+using morvane::StackStatus;
+
+MemoryImage Image(bool form128, uint8_t port) {
+  MemoryImage image;
+  for (int b = 0; b < 8; ++b) {
+    if (form128 || b == 1 || b == 2 || b == 5) {
+      EXPECT_TRUE(morvane::AllocBank(image, b));
+    }
+  }
+  image.page_order = morvane::MakePageOrder(form128, port);
+  return image;
+}
+
+// The byte at address `a` as the processor sees it.
+uint8_t Peek(const MemoryImage& image, uint16_t a) {
+  const int window = (a - 0x4000) >> 14;
+  return morvane::BankData(image, image.page_order[static_cast<std::size_t>(window)])[a & 0x3FFF];
+}
+
+// A version 2.01 header with distinct register bytes.
+morvane::Snapshot Registers() {
+  morvane::Snapshot s;
+  for (std::size_t i = 0; i < 30; ++i) s.header[i] = static_cast<uint8_t>(0x21 + 5 * i);
+  s.header[6] = s.header[7] = 0;
+  s.header[30] = 23;
+  s.header[32] = 0xC3;
+  s.header[33] = 0xB4;
+  s.header[11] = 0xD8;  // R: bit 7 is not restored
+  s.header[28] = 0x02;  // IFF2 set
+  s.file_length = 1000;
+  return s;
+}
+
+// The frame from its lowest byte up: R word, interrupt word, AF', HL', DE',
+// BC', IY, IX, HL, DE, BC, AF, PC.
+const std::vector<uint8_t> kFrame = {0x00, 0x58, 0x04, 0x53, 0x8F, 0x8A, 0x80, 0x85, 0x76,
+                                     0x7B, 0x6C, 0x71, 0x94, 0x99, 0x9E, 0xA3, 0x35, 0x3A,
+                                     0x62, 0x67, 0x2B, 0x30, 0x26, 0x21, 0xC3, 0xB4};
+
+TEST(MagicFrame, StackTestsAtTheirBoundaries) {
+  const struct {
+    uint16_t sp;
+    StackStatus status;
+  } cases[] = {{0, StackStatus::kOk},          {1, StackStatus::kInRom},
+               {0x4000, StackStatus::kInRom},  {0x4001, StackStatus::kNoRoom},
+               {0x401A, StackStatus::kNoRoom}, {0x401B, StackStatus::kOk},
+               {0xFFFF, StackStatus::kOk}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sp);
+    EXPECT_EQ(morvane::CheckStack(c.sp), c.status);
+  }
+}
+
+TEST(MagicFrame, WordsLandBelowTheStackPointer) {
+  const struct {
+    uint16_t sp;
+    uint16_t start;
+  } cases[] = {{0x0000, 0xFFE6}, {0x401B, 0x4001}, {0x8001, 0x7FE7}, {0xC00D, 0xBFF3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sp);
+    MemoryImage image = Image(false, 0);
+    const morvane::PushResult r = morvane::PushFrame(image, c.sp, morvane::MakeFrame(Registers()));
+    EXPECT_EQ(r.status, morvane::PushStatus::kOk);
+    EXPECT_EQ(r.sp, c.start);
+    for (int k = 0; k < 26; ++k) {
+      EXPECT_EQ(Peek(image, static_cast<uint16_t>(c.start + k)), kFrame[static_cast<std::size_t>(k)]) << k;
+    }
+    // The bytes just outside the frame are untouched.
+    if (c.start != 0x4001) {
+      EXPECT_EQ(Peek(image, static_cast<uint16_t>(c.start - 1)), 0);
+    }
+    if (c.sp != 0) {
+      EXPECT_EQ(Peek(image, c.sp), 0);
+    }
+  }
+  // SP = 0x8001: the PC's high byte at 0x8000 (bank 1), its low byte at 0x7FFF (bank 5).
+  MemoryImage image = Image(false, 0);
+  morvane::PushFrame(image, 0x8001, morvane::MakeFrame(Registers()));
+  EXPECT_EQ(morvane::BankData(image, 1)[0], 0xB4);
+  EXPECT_EQ(morvane::BankData(image, 5)[0x3FFF], 0xC3);
+}
+
+TEST(MagicFrame, VersionAndInterruptStateChooseTheirBytes) {
+  morvane::Snapshot s = Registers();
+  s.header[30] = 0;  // now version 1.45: PC from bytes 6-7
+  s.header[6] = 0x11;
+  s.header[7] = 0x22;
+  s.header[28] = 0;
+  const scl::MagicFrame f = morvane::MakeFrame(s);
+  EXPECT_EQ(f.pc, 0x2211);
+  EXPECT_EQ(f.interrupt_state, 0x00);
+  EXPECT_EQ(f.r, 0x58);
+}
+
+TEST(MagicFrame, PagedBankFiveShowsTheFrameThroughBothWindows) {
+  MemoryImage image = Image(true, 0x15);
+  const morvane::PushResult r = morvane::PushFrame(image, 0x0000, morvane::MakeFrame(Registers()));
+  ASSERT_EQ(r.status, morvane::PushStatus::kOk);
+  EXPECT_EQ(Peek(image, 0xFFFF), 0xB4);
+  EXPECT_EQ(Peek(image, 0x7FFF), 0xB4);  // bank 5 is also at 0x4000
+  EXPECT_EQ(Peek(image, 0x7FE6), 0x00);
+  EXPECT_EQ(Peek(image, 0x7FE7), 0x58);
+}
+
+TEST(MagicFrame, AnUnmappedWindowIsReported) {
+  MemoryImage image = Image(false, 0);
+  image.page_order[1] = morvane::kNoBank;  // 0x8000-0xBFFF maps nowhere
+  EXPECT_EQ(morvane::PushFrame(image, 0xC000, morvane::MakeFrame(Registers())).status,
+            morvane::PushStatus::kHighUnmapped);
+  image = Image(false, 0);
+  image.page_order[0] = morvane::kNoBank;
+  // SP = 0x8001: the high byte lands at 0x8000, the low byte at 0x7FFF.
+  EXPECT_EQ(morvane::PushFrame(image, 0x8001, morvane::MakeFrame(Registers())).status,
+            morvane::PushStatus::kLowUnmapped);
+  EXPECT_EQ(morvane::BankData(image, 1)[0], 0xB4);
+}
+
+}  // namespace

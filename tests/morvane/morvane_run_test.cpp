@@ -1,0 +1,360 @@
+// Runs both builds of morvane in a scratch directory.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "scl_model.h"
+#include "support/run_program.h"
+#include "z80_builder.h"
+
+namespace {
+
+using zxtest::Build;
+using zxtest::Bytes;
+using zxtest::RunProgram;
+using zxtest::TempDir;
+using zxtest::Z80Builder;
+using zxtest::Z80Version;
+
+// The report of a builder snapshot with its default registers.
+std::string Registers(const Z80Builder& z) {
+  const auto& h = z.header();
+  const bool v1 = z.version() == Z80Version::k145;
+  char text[400];
+  std::snprintf(text, sizeof text,
+                "AF  = 2126    AF' = 8A8F\n"
+                "BC  = 302B    BC' = 716C\n"
+                "DE  = 6762    DE' = 7B76\n"
+                "HL  = 3A35    HL' = 8580\n"
+                "IX  = A39E    SP  = %02X%02X\n"
+                "IY  = 9994    PC  = %s\n"
+                "I   = 53      R   = 58\n"
+                "IFF1= FF      IFF2= 01\n"
+                "IM  = 01",
+                h[9], h[8], v1 ? "6A5B" : "7C6D");
+  return text;
+}
+
+// The failure prefix: the module path and line loosely, the rest exactly.
+// `text` as a regular expression that matches exactly it.
+std::string Quote(const std::string& text) {
+  std::string quoted;
+  for (char c : text) {
+    if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) quoted += '\\';
+    quoted += c;
+  }
+  return quoted;
+}
+
+// The failure report: module path and line loosely (Linux: a directory in
+// front; DOS: the file name alone), the rest exactly.
+std::string Failure(bool dos, const std::string& message) {
+  const std::string module = dos ? "[^ ,/\\\\]*morvane[^ ,/\\\\]*" : "[^ ,]*/[^ ,/]*morvane[^ ,/]*";
+  return "\nFile " + module + ", line [0-9]+ : " + Quote(message) + "\n";
+}
+
+class MorvaneRun : public ::testing::TestWithParam<Build> {
+ protected:
+  zxtest::RunResult Run(const std::vector<std::string>& args) {
+    return RunProgram(zxtest::ProgramPath(GetParam()), args, dir_.path());
+  }
+  void Put(const std::string& name, const Bytes& bytes) { zxtest::WriteFile(dir_.File(name), bytes); }
+  Bytes Get(const std::string& name) { return zxtest::ReadFile(dir_.File(name)); }
+  std::vector<std::string> Files() { return zxtest::ListDir(dir_.path()); }
+  // Standard error of a run that fails after `before`.
+  void ExpectFailure(const zxtest::RunResult& r, const std::string& before, const std::string& message) {
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(std::regex_match(r.err, std::regex(Quote(before) + Failure(GetParam().dos, message))))
+        << r.err;
+  }
+  TempDir dir_;
+};
+
+TEST_P(MorvaneRun, NoArgumentPrintsUsage) {
+  const auto r = Run({});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "morvane snapshot.Z80\n");
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST_P(MorvaneRun, UnopenableInputIsAFailureWithTheModuleAndLine) {
+  ExpectFailure(Run({"missing.z80"}), "", "Cannot open missing.z80");
+}
+
+TEST_P(MorvaneRun, ThirtyBytesOrLessIsNoSnapshot) {
+  for (std::size_t size : {0, 1, 30}) {
+    SCOPED_TRACE(size);
+    TempDir dir;
+    zxtest::WriteFile(dir.File("x.z80"), Bytes(size, 0x41));
+    const auto r = RunProgram(zxtest::ProgramPath(GetParam()), {"x.z80"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "File x.z80 is not a Z80 snapshot.\n");
+    EXPECT_EQ(zxtest::ListDir(dir.path()), std::vector<std::string>{"x.z80"});
+  }
+}
+
+TEST_P(MorvaneRun, UnrecognisedFormatsAreRefusedWithStatusZero) {
+  Z80Builder z201(Z80Version::k201);
+  Bytes cut = z201.Build48(true);
+  cut.resize(55);  // exactly the 2.01 header: not recognised
+  Z80Builder z300(Z80Version::k300);
+  z300.Byte(30, 55);
+  const struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {{"31 bytes, PC zero", Bytes(31, 0)}, {"2.01 of 55 bytes", cut},
+               {"additional header 55", z300.Build48(true)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    zxtest::WriteFile(dir.File("u.z80"), c.file);
+    const auto r = RunProgram(zxtest::ProgramPath(GetParam()), {"u.z80"}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Unknown or non-standard Z80 snapshot format.\n");
+    EXPECT_EQ(zxtest::ListDir(dir.path()), std::vector<std::string>{"u.z80"});
+  }
+}
+
+TEST_P(MorvaneRun, SnapshotsWithoutAMagicFormShowTheReportTwice) {
+  Z80Builder samrom(Z80Version::k145);
+  samrom.Byte(12, 0xFF);
+  Z80Builder if1(Z80Version::k201);
+  if1.Hardware(3).Byte(36, 0xFF);
+  Z80Builder plus3(Z80Version::k300);
+  plus3.Hardware(7).Byte(61, 0).Port7ffd(0x07);
+  const struct {
+    const char* name;
+    Bytes file;
+    std::string head;
+    std::string report;
+  } cases[] = {
+      {"SamROM", samrom.Build145(true), "Z80 V1.45 with compression detected\n",
+       Registers(samrom) + "\nBasic SamROM switched in\n"},
+      {"Interface I paged", if1.Build128(true), "Z80 V2.01 detected.\n",
+       Registers(if1) + "\nSpeccy 128\nPort 7FFD = 10\nInterface I ROM paged\n"},
+      {"+3", plus3.Build128(false), "Z80 V3.0 detected.\n",
+       Registers(plus3) + "\nSpeccy +3\n0-1FFF is RAM\nPort 7FFD = 07\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    zxtest::WriteFile(dir.File("r.z80"), c.file);
+    const auto r = RunProgram(zxtest::ProgramPath(GetParam()), {"r.z80"}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.head + c.report + "I cannot create magic file(s) for this snapshot.\n" + c.report);
+    EXPECT_EQ(zxtest::ListDir(dir.path()), std::vector<std::string>{"r.z80"});
+  }
+}
+
+TEST_P(MorvaneRun, Version145ConvertsBesideTheInput) {
+  for (bool compressed : {true, false}) {
+    SCOPED_TRACE(compressed);
+    TempDir dir;
+    mkdir(dir.File("snaps").c_str(), 0700);
+    Z80Builder z(Z80Version::k145);
+    zxtest::WriteFile(dir.File("snaps/game.z80"), z.Build145(compressed));
+    const auto r = RunProgram(zxtest::ProgramPath(GetParam()), {"snaps/game.z80", "other.z80"}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("Z80 V1.45 ") + (compressed ? "with compression " : "") + "detected\n" +
+                         Registers(z) + "\nFile snaps/game.scl creating ... done\n");
+    // DOS rules: '/' is no separator, so the names come from "snaps/game".
+    const std::string base = GetParam().dos ? "snaps/game.scl" : "game.scl";
+    EXPECT_EQ(zxtest::ReadFile(dir.File("snaps/game.scl")),
+              zxtest::ModelArchive(z, false, zxtest::BanksOf(z, {5, 1, 2}), base));
+  }
+}
+
+TEST_P(MorvaneRun, ShortUncompressedVersion145LeavesZeros) {
+  Z80Builder z(Z80Version::k145);
+  Bytes file = z.Build145(false);
+  file.resize(30 + 16384 + 100);
+  Put("cut.z80", file);
+  const auto r = Run({"cut.z80"});
+  EXPECT_EQ(r.status, 0);
+  zxtest::BankSet banks = zxtest::BanksOf(z, {5});
+  std::copy(z.Bank(1).begin(), z.Bank(1).begin() + 100, banks[1].begin());
+  EXPECT_EQ(Get("cut.scl"), zxtest::ModelArchive(z, false, banks, "cut.scl"));
+  // 31 bytes pass the length test: one byte of RAM, zeros beyond.
+  Bytes tiny = z.header();
+  tiny.push_back(0x77);
+  Put("tiny.z80", tiny);
+  EXPECT_EQ(Run({"tiny.z80"}).status, 0);
+  banks = zxtest::ZeroBanks();
+  banks[5][0] = 0x77;
+  EXPECT_EQ(Get("tiny.scl"), zxtest::ModelArchive(z, false, banks, "tiny.scl"));
+}
+
+TEST_P(MorvaneRun, Version201Speccy128WritesEveryBank) {
+  Z80Builder z(Z80Version::k201);
+  z.Hardware(3).Port7ffd(0x13).Sp(0xC00D);
+  Put("jet.z80", z.Build128(true));
+  const auto r = Run({"jet.z80"});
+  EXPECT_EQ(r.status, 0);
+  std::string progress;
+  for (int bank = 0; bank < 8; ++bank) {
+    progress += "RAM page " + std::to_string(bank) + " reading and decompressing ... done\n";
+  }
+  EXPECT_EQ(r.err, "Z80 V2.01 detected.\n" + Registers(z) + "\nSpeccy 128\nPort 7FFD = 13\n" + progress +
+                       "File jet.scl creating ... done\n");
+  const Bytes archive = Get("jet.scl");
+  EXPECT_EQ(archive.size(), 131709u);
+  EXPECT_EQ(archive, zxtest::ModelArchive(z, true, zxtest::BanksOf(z, {0, 1, 2, 3, 4, 5, 6, 7}), "jet.scl"));
+}
+
+TEST_P(MorvaneRun, PagedBankFiveKeepsAllSixFurtherBanks) {
+  Z80Builder z(Z80Version::k300);
+  z.Hardware(9).Port7ffd(0x15).Sp(0);
+  Put("pent.z80", z.BuildBlocks({10, 9, 8, 7, 6, 5, 4, 3}, false));
+  const auto r = Run({"pent.z80"});
+  EXPECT_EQ(r.status, 0);
+  const Bytes archive = Get("pent.scl");
+  EXPECT_EQ(archive.size(), 131709u + 14 + 16384);
+  EXPECT_EQ(archive[8], 9);
+  EXPECT_EQ(archive, zxtest::ModelArchive(z, true, zxtest::BanksOf(z, {0, 1, 2, 3, 4, 5, 6, 7}), "pent.scl"));
+}
+
+TEST_P(MorvaneRun, Speccy48PassesOverBlocksOfBanksItHasNot) {
+  Z80Builder z(Z80Version::k300);
+  z.Byte(61, 0);  // 0-1FFF is RAM
+  Put("ext.z80", z.BuildBlocks({3, 8, 6, 11, 4, 7, 9, 5, 10}, true));
+  const auto r = Run({"ext.z80"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "Z80 V3.0 detected.\n" + Registers(z) +
+                       "\nSpeccy 48\n0-1FFF is RAM\n"
+                       "RAM page 5 reading and decompressing ... done\n"
+                       "RAM page 1 reading and decompressing ... done\n"
+                       "RAM page 2 reading and decompressing ... done\n"
+                       "File ext.scl creating ... done\n");
+  EXPECT_EQ(Get("ext.scl"), zxtest::ModelArchive(z, false, zxtest::BanksOf(z, {5, 1, 2}), "ext.scl"));
+}
+
+TEST_P(MorvaneRun, MemoryFailuresBreakTheProgressLine) {
+  Z80Builder z(Z80Version::k201);
+  Bytes stored = z.BuildBlocks({8}, false);
+  stored.resize(stored.size() - 1);
+  Bytes overflow = z.header();
+  for (uint8_t b : {0x01, 0x41, 0x04}) overflow.push_back(b);  // 16641 bytes for page 4 (bank 1)
+  overflow.resize(overflow.size() + 16641, 0x01);             // all literals: the 16385th overflows
+  Bytes runcut = z.header();
+  for (uint8_t b : {0x10, 0x00, 0x05, 0x01, 0xED, 0xED}) runcut.push_back(b);
+  Z80Builder v1(Z80Version::k145);
+  Bytes nomarker = v1.Build145(true);
+  nomarker.resize(nomarker.size() - 1);
+  const std::string head = "Z80 V2.01 detected.\n" + Registers(z) + "\nSpeccy 48\n";
+  const struct {
+    const char* name;
+    Bytes file;
+    std::string before;
+    const char* message;
+  } cases[] = {
+      {"stored block short", stored, head + "RAM page 5 reading ...", "Unexpected EOF"},
+      {"bank overflow", overflow, head + "RAM page 1 reading and decompressing ...", "Bank 1 overflow !"},
+      {"run cut", runcut, head + "RAM page 2 reading and decompressing ...", "Unexpected EOF"},
+      {"1.45 without end marker", nomarker, "Z80 V1.45 with compression detected\n" + Registers(v1) + "\n",
+       "Unexpected EOF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    zxtest::WriteFile(dir.File("m.z80"), c.file);
+    const auto r = RunProgram(zxtest::ProgramPath(GetParam()), {"m.z80"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(std::regex_match(r.err, std::regex(Quote(c.before) + Failure(GetParam().dos, c.message))))
+        << r.err;
+    EXPECT_EQ(zxtest::ListDir(dir.path()), std::vector<std::string>{"m.z80"});
+  }
+}
+
+TEST_P(MorvaneRun, StackWithoutRoomIsRefusedBeforeTheArchive) {
+  const struct {
+    uint16_t sp;
+    const char* message;
+  } cases[] = {{0x0001, "Ooops - stack pointer in ROM :-) ..."},
+               {0x4000, "Ooops - stack pointer in ROM :-) ..."},
+               {0x401A, "Sorry, but I cannot create magic file for this snapshot (lost space at the stack)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sp);
+    TempDir dir;
+    Z80Builder z(Z80Version::k145);
+    z.Sp(c.sp);
+    zxtest::WriteFile(dir.File("s.z80"), z.Build145(false));
+    const auto r = RunProgram(zxtest::ProgramPath(GetParam()), {"s.z80"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(std::regex_match(
+        r.err, std::regex(Quote("Z80 V1.45 detected\n" + Registers(z) + "\n") + Failure(GetParam().dos, c.message))))
+        << r.err;
+    EXPECT_EQ(zxtest::ListDir(dir.path()), std::vector<std::string>{"s.z80"});
+  }
+}
+
+TEST_P(MorvaneRun, ArchiveThatCannotBeCreatedOrWritten) {
+  Z80Builder z(Z80Version::k145);
+  const std::string head = "Z80 V1.45 detected\n" + Registers(z) + "\n";
+  Put("d.z80", z.Build145(false));
+  ASSERT_EQ(mkdir(dir_.File("d.scl").c_str(), 0700), 0);
+  ExpectFailure(Run({"d.z80"}), head + "File d.scl creating ...", "Cannot open d.scl");
+
+  Put("full.z80", z.Build145(false));
+  ASSERT_EQ(symlink("/dev/full", dir_.File("full.scl").c_str()), 0);
+  ExpectFailure(Run({"full.z80"}), head + "File full.scl creating ...", "Cannot write full.scl");
+}
+
+TEST_P(MorvaneRun, InputNamedLikeItsOutputIsConvertedInPlace) {
+  Z80Builder z(Z80Version::k145);
+  Put("x.scl", z.Build145(false));
+  const auto r = Run({"x.scl"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Get("x.scl"), zxtest::ModelArchive(z, false, zxtest::BanksOf(z, {5, 1, 2}), "x.scl"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, MorvaneRun,
+                         ::testing::Values(Build{"morvane", false}, Build{"morvane", true}),
+                         [](const auto& info) { return zxtest::BuildName(info.param); });
+
+// The archive lands beside the input; the names inside follow each
+// platform's base name.
+TEST(MorvaneNaming, NamesFollowEachPlatformsBaseName) {
+  const struct {
+    const char* what;
+    const char* input;
+    const char* output;
+    const char* linux_base;
+    const char* dos_base;
+  } cases[] = {
+      {"plain", "GAME.Z80", "GAME.scl", "GAME.scl", "GAME.scl"},
+      {"no extension", "GAME", "GAME.scl", "GAME.scl", "GAME.scl"},
+      {"only an extension", ".Z80", ".Z80.scl", ".Z80.scl", ".Z80.scl"},
+      {"slash directory", "sub/jet.z80", "sub/jet.scl", "jet.scl", "sub/jet.scl"},
+      {"drive prefix", "A:JET.Z80", "A:JET.scl", "A:JET.scl", "JET.scl"},
+      {"backslash path", "C:\\SNAP\\GAME.Z80", "C:\\SNAP\\GAME.scl", "C:\\SNAP\\GAME.scl", "GAME.scl"},
+      {"long name", "LONGFILENAME.Z80", "LONGFILENAME.scl", "LONGFILENAME.scl", "LONGFILENAME.scl"},
+  };
+  for (const auto& c : cases) {
+    for (bool dos : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (dos ? " dos" : " linux"));
+      TempDir dir;
+      mkdir(dir.File("sub").c_str(), 0700);
+      Z80Builder z(Z80Version::k145);
+      zxtest::WriteFile(dir.File(c.input), z.Build145(true));
+      const auto r = RunProgram(zxtest::ProgramPath(Build{"morvane", dos}), {c.input}, dir.path());
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, "Z80 V1.45 with compression detected\n" + Registers(z) + "\nFile " + c.output +
+                           " creating ... done\n");
+      EXPECT_EQ(zxtest::ReadFile(dir.File(c.output)),
+                zxtest::ModelArchive(z, false, zxtest::BanksOf(z, {5, 1, 2}), dos ? c.dos_base : c.linux_base));
+    }
+  }
+}
+
+}  // namespace
