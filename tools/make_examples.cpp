@@ -23,17 +23,30 @@
 #include <string>
 #include <vector>
 
+#include "morvane/z80_builder.h"
 #include "quillet/tap_builder.h"
 #include "tessolk/sna_builder.h"
-#include "tools/make_examples_formats.h"
 
 extern char** environ;
 
 namespace {
 
-using zxexamples::Bank;
-using zxexamples::Bytes;
-using zxexamples::Registers;
+using Bytes = std::vector<uint8_t>;
+constexpr std::size_t kBankSize = 16384;
+using Bank = std::vector<uint8_t>;
+
+void AppendLe16(Bytes& out, uint16_t value) {
+  out.push_back(static_cast<uint8_t>(value & 0xFF));
+  out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+// Processor state as a snapshot keeps it.
+struct Registers {
+  uint8_t a = 0, f = 0, a_alt = 0, f_alt = 0;
+  uint16_t bc = 0, de = 0, hl = 0, bc_alt = 0, de_alt = 0, hl_alt = 0;
+  uint16_t ix = 0, iy = 0, sp = 0, pc = 0;
+  uint8_t i = 0, r = 0, iff1 = 0, iff2 = 0, im = 1, border = 0;
+};
 
 bool WriteBytes(const std::string& path, const Bytes& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -103,7 +116,7 @@ Registers SampleRegisters() {
 
 // The 48 KB image as three banks (0x4000, 0x8000, 0xC000).
 struct Ram48 {
-  Bank at4000{}, at8000{}, atC000{};
+  Bank at4000 = Bank(kBankSize), at8000 = Bank(kBankSize), atC000 = Bank(kBankSize);
   uint8_t& At(uint16_t address) {
     Bank& bank = address < 0x8000 ? at4000 : (address < 0xC000 ? at8000 : atC000);
     return bank[address & 0x3FFF];
@@ -124,7 +137,7 @@ Ram48 SampleRam48(uint16_t pc_on_stack) {
 
 // A further 128 KB bank: a label and a pattern of its own.
 Bank FurtherBank(int number) {
-  Bank bank{};
+  Bank bank(kBankSize);
   const std::string label = "RAM bank " + std::to_string(number);
   for (std::size_t k = 0; k < label.size(); ++k) bank[k] = static_cast<uint8_t>(label[k]);
   for (int k = 0; k < 1024; ++k) bank[256 + k] = static_cast<uint8_t>(k * number + number);
@@ -151,46 +164,67 @@ Bytes SampleSna() {
   return sna.bytes();
 }
 
+// A Z80 snapshot of `version` holding `regs` in its header fields.
+zxtest::Z80Builder Z80WithRegisters(zxtest::Z80Version version, const Registers& regs) {
+  zxtest::Z80Builder z80(version);
+  z80.Byte(0, regs.a).Byte(1, regs.f).Word(2, regs.bc).Word(4, regs.hl)
+      .Sp(regs.sp)
+      .Byte(10, regs.i).Byte(11, regs.r & 0x7F)
+      .Byte(12, static_cast<uint8_t>((regs.r >> 7) | ((regs.border & 7) << 1)))  // R bit 7, border
+      .Word(13, regs.de).Word(15, regs.bc_alt).Word(17, regs.de_alt).Word(19, regs.hl_alt)
+      .Byte(21, regs.a_alt).Byte(22, regs.f_alt).Word(23, regs.iy).Word(25, regs.ix)
+      .Byte(27, regs.iff1).Byte(28, regs.iff2).InterruptMode(regs.im);
+  if (version == zxtest::Z80Version::k145) {
+    z80.Word(6, regs.pc);
+  } else {
+    z80.Word(32, regs.pc);
+  }
+  return z80;
+}
+
+// The 48 KB image into banks 5, 1 and 2 (0x4000, 0x8000, 0xC000).
+void Put48(zxtest::Z80Builder& z80, const Ram48& ram) {
+  z80.Bank(5) = ram.at4000;
+  z80.Bank(1) = ram.at8000;
+  z80.Bank(2) = ram.atC000;
+}
+
 Bytes SampleZ80v145(bool compressed) {
-  Ram48 ram = SampleRam48(0);
-  return zxexamples::Z80Version145(SampleRegisters(), ram.at4000, ram.at8000, ram.atC000, compressed);
+  zxtest::Z80Builder z80 = Z80WithRegisters(zxtest::Z80Version::k145, SampleRegisters());
+  Put48(z80, SampleRam48(0));
+  return z80.Build145(compressed);
 }
 
-// Versions 2.01 and 3.0, 48 KB: pages 8, 4, 5 hold 0x4000, 0x8000, 0xC000.
-Bytes SampleZ80Later48(bool version3) {
-  Ram48 ram = SampleRam48(0);
-  zxexamples::Z80Extra extra;
-  extra.version3 = version3;
-  extra.hardware = 0;  // 48 K
-  return zxexamples::Z80Version2or3(SampleRegisters(), extra,
-                                    {{8, &ram.at4000}, {4, &ram.at8000}, {5, &ram.atC000}});
+// Versions 2.01 and 3.0 of a Spectrum 48.
+Bytes SampleZ80Later48(zxtest::Z80Version version) {
+  zxtest::Z80Builder z80 = Z80WithRegisters(version, SampleRegisters());
+  z80.Hardware(0);
+  Put48(z80, SampleRam48(0));
+  return z80.Build48(true);
 }
 
-// 128 KB: bank 5 at 0x4000, bank 2 at 0x8000, `paged` at 0xC000; the
+// 128 KB: bank 5 at 0x4000, bank 2 at 0x8000, `port` & 7 at 0xC000; the
 // banks listed in `empty` hold nothing; those in `absent` are left out of
 // the file; bank 5 is stored as it is when `store_bank5`.
-Bytes SampleZ80Later128(bool version3, uint8_t hardware, uint8_t port, std::vector<int> empty,
-                        std::vector<int> absent, bool store_bank5) {
-  const int paged = port & 7;
-  Ram48 ram = SampleRam48(0);
-  std::vector<Bank> banks(8);
-  for (int n = 0; n < 8; ++n) banks[n] = FurtherBank(n);
-  banks[5] = ram.at4000;
-  banks[2] = ram.at8000;
-  banks[paged] = ram.atC000;
-  for (int n : empty) banks[n].fill(0);
-  std::vector<zxexamples::Z80Block> blocks;
+Bytes SampleZ80Later128(zxtest::Z80Version version, uint8_t hardware, uint8_t port,
+                        std::vector<int> empty, std::vector<int> absent, bool store_bank5) {
+  zxtest::Z80Builder z80 = Z80WithRegisters(version, SampleRegisters());
+  z80.Hardware(hardware).Port7ffd(port);
+  const Ram48 ram = SampleRam48(0);
+  for (int n = 0; n < 8; ++n) z80.Bank(n) = FurtherBank(n);
+  z80.Bank(5) = ram.at4000;
+  z80.Bank(2) = ram.at8000;
+  z80.Bank(port & 7) = ram.atC000;
+  for (int n : empty) z80.Bank(n).assign(kBankSize, 0);
+  Bytes out = z80.header();
   for (int n = 0; n < 8; ++n) {
     bool skip = false;
     for (int a : absent) skip = skip || a == n;
-    if (!skip) blocks.push_back({static_cast<uint8_t>(n + 3), &banks[n], store_bank5 && n == 5});
+    if (skip) continue;
+    const Bytes block = z80.Block(n + 3, z80.Bank(n), !(store_bank5 && n == 5));
+    out.insert(out.end(), block.begin(), block.end());
   }
-  zxexamples::Z80Extra extra;
-  extra.version3 = version3;
-  extra.hardware = hardware;
-  extra.port7ffd = port;
-  extra.ay_last = 0x0E;
-  return zxexamples::Z80Version2or3(SampleRegisters(), extra, blocks);
+  return out;
 }
 
 // Runs zmakebas on the listing: a program named "hello" that starts at
@@ -220,7 +254,7 @@ bool MakeBasicTape(const std::string& listing, const std::string& tap, Bytes& by
 // per element in the small-integer form.
 Bytes NumberArray(const std::vector<uint16_t>& values) {
   Bytes data = {1};
-  zxexamples::AppendLe16(data, static_cast<uint16_t>(values.size()));
+  AppendLe16(data, static_cast<uint16_t>(values.size()));
   for (uint16_t v : values) {
     for (uint8_t b : {uint8_t{0}, uint8_t{0}, static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8), uint8_t{0}}) {
       data.push_back(b);
@@ -232,8 +266,8 @@ Bytes NumberArray(const std::vector<uint16_t>& values) {
 // A character array of two dimensions: rows of equal length.
 Bytes CharacterArray(const std::vector<std::string>& rows) {
   Bytes data = {2};
-  zxexamples::AppendLe16(data, static_cast<uint16_t>(rows.size()));
-  zxexamples::AppendLe16(data, static_cast<uint16_t>(rows[0].size()));
+  AppendLe16(data, static_cast<uint16_t>(rows.size()));
+  AppendLe16(data, static_cast<uint16_t>(rows[0].size()));
   for (const std::string& row : rows) data.insert(data.end(), row.begin(), row.end());
   return data;
 }
@@ -274,13 +308,13 @@ int WriteSamples(const std::string& dir, const std::string& listing) {
       {"hello.sna", SampleSna()},
       {"v145.z80", SampleZ80v145(false)},
       {"v145rle.z80", SampleZ80v145(true)},
-      {"v201-48.z80", SampleZ80Later48(false)},
+      {"v201-48.z80", SampleZ80Later48(zxtest::Z80Version::k201)},
       // Speccy 128, bank 3 at 0xC000 and ROM 1; bank 6 is empty.
-      {"v201-128.z80", SampleZ80Later128(false, 3, 0x13, {6}, {}, false)},
-      {"v300-48.z80", SampleZ80Later48(true)},
+      {"v201-128.z80", SampleZ80Later128(zxtest::Z80Version::k201, 3, 0x13, {6}, {}, false)},
+      {"v300-48.z80", SampleZ80Later48(zxtest::Z80Version::k300)},
       // Pentagon, bank 0 at 0xC000; banks 3 and 4 are not in the file; bank
       // 5 is stored as it is.
-      {"v300-128.z80", SampleZ80Later128(true, 9, 0x10, {}, {3, 4}, true)},
+      {"v300-128.z80", SampleZ80Later128(zxtest::Z80Version::k300, 9, 0x10, {}, {3, 4}, true)},
       {"hello.tap", tap},
   };
   for (const Sample& s : samples) {
@@ -318,7 +352,7 @@ std::string Numbered(const char* prefix, int k, const char* extension) {
   return name;
 }
 
-constexpr std::size_t kBankSizeLast = zxexamples::kBankSize - 1;
+constexpr std::size_t kBankSizeLast = kBankSize - 1;
 
 int WriteBatch(const std::string& dir, int sna_count, int z80_count, int tap_count) {
   if (!MakeDir(dir) || !MakeDir(dir + "/sna") || !MakeDir(dir + "/z80") || !MakeDir(dir + "/tap")) return 1;
@@ -333,23 +367,20 @@ int WriteBatch(const std::string& dir, int sna_count, int z80_count, int tap_cou
   }
   for (int k = 0; k < z80_count; ++k) {
     Lcg lcg{static_cast<uint32_t>(10000 + k)};
-    std::vector<Bank> banks(8);
-    for (Bank& bank : banks) {
+    Registers regs = SampleRegisters();
+    regs.sp = static_cast<uint16_t>(0x6000 + 8 * k);
+    zxtest::Z80Builder z80 = Z80WithRegisters(zxtest::Z80Version::k300, regs);
+    z80.Hardware(4);  // Speccy 128
+    z80.Port7ffd(static_cast<uint8_t>(0x10 | (k % 8 == 2 || k % 8 == 5 ? 0 : k % 8)));
+    for (int n = 0; n < 8; ++n) {
+      Bank& bank = z80.Bank(n);
       FillLikeAProgram(bank.data(), bank.size(), lcg);
       // morvane reads the byte after a compressed block's final lone ED as
       // part of that block and stops with "Bank n overflow !"; the batch
       // keeps clear of that case so that every file converts.
       if (bank[kBankSizeLast] == 0xED) bank[kBankSizeLast] = 0x00;
     }
-    std::vector<zxexamples::Z80Block> blocks;
-    for (int n = 0; n < 8; ++n) blocks.push_back({static_cast<uint8_t>(n + 3), &banks[n]});
-    Registers regs = SampleRegisters();
-    regs.sp = static_cast<uint16_t>(0x6000 + 8 * k);
-    zxexamples::Z80Extra extra;
-    extra.version3 = true;
-    extra.hardware = 4;  // Speccy 128
-    extra.port7ffd = static_cast<uint8_t>(0x10 | (k % 8 == 2 || k % 8 == 5 ? 0 : k % 8));
-    if (!WriteBytes(dir + "/z80/" + Numbered("z", k, ".z80"), zxexamples::Z80Version2or3(regs, extra, blocks))) return 1;
+    if (!WriteBytes(dir + "/z80/" + Numbered("z", k, ".z80"), z80.Build128(true))) return 1;
   }
   for (int k = 0; k < tap_count; ++k) {
     Lcg lcg{static_cast<uint32_t>(20000 + k)};
