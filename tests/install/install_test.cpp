@@ -129,8 +129,12 @@ TEST(DebianPackage, InstallsTheProgramsAndPagesUnderUsr) {
                                       out.path());
   ASSERT_EQ(fields.status, 0) << Describe(fields);
   EXPECT_NE(fields.out.find("Package: zx-trdos-tools\n"), std::string::npos) << fields.out;
-  EXPECT_NE(fields.out.find("Depends: libc6"), std::string::npos) << fields.out;
-  EXPECT_NE(fields.out.find("libstdc++6"), std::string::npos) << fields.out;
+  const std::size_t depends = fields.out.find("Depends: ");
+  ASSERT_NE(depends, std::string::npos) << fields.out;
+  const std::string depends_line = fields.out.substr(depends, fields.out.find('\n', depends) - depends);
+  for (const char* library : {"libc6", "libstdc++6"}) {
+    EXPECT_NE(depends_line.find(library), std::string::npos) << depends_line;
+  }
 
   TempDir root;
   const RunResult unpacked = RunProgram(ZX_DPKG_DEB, {"--extract", deb, root.path()}, root.path());
