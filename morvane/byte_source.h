@@ -26,11 +26,15 @@ class ByteSource {
   virtual bool Failed() const = 0;
 };
 
-// A stream opened by the caller; the caller closes it.
+// A stream opened by the caller; the caller closes it. Single bytes are
+// taken from a chunk read ahead, so that decoding costs no call per byte.
 class FileSource : public ByteSource {
  public:
   explicit FileSource(std::FILE* stream) : stream_(stream) {}
-  int Get() override;
+  int Get() override {
+    if (next_ == held_ && !Refill()) return -1;
+    return chunk_[next_++];
+  }
   void Unget(int byte) override;
   std::size_t Read(uint8_t* out, std::size_t count) override;
   void Skip(uint32_t count) override;
@@ -38,7 +42,11 @@ class FileSource : public ByteSource {
   bool Failed() const override;
 
  private:
+  bool Refill();
   std::FILE* stream_;
+  uint8_t chunk_[4096] = {};
+  std::size_t held_ = 0;  // bytes in chunk_
+  std::size_t next_ = 0;  // the next of them to give
 };
 
 // Bytes held by the caller.

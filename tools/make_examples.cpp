@@ -352,8 +352,6 @@ std::string Numbered(const char* prefix, int k, const char* extension) {
   return name;
 }
 
-constexpr std::size_t kBankSizeLast = kBankSize - 1;
-
 int WriteBatch(const std::string& dir, int sna_count, int z80_count, int tap_count) {
   if (!MakeDir(dir) || !MakeDir(dir + "/sna") || !MakeDir(dir + "/z80") || !MakeDir(dir + "/tap")) return 1;
   for (int k = 0; k < sna_count; ++k) {
@@ -375,10 +373,6 @@ int WriteBatch(const std::string& dir, int sna_count, int z80_count, int tap_cou
     for (int n = 0; n < 8; ++n) {
       Bank& bank = z80.Bank(n);
       FillLikeAProgram(bank.data(), bank.size(), lcg);
-      // morvane reads the byte after a compressed block's final lone ED as
-      // part of that block and stops with "Bank n overflow !"; the batch
-      // keeps clear of that case so that every file converts.
-      if (bank[kBankSizeLast] == 0xED) bank[kBankSizeLast] = 0x00;
     }
     if (!WriteBytes(dir + "/z80/" + Numbered("z", k, ".z80"), z80.Build128(true))) return 1;
   }

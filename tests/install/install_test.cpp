@@ -132,9 +132,8 @@ TEST(DebianPackage, InstallsTheProgramsAndPagesUnderUsr) {
   const std::size_t depends = fields.out.find("Depends: ");
   ASSERT_NE(depends, std::string::npos) << fields.out;
   const std::string depends_line = fields.out.substr(depends, fields.out.find('\n', depends) - depends);
-  for (const char* library : {"libc6", "libstdc++6"}) {
-    EXPECT_NE(depends_line.find(library), std::string::npos) << depends_line;
-  }
+  // The programs carry the C++ runtime inside; only the C library is shared.
+  EXPECT_NE(depends_line.find("libc6"), std::string::npos) << depends_line;
 
   TempDir root;
   const RunResult unpacked = RunProgram(ZX_DPKG_DEB, {"--extract", deb, root.path()}, root.path());
