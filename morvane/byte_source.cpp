@@ -4,22 +4,46 @@
 
 namespace morvane {
 
-int FileSource::Get() {
-  const int c = std::getc(stream_);
-  return c == EOF ? -1 : c;
+bool FileSource::Refill() {
+  held_ = std::fread(chunk_, 1, sizeof chunk_, stream_);
+  next_ = 0;
+  return held_ > 0;
+}
+
+void FileSource::Unget(int byte) {
+  if (next_ > 0) chunk_[--next_] = static_cast<uint8_t>(byte);
 }
 
 std::size_t FileSource::Read(uint8_t* out, std::size_t count) {
-  return std::fread(out, 1, count, stream_);
+  std::size_t n = held_ - next_ < count ? held_ - next_ : count;
+  std::memcpy(out, chunk_ + next_, n);
+  next_ += n;
+  if (n < count) n += std::fread(out + n, 1, count - n, stream_);
+  return n;
 }
 
-void FileSource::Skip(uint32_t count) { std::fseek(stream_, static_cast<long>(count), SEEK_CUR); }
+void FileSource::Skip(uint32_t count) {
+  const std::size_t left = held_ - next_;
+  if (count <= left) {
+    next_ += count;
+    return;
+  }
+  std::fseek(stream_, static_cast<long>(count - left), SEEK_CUR);
+  held_ = next_ = 0;
+}
 
-void FileSource::Seek(int32_t offset) { std::fseek(stream_, static_cast<long>(offset), SEEK_SET); }
+void FileSource::Seek(int32_t offset) {
+  std::fseek(stream_, static_cast<long>(offset), SEEK_SET);
+  held_ = next_ = 0;
+}
 
 bool FileSource::Failed() const { return std::ferror(stream_) != 0; }
 
 int MemorySource::Get() { return position_ < size_ ? bytes_[position_++] : -1; }
+
+void MemorySource::Unget(int) {
+  if (position_ > 0) --position_;
+}
 
 std::size_t MemorySource::Read(uint8_t* out, std::size_t count) {
   const std::size_t n = count < size_ - position_ ? count : size_ - position_;

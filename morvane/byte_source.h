@@ -14,6 +14,8 @@ class ByteSource {
   virtual ~ByteSource() = default;
   // The next byte (0..255), or -1 when the data has ended or cannot be read.
   virtual int Get() = 0;
+  // Gives back the byte that the last Get returned.
+  virtual void Unget(int byte) = 0;
   // Up to `count` bytes into `out`; gives how many arrived.
   virtual std::size_t Read(uint8_t* out, std::size_t count) = 0;
   // Passes over `count` bytes.
@@ -24,18 +26,27 @@ class ByteSource {
   virtual bool Failed() const = 0;
 };
 
-// A stream opened by the caller; the caller closes it.
+// A stream opened by the caller; the caller closes it. Single bytes are
+// taken from a chunk read ahead, so that decoding costs no call per byte.
 class FileSource : public ByteSource {
  public:
   explicit FileSource(std::FILE* stream) : stream_(stream) {}
-  int Get() override;
+  int Get() override {
+    if (next_ == held_ && !Refill()) return -1;
+    return chunk_[next_++];
+  }
+  void Unget(int byte) override;
   std::size_t Read(uint8_t* out, std::size_t count) override;
   void Skip(uint32_t count) override;
   void Seek(int32_t offset) override;
   bool Failed() const override;
 
  private:
+  bool Refill();
   std::FILE* stream_;
+  uint8_t chunk_[4096] = {};
+  std::size_t held_ = 0;  // bytes in chunk_
+  std::size_t next_ = 0;  // the next of them to give
 };
 
 // Bytes held by the caller.
@@ -43,6 +54,7 @@ class MemorySource : public ByteSource {
  public:
   MemorySource(const uint8_t* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
   int Get() override;
+  void Unget(int byte) override;
   std::size_t Read(uint8_t* out, std::size_t count) override;
   void Skip(uint32_t count) override;
   void Seek(int32_t offset) override;

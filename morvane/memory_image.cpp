@@ -149,6 +149,13 @@ ReadStatus DecodeBlock(ByteSource& in, uint16_t length, uint8_t* bank) {
       bank[stored++] = kEd;
       break;
     }
+    if (consumed == length && y != kEd) {
+      // A lone ED as the block's last byte is a literal, as snapshot writers
+      // store it: the byte after it is the next block's, left unread.
+      in.Unget(y);
+      bank[stored++] = kEd;
+      break;
+    }
     ++consumed;
     if (y != kEd) {
       if (stored + 2 > kBankSize) return ReadStatus::kBankOverflow;

@@ -9,11 +9,15 @@ cmake --build build -j "$(nproc 2>/dev/null || echo 2)"
 out=build/examples-out
 rm -rf "$out"
 mkdir -p "$out"
-cp examples/* "$out"/
+cp examples/*.sna examples/*.z80 examples/*.tap "$out"/
 cd "$out"
 bin=../bin
-for f in *.sna; do [ -e "$f" ] && { echo "\$ tessolk $f"; "$bin/tessolk" "$f"; }; done
-for f in *.z80; do [ -e "$f" ] && { echo "\$ morvane $f"; "$bin/morvane" "$f"; }; done
-for f in *.tap; do [ -e "$f" ] && { echo "\$ quillet $f"; "$bin/quillet" "$f"; }; done
+run() {
+  echo "\$ $*"
+  "$bin/$@"
+}
+for f in *.sna; do run tessolk "$f"; done
+for f in *.z80; do run morvane "$f"; done
+for f in *.tap; do run quillet "$f"; done
 echo
 ls -l

@@ -46,6 +46,10 @@ std::vector<Source> Sources() {
   Z80Builder v2_128(Z80Version::k201);
   v2_128.Hardware(3).Port7ffd(0x11);
   v2_128.Bank(4).assign(16384, 0);  // one empty further bank
+  // Banks that end in a lone 0xED, as libspectrum then compresses them.
+  Z80Builder ed_end(Z80Version::k201);
+  ed_end.Hardware(3).Port7ffd(0x10);
+  for (int n : {0, 1, 2, 3, 5}) ed_end.Bank(n).back() = 0xED;
   Z80Builder v3(Z80Version::k300);
   v3.Hardware(9).Port7ffd(0x16).Sp(0xC00D);
   return {
@@ -53,6 +57,7 @@ std::vector<Source> Sources() {
       {"v145_plain", v1.Build145(false), -1, false},
       {"v201_48_packed", v2.Build48(true), -1, false},
       {"v201_128_stored", v2_128.Build128(false), 1, false},
+      {"v201_128_banks_end_in_ed", ed_end.Build128(true), 0, false},
       {"v300_pentagon_packed", v3.Build128(true), 6, true},
   };
 }

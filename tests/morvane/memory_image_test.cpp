@@ -157,6 +157,10 @@ TEST(BlockDecoder, TokensBoundedByTheLength) {
        {0x01, 0x55, 0x55, 0x00}, 5},
       {"file ends at a token start", {0x01, 0x02}, 10, ReadStatus::kOk, {0x01, 0x02, 0x00}, 2},
       {"lone final ED is kept", {0x01, 0xED}, 10, ReadStatus::kOk, {0x01, 0xED, 0x00}, 2},
+      {"lone ED as the block's last byte", {0x01, 0xED, 0x05, 0x00}, 2, ReadStatus::kOk,
+       {0x01, 0xED, 0x00}, 2},
+      {"ED one before the end still pairs", {0xED, 0x41, 0x42}, 2, ReadStatus::kOk,
+       {0xED, 0x41, 0x00}, 2},
       {"file ends inside a run", {0xED, 0xED, 0x04}, 10, ReadStatus::kRunCut, {0x00}, 3},
       {"file ends before the count", {0xED, 0xED}, 10, ReadStatus::kRunCut, {0x00}, 2},
       {"length zero reads nothing", {0x01}, 0, ReadStatus::kOk, {0x00}, 0},
@@ -183,6 +187,7 @@ TEST(BlockDecoder, OverflowIsFoundBeforeAnythingPastTheBankIsStored) {
     uint8_t last;  // the bank's last byte afterwards
   } cases[] = {
       {"exactly full", {0x22}, ReadStatus::kOk, 0x22},
+      {"exactly full by a lone ED at the end", {0xED}, ReadStatus::kOk, 0xED},
       {"one literal more", {0x22, 0x33}, ReadStatus::kBankOverflow, 0x22},
       {"ED pair with one byte free", {0xED, 0x44}, ReadStatus::kBankOverflow, 0x00},
       {"run of two with one byte free", {0xED, 0xED, 0x02, 0x55}, ReadStatus::kBankOverflow, 0x00},
@@ -260,6 +265,16 @@ TEST(MemoryBlocks, TheDeclaredSizesDecideWhenReadingStops) {
   EXPECT_EQ(BankBytes(b.image, 0, 3), (Bytes{0x66, 0x66, 0x00}));
   EXPECT_EQ(BankBytes(b.image, 1, 2), (Bytes{0x71, 0x72}));
   EXPECT_TRUE(morvane::BankIsEmpty(b.image, 2));
+}
+
+TEST(MemoryBlocks, ALoneEdEndingABlockLeavesTheNextBlockWhole) {
+  Blocks b;
+  b.image = Image(true, 0);
+  b.file = Cat({Bytes(55, 0), Header(2, 3), {0x11, 0xED}, Header(2, 4), {0x71, 0x72}});
+  EXPECT_EQ(b.Read().status, ReadStatus::kOk);
+  EXPECT_EQ(b.recorder.log, "start 0 packed;done;start 1 packed;done;");
+  EXPECT_EQ(BankBytes(b.image, 0, 3), (Bytes{0x11, 0xED, 0x00}));
+  EXPECT_EQ(BankBytes(b.image, 1, 3), (Bytes{0x71, 0x72, 0x00}));
 }
 
 TEST(MemoryBlocks, FailuresNameTheBankInHand) {

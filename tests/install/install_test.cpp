@@ -1,0 +1,161 @@
+// The installed tree, the Debian package and the manual pages, as a user
+// or a packager meets them.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+
+namespace {
+
+using zxtest::RunProgram;
+using zxtest::RunResult;
+using zxtest::TempDir;
+
+// Installing runs cmake, cpack and the formatters, not our programs under
+// test: no memory checker in front of them.
+class NoWrapper : public ::testing::Environment {
+ public:
+  void SetUp() override { unsetenv("ZX_TEST_WRAPPER"); }
+};
+const auto* const kNoWrapper = ::testing::AddGlobalTestEnvironment(new NoWrapper);
+
+std::vector<std::string> InstalledPrograms() {
+  std::vector<std::string> names;
+  std::istringstream list(ZX_INSTALLED_PROGRAMS);
+  for (std::string name; std::getline(list, name, ',');) {
+    if (!name.empty()) names.push_back(name);
+  }
+  return names;
+}
+
+const std::map<std::string, std::string> kUsage = {
+    {"morvane", "morvane snapshot.Z80\n"},
+    {"tessolk", "tessolk snapshot.SNA\n"},
+    {"quillet", "Usage : quillet file1.tap [file2.tap ...]\n\tcreates TRD file[s] file1.trd ...\n"},
+};
+
+// Every file under `root` (directories left out), as paths relative to it.
+void ListTree(const std::string& root, const std::string& relative, std::vector<std::string>& files) {
+  for (const std::string& name : zxtest::ListDir(root + relative)) {
+    const std::string path = relative + "/" + name;
+    struct stat st;
+    ASSERT_EQ(lstat((root + path).c_str(), &st), 0) << path;
+    if (S_ISDIR(st.st_mode)) {
+      ListTree(root, path, files);
+    } else {
+      files.push_back(path);
+    }
+  }
+}
+
+std::vector<std::string> Tree(const std::string& root) {
+  std::vector<std::string> files;
+  ListTree(root, "", files);
+  return files;
+}
+
+// What an install under `prefix` must hold, and nothing else: the Linux
+// programs, their pages, the README.
+std::vector<std::string> ExpectedTree(const std::string& prefix) {
+  std::vector<std::string> files;
+  for (const std::string& p : InstalledPrograms()) files.push_back(prefix + "/bin/" + p);
+  files.push_back(prefix + "/share/doc/zx-trdos-tools/README.md");
+  for (const std::string& p : InstalledPrograms()) files.push_back(prefix + "/share/man/man1/" + p + ".1");
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string Describe(const RunResult& r) {
+  return "status " + std::to_string(r.status) + "\nout: " + r.out + "\nerr: " + r.err;
+}
+
+// The installed programs run and say how to use them; the pages are the
+// ones in the source tree.
+void CheckInstalledFiles(const std::string& root, const std::string& prefix) {
+  for (const std::string& p : InstalledPrograms()) {
+    SCOPED_TRACE(p);
+    const std::string bin = root + prefix + "/bin/" + p;
+    struct stat st;
+    ASSERT_EQ(stat(bin.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0111, 0111u) << "not executable by everyone";
+    TempDir cwd;
+    const RunResult r = RunProgram(bin, {}, cwd.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, kUsage.at(p));
+    EXPECT_EQ(zxtest::ReadFile(root + prefix + "/share/man/man1/" + p + ".1"),
+              zxtest::ReadFile(std::string(ZX_SOURCE_DIR) + "/man/" + p + ".1"));
+  }
+}
+
+TEST(InstallRules, PutTheProgramsPagesAndReadmeUnderAnyPrefix) {
+  ASSERT_FALSE(InstalledPrograms().empty());
+  for (const std::string prefix : {"/usr", "/usr/local", "/opt/zx-trdos"}) {
+    SCOPED_TRACE(prefix);
+    TempDir stage;
+    const RunResult r = RunProgram(ZX_ENV,
+                                   {"DESTDIR=" + stage.path(), ZX_CMAKE, "--install", ZX_BUILD_DIR,
+                                    "--prefix", prefix},
+                                   stage.path(), 120);
+    ASSERT_EQ(r.status, 0) << Describe(r);
+    EXPECT_EQ(Tree(stage.path()), ExpectedTree(prefix));
+    CheckInstalledFiles(stage.path(), prefix);
+  }
+}
+
+TEST(DebianPackage, InstallsTheProgramsAndPagesUnderUsr) {
+  ASSERT_STRNE(ZX_DPKG_DEB, "") << "dpkg-deb (package dpkg) is needed";
+  TempDir out;
+  const RunResult made = RunProgram(ZX_CPACK,
+                                    {"--config", std::string(ZX_BUILD_DIR) + "/CPackConfig.cmake", "-G",
+                                     "DEB", "-B", out.path()},
+                                    out.path(), 240);
+  ASSERT_EQ(made.status, 0) << Describe(made);
+  std::vector<std::string> debs;
+  for (const std::string& name : zxtest::ListDir(out.path())) {
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".deb") == 0) debs.push_back(name);
+  }
+  ASSERT_EQ(debs.size(), 1u);
+  const std::string deb = out.File(debs[0]);
+
+  const RunResult fields = RunProgram(ZX_DPKG_DEB, {"--field", deb, "Package", "Architecture", "Depends"},
+                                      out.path());
+  ASSERT_EQ(fields.status, 0) << Describe(fields);
+  EXPECT_NE(fields.out.find("Package: zx-trdos-tools\n"), std::string::npos) << fields.out;
+  const std::size_t depends = fields.out.find("Depends: ");
+  ASSERT_NE(depends, std::string::npos) << fields.out;
+  const std::string depends_line = fields.out.substr(depends, fields.out.find('\n', depends) - depends);
+  // The programs carry the C++ runtime inside; only the C library is shared.
+  EXPECT_NE(depends_line.find("libc6"), std::string::npos) << depends_line;
+
+  TempDir root;
+  const RunResult unpacked = RunProgram(ZX_DPKG_DEB, {"--extract", deb, root.path()}, root.path());
+  ASSERT_EQ(unpacked.status, 0) << Describe(unpacked);
+  EXPECT_EQ(Tree(root.path()), ExpectedTree("/usr"));
+  CheckInstalledFiles(root.path(), "/usr");
+}
+
+TEST(ManualPages, RenderWithoutWarnings) {
+  ASSERT_STRNE(ZX_MANDOC, "") << "mandoc (package mandoc) is needed";
+  ASSERT_STRNE(ZX_GROFF, "") << "groff (package groff-base) is needed";
+  for (const char* program : {"morvane", "tessolk", "quillet"}) {
+    SCOPED_TRACE(program);
+    const std::string page = std::string(ZX_SOURCE_DIR) + "/man/" + program + ".1";
+    TempDir cwd;
+    const RunResult lint = RunProgram(ZX_MANDOC, {"-T", "lint", "-W", "warning", page}, cwd.path());
+    EXPECT_EQ(lint.status, 0) << Describe(lint);
+    EXPECT_EQ(lint.out + lint.err, "");
+    const RunResult groff = RunProgram(ZX_GROFF, {"-ww", "-z", "-t", "-man", page}, cwd.path());
+    EXPECT_EQ(groff.status, 0) << Describe(groff);
+    EXPECT_EQ(groff.out + groff.err, "");
+  }
+}
+
+}  // namespace
