@@ -137,7 +137,8 @@ class Sweeper {
         input_name_(c.seed.name),
         output_name_(Stem(c.seed.name) + (c.build.program == std::string("quillet") ? ".trd" : ".scl")) {}
 
-  void Try(const std::string& what, const Bytes& input) {
+  // `valid`: the input is one that the program must take with status 0.
+  void Try(const std::string& what, const Bytes& input, bool valid = false) {
     ++runs_;
     zxtest::TempDir dir;
     zxtest::WriteFile(dir.File(input_name_), input);
@@ -146,6 +147,7 @@ class Sweeper {
     const double cpu = ChildrenCpuSeconds() - cpu_before;
     std::string problem = Judge(r, dir);
     if (problem.empty() && cpu > kCpuLimit) problem = "took " + std::to_string(cpu) + " s of processor time";
+    if (problem.empty() && valid && r.status != 0) problem = "a valid input ended with status 1";
     if (!problem.empty()) {
       if (failures_.size() < kFailuresShown) failures_.push_back(what + ": " + problem + "\n" + r.err);
       ++failed_;
@@ -261,6 +263,16 @@ class Sweep : public ::testing::TestWithParam<SweepCase> {
 
 TEST_P(Sweep, EveryPrefixEndsCleanly) { SweepPrefixes(GetParam()); }
 TEST_P(Sweep, SingleByteChangesEndCleanly) { SweepChanges(GetParam()); }
+
+// The fuzzing corpus is only worth its name when every seed goes through.
+TEST(FuzzSeeds, EverySeedIsTakenWithStatusZero) {
+  for (const Seed& seed : zxtest::FuzzSeeds()) {
+    SCOPED_TRACE(seed.program + "/" + seed.name);
+    Sweeper sweeper({Build{seed.program.c_str(), false}, seed});
+    sweeper.Try("the seed itself", seed.bytes, true);
+    sweeper.ExpectNoFailure();
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(Tessolk, Sweep, ::testing::ValuesIn(CasesFor("tessolk")), CaseName);
 INSTANTIATE_TEST_SUITE_P(Morvane, Sweep, ::testing::ValuesIn(CasesFor("morvane")), CaseName);
