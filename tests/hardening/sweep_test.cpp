@@ -155,6 +155,7 @@ class Sweeper {
   }
 
   void ExpectNoFailure() const {
+    ::testing::Test::RecordProperty("runs", static_cast<int>(runs_));
     std::string text;
     for (const std::string& f : failures_) text += f + "\n";
     EXPECT_EQ(failed_, 0u) << failed_ << " of " << runs_ << " runs went wrong; the first:\n" << text;
