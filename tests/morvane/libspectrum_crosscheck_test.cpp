@@ -21,15 +21,6 @@ using zxtest::TempDir;
 using zxtest::Z80Builder;
 using zxtest::Z80Version;
 
-std::string FindTool(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
 
 struct Source {
   const char* name;
@@ -65,8 +56,8 @@ std::vector<Source> Sources() {
 class LibspectrumCrossCheck : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    snapconv_ = FindTool("snapconv");
-    snapdump_ = FindTool("snapdump");
+    snapconv_ = zxtest::FindTool("snapconv");
+    snapdump_ = zxtest::FindTool("snapdump");
     if (snapconv_.empty() || snapdump_.empty()) {
       GTEST_SKIP() << "snapconv and snapdump (Debian package fuse-emulator-utils) are not installed";
     }

@@ -18,16 +18,6 @@ using zxtest::Build;
 using zxtest::Bytes;
 using zxtest::TempDir;
 
-// The full path of a program on PATH, or "" when it is not installed.
-std::string FindTool(const char* name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
 
 // A tape file as tzxlist describes its header.
 struct Listed {
@@ -89,9 +79,9 @@ std::vector<QuilletLine> ParseListing(const std::string& out) {
 class FieldTools : public ::testing::Test {
  protected:
   void SetUp() override {
-    zmakebas_ = FindTool("zmakebas");
-    tzxlist_ = FindTool("tzxlist");
-    scl2trd_ = FindTool("scl2trd");
+    zmakebas_ = zxtest::FindTool("zmakebas");
+    tzxlist_ = zxtest::FindTool("tzxlist");
+    scl2trd_ = zxtest::FindTool("scl2trd");
     if (zmakebas_.empty() || tzxlist_.empty() || scl2trd_.empty()) {
       GTEST_SKIP() << "zmakebas, tzxlist and scl2trd are needed (Debian packages zmakebas and "
                       "fuse-emulator-utils)";

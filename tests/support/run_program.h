@@ -51,6 +51,9 @@ std::string BuildName(const Build& build);  // "tessolk" or "tessolk_dos"
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& cwd, double timeout_seconds = 60.0);
 
+// The full path of a program on PATH, or "" when it is not installed.
+std::string FindTool(const std::string& name);
+
 Bytes ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 void WriteFile(const std::string& path, const Bytes& bytes);
