@@ -88,8 +88,8 @@ peak_kb() {  # peak_kb DIR COMMAND...: maximum resident set in KB
 }
 
 printf '%-8s %6s %10s %10s %10s %7s %12s %10s\n' program files "in KB" "out KB" "prog s" "cp s" "prog/cp" "peak KB"
-for spec in "tessolk sna scl" "morvane z80 scl" "quillet tap trd"; do
-  set -- $spec
+for job in "tessolk sna scl" "morvane z80 scl" "quillet tap trd"; do
+  set -- $job
   program=$1 kind=$2 extension=$3
   inputs=("$work/in/$kind"/*)
   files=0

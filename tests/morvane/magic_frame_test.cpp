@@ -4,21 +4,14 @@
 
 #include <vector>
 
+#include "memory_image_fixture.h"
+
 namespace {
 
 using morvane::MemoryImage;
 using morvane::StackStatus;
 
-MemoryImage Image(bool form128, uint8_t port) {
-  MemoryImage image;
-  for (int b = 0; b < 8; ++b) {
-    if (form128 || b == 1 || b == 2 || b == 5) {
-      EXPECT_TRUE(morvane::AllocBank(image, b));
-    }
-  }
-  image.page_order = morvane::MakePageOrder(form128, port);
-  return image;
-}
+using zxtest::Image;
 
 // The byte at address `a` as the processor sees it.
 uint8_t Peek(const MemoryImage& image, uint16_t a) {

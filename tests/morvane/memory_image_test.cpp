@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "memory_image_fixture.h"
 #include "z80_builder.h"
 
 namespace {
@@ -17,17 +18,7 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr std::size_t kBank = 16384;
 
-// An image of the 48 KB form (banks 5, 1, 2) or of the 128 KB form.
-MemoryImage Image(bool form128, uint8_t port = 0) {
-  MemoryImage image;
-  for (int b = 0; b < 8; ++b) {
-    if (form128 || b == 1 || b == 2 || b == 5) {
-      EXPECT_TRUE(morvane::AllocBank(image, b));
-    }
-  }
-  image.page_order = morvane::MakePageOrder(form128, port);
-  return image;
-}
+using zxtest::Image;
 
 Bytes BankBytes(const MemoryImage& image, int bank, std::size_t count) {
   const uint8_t* data = morvane::BankData(image, bank);
