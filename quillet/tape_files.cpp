@@ -47,24 +47,26 @@ void MakeUpHeader(TapContext& context) {
 
 std::string FormatListing(const StagingRecord& record) {
   char text[96];
+  // The kind goes in by its length: an array's letter may be a zero byte.
+  int kind = 0;
   switch (record.type) {
     case kTypeProgram:
-      std::snprintf(text, sizeof text, "Basic     ");
+      kind = std::snprintf(text, sizeof text, "Basic     ");
       break;
     case kTypeNumberArray:
-      std::snprintf(text, sizeof text, "Array %c[] ", static_cast<char>(record.array_name - 64));
+      kind = std::snprintf(text, sizeof text, "Array %c[] ", static_cast<char>(record.array_name - 64));
       break;
     case kTypeCharacterArray:
-      std::snprintf(text, sizeof text, "Array %c$[]", static_cast<char>(record.array_name - 128));
+      kind = std::snprintf(text, sizeof text, "Array %c$[]", static_cast<char>(record.array_name - 128));
       break;
     case kTypeCode:
-      std::snprintf(text, sizeof text, "Code      ");
+      kind = std::snprintf(text, sizeof text, "Code      ");
       break;
     default:
       std::snprintf(text, sizeof text, "Unknown header type %d\n", record.type);
       return text;
   }
-  std::string line = text;
+  std::string line(text, static_cast<std::size_t>(kind));
   std::snprintf(text, sizeof text, " %10s, %5u byte(s)", DisplayName(record).c_str(),
                 static_cast<unsigned>(record.length));
   line += text;

@@ -198,6 +198,22 @@ Tape FullDisk() {
   return tape;
 }
 
+// Found by fuzzing: the array letter of name byte 0x40 (or 0x80) is a zero
+// byte, and the listing went on only up to it.
+TEST_P(QuilletRun, ArrayLetterZeroIsListedAsAZeroByte) {
+  Tape tape;
+  tape.Add(zxtest::TapArrayHeader(1, "nums", 5, 0x40))
+      .Add(TapData(Payload(5, 1)))
+      .Add(zxtest::TapArrayHeader(2, "chars", 6, 0x80))
+      .Add(TapData(Payload(6, 2)));
+  Put("zero.tap", tape.bytes());
+  auto r = Run({"zero.tap"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, std::string("Array \0[]  nums      ,     5 byte(s)\n"
+                               "Array \0$[] chars     ,     6 byte(s)\n", 74));
+}
+
 TEST_P(QuilletRun, ExactlyFullDisk) {
   Put("full.tap", FullDisk().bytes());
   auto r = Run({"full.tap"});

@@ -120,7 +120,7 @@ TEST(Listing, LinesForEveryTypeByteExact) {
   const struct {
     const char* name;
     StagingRecord record;
-    const char* line;
+    std::string line;
   } cases[] = {
       {"program with autostart", Record(0, "loader    ", 300, 10),
        "Basic      loader    ,   300 byte(s), start line 10\n"},
@@ -131,6 +131,11 @@ TEST(Listing, LinesForEveryTypeByteExact) {
        "Array A[]  numbers   ,    50 byte(s)\n"},
       {"character array", Record(2, "letters   ", 7, 0, 0, 0xC1),
        "Array A$[] letters   ,     7 byte(s)\n"},
+      // Name bytes 0x40 and 0x80 give the letter code 0: written as a zero byte.
+      {"number array, letter 0", Record(1, "numbers   ", 50, 0, 0, 0x40),
+       std::string("Array \0[]  numbers   ,    50 byte(s)\n", 37)},
+      {"character array, letter 0", Record(2, "letters   ", 40, 0, 0, 0x80),
+       std::string("Array \0$[] letters   ,    40 byte(s)\n", 37)},
       {"made-up screen", Record(3, "screen01  ", 6912, 0x4000),
        "Code       screen01  ,  6912 byte(s), start address 0x4000\n"},
       {"code, lower-case hex", Record(3, "c", 0, 0xABCD),
