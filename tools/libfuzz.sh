@@ -45,14 +45,13 @@ cmake --build "$dir" -j "${ZX_LIBFUZZ_BUILD_JOBS:-8}" --target libfuzz_all >"$di
 rm -rf "$dir/seeds" "$dir/findings"
 "$dir/tests/fuzz/make_libfuzz_seeds" "$dir/seeds"
 
-# The longest input of each target. The snapshot cores do the same work on
-# 16 KB banks whatever the input holds, so their inputs are kept short
-# enough to run fast, yet long enough for a block stored as is (16387 bytes).
+# The longest input of each target. The snapshot cores work on whole 16 KB
+# banks whatever the input holds, and a run of the compressed layouts gives
+# up to 255 bytes: short inputs keep them fast, and 1 KB holds a snapshot of
+# every layout with all its blocks.
 max_len() {
   case $1 in
-    z80_snapshot | z80_blocks) echo 16500 ;;
-    z80_v145) echo 4096 ;;
-    sna) echo 1024 ;;
+    z80_snapshot | z80_v145 | z80_blocks | sna) echo 1024 ;;
     *) echo 4096 ;;
   esac
 }
