@@ -52,7 +52,11 @@ bool LayOutImage(const std::vector<StagedFile>& files) {
     FUZZ_CHECK(position.track * kSectorsPerTrack + position.sector ==
                static_cast<int>(kSectorsPerTrack + used));
     FUZZ_CHECK(position.sector >= 0 && position.sector < kSectorsPerTrack);
-    FUZZ_CHECK(position.track >= 1 && position.track < kTracks);
+    // An empty file after a full disk starts where the free space would, past
+    // the last track, as the disk information sector's first free sector does.
+    FUZZ_CHECK(position.track >= 1 &&
+               (position.track < kTracks || (count == 0 && position.track == kTracks &&
+                                             position.sector == 0)));
     write(entry, kEntrySize);
     position = Advance(position, count);
     used += count;
