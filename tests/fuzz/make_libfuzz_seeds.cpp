@@ -2,7 +2,9 @@
 // DIR/<target>/<name>, made by the tests' builders.
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
