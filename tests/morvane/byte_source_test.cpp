@@ -138,7 +138,9 @@ TEST_P(ByteSources, MemoryAndFileGiveTheSameBytes) {
     SCOPED_TRACE("file");
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
     ASSERT_NE(file, nullptr);
-    ASSERT_EQ(std::fwrite(data.data(), 1, data.size(), file.get()), data.size());
+    if (!data.empty()) {
+      ASSERT_EQ(std::fwrite(data.data(), 1, data.size(), file.get()), data.size());
+    }
     std::rewind(file.get());
     morvane::FileSource in(file.get());
     Play(in, data, c);
