@@ -126,7 +126,8 @@ int ConvertTap(const char* tap_name, uint8_t* work) {
         Warn(FormatLengthWarning(tap_name, context.record));
         break;
       case PairingStep::kComplete: {
-        std::fputs(FormatListing(context.record).c_str(), stdout);
+        const std::string line = FormatListing(context.record);
+        std::fwrite(line.data(), 1, line.size(), stdout);
         const Refusal refusal = StagingRefusal(context);
         if (refusal == Refusal::kNone) {
           if (StageTapeFile(context, work) != 0) {

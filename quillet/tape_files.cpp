@@ -47,24 +47,28 @@ void MakeUpHeader(TapContext& context) {
 
 std::string FormatListing(const StagingRecord& record) {
   char text[96];
+  std::string line;
   switch (record.type) {
     case kTypeProgram:
-      std::snprintf(text, sizeof text, "Basic     ");
+      line = "Basic     ";
       break;
     case kTypeNumberArray:
-      std::snprintf(text, sizeof text, "Array %c[] ", static_cast<char>(record.array_name - 64));
+      line = "Array ";
+      line += static_cast<char>(static_cast<uint8_t>(record.array_name - 64));
+      line += "[] ";
       break;
     case kTypeCharacterArray:
-      std::snprintf(text, sizeof text, "Array %c$[]", static_cast<char>(record.array_name - 128));
+      line = "Array ";
+      line += static_cast<char>(static_cast<uint8_t>(record.array_name - 128));
+      line += "$[]";
       break;
     case kTypeCode:
-      std::snprintf(text, sizeof text, "Code      ");
+      line = "Code      ";
       break;
     default:
       std::snprintf(text, sizeof text, "Unknown header type %d\n", record.type);
       return text;
   }
-  std::string line = text;
   std::snprintf(text, sizeof text, " %10s, %5u byte(s)", DisplayName(record).c_str(),
                 static_cast<unsigned>(record.length));
   line += text;

@@ -36,7 +36,8 @@ PairingStep PairBlock(Pairing& pairing, int block_result, TapContext& context);
 // named screenNN at 0x4000 for 6912 bytes, codeNN at 0 otherwise.
 void MakeUpHeader(TapContext& context);
 
-// The listing line of a tape file, newline included.
+// The listing line of a tape file, newline included. An array's letter may
+// be any byte, NUL too, so the line is written by its length.
 std::string FormatListing(const StagingRecord& record);
 
 // The first 20 bytes of a staging file, and back.

@@ -188,6 +188,45 @@ TEST_P(QuilletRun, ProgramsArraysAndCodeWithTheirTrailers) {
   EXPECT_TRUE(ZeroFrom(image, (16 + 9) * 256));
 }
 
+// The letter of an array is the name byte less 64 (number) or 128
+// (character), modulo 256, and lists as that very byte, NUL included.
+TEST_P(QuilletRun, ArrayLettersListAsTheirBytesWhateverTheNameByte) {
+  using namespace std::string_literals;
+  const struct {
+    uint8_t type, name_byte;
+    std::string line;
+  } cases[] = {
+      {1, 0x81, "Array A[]  nums      ,     2 byte(s)\n"},
+      {1, 0x40, "Array \0[]  nums      ,     2 byte(s)\n"s},
+      {1, 0x80, "Array @[]  nums      ,     2 byte(s)\n"},
+      {1, 0x00, "Array \xC0[]  nums      ,     2 byte(s)\n"},
+      {1, 0x3F, "Array \xFF[]  nums      ,     2 byte(s)\n"},
+      {1, 0xC1, "Array \x81[]  nums      ,     2 byte(s)\n"},
+      {1, 0xFF, "Array \xBF[]  nums      ,     2 byte(s)\n"},
+      {2, 0xC1, "Array A$[] text      ,     2 byte(s)\n"},
+      {2, 0x80, "Array \0$[] text      ,     2 byte(s)\n"s},
+      {2, 0x00, "Array \x80$[] text      ,     2 byte(s)\n"},
+      {2, 0x40, "Array \xC0$[] text      ,     2 byte(s)\n"},
+      {2, 0x7F, "Array \xFF$[] text      ,     2 byte(s)\n"},
+      {2, 0xFF, "Array \x7F$[] text      ,     2 byte(s)\n"},
+  };
+  Tape tape;
+  std::string listing;
+  for (const auto& c : cases) {
+    tape.Add(zxtest::TapArrayHeader(c.type, c.type == 1 ? "nums" : "text", 2, c.name_byte))
+        .Add(TapData({c.name_byte, 0}));
+    listing += c.line;
+  }
+  tape.Code("after", {1}, 0x8000);
+  listing += "Code       after     ,     1 byte(s), start address 0x8000\n";
+  Put("arrays.tap", tape.bytes());
+  auto r = Run({"arrays.tap"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, listing);
+  EXPECT_EQ(Info(Read("arrays.trd")).files, 14);
+}
+
 // Ten code files of 9 x 255 + 249 sectors fill the disk exactly.
 Tape FullDisk() {
   Tape tape;
