@@ -24,7 +24,10 @@ bool IsVersion145(const Snapshot& s) {
 
 bool IsVersion201(const Snapshot& s) { return HasExtraHeader(s, kExtraLength201, kDataStart201); }
 
-bool IsVersion300(const Snapshot& s) { return HasExtraHeader(s, kExtraLength300, kDataStart300); }
+bool IsVersion300(const Snapshot& s) {
+  return HasExtraHeader(s, kExtraLength300, kDataStart300) ||
+         HasExtraHeader(s, kExtraLength300Long, kDataStart300Long);
+}
 
 bool IsSamRomIn(const Snapshot& s) { return (s.header[kZ80Flags] & 0x10) != 0; }
 
@@ -57,7 +60,8 @@ bool IsInterruptMode2(const Snapshot& s) { return (s.header[kZ80Mode] & 3) == 2;
 
 int32_t MemoryDataStart(const Snapshot& s) {
   if (IsVersion145(s)) return kDataStart145;
-  return IsVersion300(s) ? kDataStart300 : kDataStart201;
+  if (!IsVersion300(s)) return kDataStart201;
+  return s.header[kZ80ExtraLength] == kExtraLength300Long ? kDataStart300Long : kDataStart300;
 }
 
 uint16_t ProgramCounter(const Snapshot& s) {

@@ -46,9 +46,12 @@ constexpr std::size_t kZ80Rom1 = 62;  // 0x2000-0x3FFF is ROM (3.0)
 
 constexpr uint8_t kExtraLength201 = 23;
 constexpr uint8_t kExtraLength300 = 54;
+// Version 3.0 with the +3's port 0x1FFD byte at offset 86, which is not used.
+constexpr uint8_t kExtraLength300Long = 55;
 constexpr int32_t kDataStart145 = 30;
-constexpr int32_t kDataStart201 = 30 + 2 + kExtraLength201;  // 55
-constexpr int32_t kDataStart300 = 30 + 2 + kExtraLength300;  // 86
+constexpr int32_t kDataStart201 = 30 + 2 + kExtraLength201;          // 55
+constexpr int32_t kDataStart300 = 30 + 2 + kExtraLength300;          // 86
+constexpr int32_t kDataStart300Long = 30 + 2 + kExtraLength300Long;  // 87
 
 // The first bytes of the file (zero beyond a short file) and its length.
 struct Snapshot {
@@ -68,7 +71,7 @@ bool CanMagic128(const Snapshot& s);
 scl::Form MagicForm(const Snapshot& s);
 // Interrupt mode 2 marks the magic names with '$'.
 bool IsInterruptMode2(const Snapshot& s);
-// Where the memory data begins: 30, 55 or 86.
+// Where the memory data begins: 30, 55, 86 or 87.
 int32_t MemoryDataStart(const Snapshot& s);
 // The program counter: bytes 32-33 in versions 2.01 and 3.0, else 6-7.
 uint16_t ProgramCounter(const Snapshot& s);
