@@ -59,6 +59,23 @@ struct Snapshot {
   int32_t file_length = -1;
 };
 
+// What a magic set can be made of: none, or the 48 KB or the 128 KB form.
+enum class MagicSupport { kNone, k48, k128 };
+
+// One machine of a version's hardware-mode list.
+struct Machine {
+  uint8_t id;            // header byte 34
+  const char* name;      // as the report prints it
+  MagicSupport support;  // when no foreign ROM is paged in
+  bool has_port_7ffd;    // the report shows the paging port
+};
+
+// The machine of a version 2.01 or 3.0 snapshot; null for an id that its
+// version does not define, and for version 1.45.
+const Machine* FindMachine(const Snapshot& s);
+// Whether the report shows the port line.
+bool ShowsPort7ffd(const Snapshot& s);
+
 bool IsVersion145(const Snapshot& s);
 bool IsVersion201(const Snapshot& s);
 bool IsVersion300(const Snapshot& s);
