@@ -38,7 +38,9 @@ int CountMagicFiles(const MemoryImage& image, scl::Form form) {
   for (int i = kWindowCount; i < kPageOrderSize; ++i) {
     if (IsWrittenBank(image, image.page_order[static_cast<std::size_t>(i)])) ++k;
   }
-  return k == 0 ? 1 : k + 2;
+  // The paging file is written even without a bank file: TR-DOS restores a
+  // set without one as a 48 KB machine, whatever the port held.
+  return k + 2;
 }
 
 void PlanArchive(const Snapshot& s, const MemoryImage& image, const char* output_path,
@@ -72,7 +74,7 @@ void PlanArchive(const Snapshot& s, const MemoryImage& image, const char* output
   for (int w = 0; w < kWindowCount; ++w) {
     add(BankData(image, image.page_order[static_cast<std::size_t>(w)]), zx::kBankSize);
   }
-  if (files > 1) {
+  if (form == scl::Form::k128) {
     for (int i = kWindowCount; i < kPageOrderSize; ++i) {
       const int bank = image.page_order[static_cast<std::size_t>(i)];
       if (!IsWrittenBank(image, bank)) continue;

@@ -25,8 +25,8 @@ std::size_t OutputPathSize(const char* input_name);
 // Writes the output path into `out` (OutputPathSize bytes).
 void MakeOutputPath(const char* input_name, char* out);
 
-// The number of files beside the loader: 1, or the non-empty further banks
-// plus the main magic file and the paging file.
+// The number of files beside the loader: 1 in the 48 KB form; in the 128 KB
+// form the main magic file, the non-empty further banks and the paging file.
 int CountMagicFiles(const MemoryImage& image, scl::Form form);
 
 struct Chunk {

@@ -6,6 +6,43 @@ namespace morvane {
 
 namespace {
 
+// The hardware modes of each version, one row per machine.
+constexpr Machine kMachines201[] = {
+    {0, "Speccy 48", MagicSupport::k48, false},
+    {1, "Speccy 48 + IF 1", MagicSupport::k48, false},
+    {2, "SamRAM", MagicSupport::kNone, false},
+    {3, "Speccy 128", MagicSupport::k128, true},
+    {4, "Speccy 128 + IF 1", MagicSupport::k128, true},
+};
+
+constexpr Machine kMachines300[] = {
+    {0, "Speccy 48", MagicSupport::k48, false},
+    {1, "Speccy 48 + IF 1", MagicSupport::k48, false},
+    {2, "SamRAM", MagicSupport::kNone, false},
+    {3, "Speccy 48 + M.G.T.", MagicSupport::k48, false},
+    {4, "Speccy 128", MagicSupport::k128, true},
+    {5, "Speccy 128 + IF 1", MagicSupport::k128, true},
+    {6, "Speccy 128 + M.G.T.", MagicSupport::k128, true},
+    {7, "Speccy +3", MagicSupport::kNone, true},
+    {8, "Speccy +3", MagicSupport::kNone, true},
+    {9, "Pentagon (128K)", MagicSupport::k128, true},
+    {10, "Scorpion (256K)", MagicSupport::kNone, true},
+    {11, "Didaktik-Kompakt", MagicSupport::k48, false},
+    {12, "Spectrum +2", MagicSupport::k128, true},
+    {13, "Spectrum +2A", MagicSupport::kNone, true},
+    {14, "TC2048", MagicSupport::kNone, false},
+    {15, "TC2068", MagicSupport::kNone, false},
+    {128, "TS2068", MagicSupport::kNone, false},
+};
+
+template <std::size_t N>
+const Machine* Lookup(const Machine (&table)[N], uint8_t id) {
+  for (const Machine& m : table) {
+    if (m.id == id) return &m;
+  }
+  return nullptr;
+}
+
 bool HasExtraHeader(const Snapshot& s, uint8_t extra_length, int32_t data_start) {
   return !IsVersion145(s) && s.file_length > data_start && s.header[kZ80ExtraLength + 1] == 0 &&
          s.header[kZ80ExtraLength] == extra_length;
@@ -24,31 +61,43 @@ bool IsVersion145(const Snapshot& s) {
 
 bool IsVersion201(const Snapshot& s) { return HasExtraHeader(s, kExtraLength201, kDataStart201); }
 
-bool IsVersion300(const Snapshot& s) { return HasExtraHeader(s, kExtraLength300, kDataStart300); }
+bool IsVersion300(const Snapshot& s) {
+  return HasExtraHeader(s, kExtraLength300, kDataStart300) ||
+         HasExtraHeader(s, kExtraLength300Long, kDataStart300Long);
+}
 
 bool IsSamRomIn(const Snapshot& s) { return (s.header[kZ80Flags] & 0x10) != 0; }
 
 bool IsCompressed145(const Snapshot& s) { return (s.header[kZ80Flags] & 0x20) != 0; }
 
-bool CanMagic48(const Snapshot& s) {
-  const uint8_t mode = s.header[kZ80Hardware];
-  if (IsVersion145(s)) return !IsSamRomIn(s);
-  if (IsVersion201(s)) return NoForeignRom(s, false) && (mode == 0 || mode == 1);
-  if (IsVersion300(s)) {
-    return NoForeignRom(s, true) && (mode == 0 || mode == 1 || mode == 3 || mode == 11);
+const Machine* FindMachine(const Snapshot& s) {
+  if (IsVersion145(s)) return nullptr;
+  const uint8_t id = s.header[kZ80Hardware];
+  if (IsVersion201(s)) return Lookup(kMachines201, id);
+  if (IsVersion300(s)) return Lookup(kMachines300, id);
+  return nullptr;
+}
+
+bool ShowsPort7ffd(const Snapshot& s) {
+  if (const Machine* m = FindMachine(s)) return m->has_port_7ffd;
+  // An id that version 2.01 leaves undefined shows the port line as the
+  // version 3.0 machine of that id would.
+  if (IsVersion201(s)) {
+    const Machine* m = Lookup(kMachines300, s.header[kZ80Hardware]);
+    return m != nullptr && m->has_port_7ffd;
   }
   return false;
 }
 
+bool CanMagic48(const Snapshot& s) {
+  if (IsVersion145(s)) return !IsSamRomIn(s);
+  const Machine* m = FindMachine(s);
+  return m != nullptr && m->support == MagicSupport::k48 && NoForeignRom(s, IsVersion300(s));
+}
+
 bool CanMagic128(const Snapshot& s) {
-  const uint8_t mode = s.header[kZ80Hardware];
-  if (IsVersion145(s)) return false;
-  if (IsVersion201(s)) return NoForeignRom(s, false) && (mode == 3 || mode == 4);
-  if (IsVersion300(s)) {
-    return NoForeignRom(s, true) &&
-           (mode == 4 || mode == 5 || mode == 6 || mode == 9 || mode == 12);
-  }
-  return false;
+  const Machine* m = FindMachine(s);
+  return m != nullptr && m->support == MagicSupport::k128 && NoForeignRom(s, IsVersion300(s));
 }
 
 scl::Form MagicForm(const Snapshot& s) { return CanMagic128(s) ? scl::Form::k128 : scl::Form::k48; }
@@ -57,7 +106,8 @@ bool IsInterruptMode2(const Snapshot& s) { return (s.header[kZ80Mode] & 3) == 2;
 
 int32_t MemoryDataStart(const Snapshot& s) {
   if (IsVersion145(s)) return kDataStart145;
-  return IsVersion300(s) ? kDataStart300 : kDataStart201;
+  if (!IsVersion300(s)) return kDataStart201;
+  return s.header[kZ80ExtraLength] == kExtraLength300Long ? kDataStart300Long : kDataStart300;
 }
 
 uint16_t ProgramCounter(const Snapshot& s) {

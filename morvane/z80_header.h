@@ -46,15 +46,35 @@ constexpr std::size_t kZ80Rom1 = 62;  // 0x2000-0x3FFF is ROM (3.0)
 
 constexpr uint8_t kExtraLength201 = 23;
 constexpr uint8_t kExtraLength300 = 54;
+// Version 3.0 with the +3's port 0x1FFD byte at offset 86, which is not used.
+constexpr uint8_t kExtraLength300Long = 55;
 constexpr int32_t kDataStart145 = 30;
-constexpr int32_t kDataStart201 = 30 + 2 + kExtraLength201;  // 55
-constexpr int32_t kDataStart300 = 30 + 2 + kExtraLength300;  // 86
+constexpr int32_t kDataStart201 = 30 + 2 + kExtraLength201;          // 55
+constexpr int32_t kDataStart300 = 30 + 2 + kExtraLength300;          // 86
+constexpr int32_t kDataStart300Long = 30 + 2 + kExtraLength300Long;  // 87
 
 // The first bytes of the file (zero beyond a short file) and its length.
 struct Snapshot {
   std::array<uint8_t, kHeaderSize> header{};
   int32_t file_length = -1;
 };
+
+// What a magic set can be made of: none, or the 48 KB or the 128 KB form.
+enum class MagicSupport { kNone, k48, k128 };
+
+// One machine of a version's hardware-mode list.
+struct Machine {
+  uint8_t id;            // header byte 34
+  const char* name;      // as the report prints it
+  MagicSupport support;  // when no foreign ROM is paged in
+  bool has_port_7ffd;    // the report shows the paging port
+};
+
+// The machine of a version 2.01 or 3.0 snapshot; null for an id that its
+// version does not define, and for version 1.45.
+const Machine* FindMachine(const Snapshot& s);
+// Whether the report shows the port line.
+bool ShowsPort7ffd(const Snapshot& s);
 
 bool IsVersion145(const Snapshot& s);
 bool IsVersion201(const Snapshot& s);
@@ -68,7 +88,7 @@ bool CanMagic128(const Snapshot& s);
 scl::Form MagicForm(const Snapshot& s);
 // Interrupt mode 2 marks the magic names with '$'.
 bool IsInterruptMode2(const Snapshot& s);
-// Where the memory data begins: 30, 55 or 86.
+// Where the memory data begins: 30, 55, 86 or 87.
 int32_t MemoryDataStart(const Snapshot& s);
 // The program counter: bytes 32-33 in versions 2.01 and 3.0, else 6-7.
 uint16_t ProgramCounter(const Snapshot& s);

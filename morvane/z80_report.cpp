@@ -13,40 +13,6 @@ unsigned Pair(const Snapshot& s, std::size_t high, std::size_t low) {
   return static_cast<unsigned>(s.header[high] * 256 + s.header[low]);
 }
 
-const char* MachineName201(int type) {
-  switch (type) {
-    case 0: return "Speccy 48";
-    case 1: return "Speccy 48 + IF 1";
-    case 2: return "SamRAM";
-    case 3: return "Speccy 128";
-    case 4: return "Speccy 128 + IF 1";
-    default: return nullptr;
-  }
-}
-
-const char* MachineName300(int type) {
-  switch (type) {
-    case 0: return "Speccy 48";
-    case 1: return "Speccy 48 + IF 1";
-    case 2: return "SamRAM";
-    case 3: return "Speccy 48 + M.G.T.";
-    case 4: return "Speccy 128";
-    case 5: return "Speccy 128 + IF 1";
-    case 6: return "Speccy 128 + M.G.T.";
-    case 7:
-    case 8: return "Speccy +3";
-    case 9: return "Pentagon (128K)";
-    case 10: return "Scorpion (256K)";
-    case 11: return "Didaktik-Kompakt";
-    case 12: return "Spectrum +2";
-    case 13: return "Spectrum +2A";
-    case 14: return "TC2048";
-    case 15: return "TC2068";
-    case 128: return "TS2068";
-    default: return nullptr;
-  }
-}
-
 }  // namespace
 
 char* BuildReport(const Snapshot& s, char* buffer) {
@@ -75,22 +41,17 @@ char* BuildReport(const Snapshot& s, char* buffer) {
     return AppendFormat(buffer, kReportBufferSize, "Basic SamROM switched in");
   }
   if (extended) {
-    int type = h[kZ80Hardware];
-    const char* name = IsVersion201(s) ? MachineName201(type) : MachineName300(type);
-    if (name != nullptr) {
-      AppendFormat(buffer, kReportBufferSize, "%s", name);
+    if (const Machine* machine = FindMachine(s)) {
+      AppendFormat(buffer, kReportBufferSize, "%s", machine->name);
     } else {
-      AppendFormat(buffer, kReportBufferSize, "unknown type %d", type);
+      AppendFormat(buffer, kReportBufferSize, "unknown type %d", h[kZ80Hardware]);
     }
-    // Version 2.01 numbers the plain 128 K one below version 3.0.
-    if (IsVersion201(s) && type == 3) type = 4;
-
     if (IsVersion300(s)) {
       if (h[kZ80Rom0] == 0) AppendFormat(buffer, kReportBufferSize, "\n0-1FFF is RAM");
       if (h[kZ80Rom1] == 0) AppendFormat(buffer, kReportBufferSize, "\n2000-3FFF is RAM");
     }
     AppendFormat(buffer, kReportBufferSize, "\n");
-    if (type >= 4 && type <= 13 && type != 11) {
+    if (ShowsPort7ffd(s)) {
       AppendFormat(buffer, kReportBufferSize, "Port 7FFD = %02X\n", h[kZ80Port7ffd]);
     }
     if (h[kZ80If1Paged] == 0xFF) AppendFormat(buffer, kReportBufferSize, "Interface I ROM paged");

@@ -58,7 +58,7 @@ void AddZ80Seeds(std::vector<Seed>& seeds) {
                                .BuildBlocks({8, 5, 4, 3, 6, 7, 9, 10}, true));
   // Refused snapshots: a SamRAM machine and a format that is not recognised.
   add("v201_samram.z80", SparseZ80(Z80Version::k201).Hardware(2).Build48(true), false);
-  add("unknown.z80", SparseZ80(Z80Version::k201).Byte(30, 55).Build48(true), false);
+  add("unknown.z80", SparseZ80(Z80Version::k201).Byte(30, 56).Build48(true), false);
 }
 
 void AddTapSeeds(std::vector<Seed>& seeds) {

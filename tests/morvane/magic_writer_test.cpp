@@ -115,7 +115,10 @@ TEST(MagicSet, Form128WritesEachNonEmptyFurtherBankThenPaging) {
         "jetX7   C", "jetX8   C"}},
       {"bank 5 paged, some empty", 0x05, {2, 5, 1, 6}, 49449 + 2 * 14 + 2 * 16384 + 14 + 256,
        {"jet2    B", "jetX    C", "jetX1   C", "jetX6   C", "jetX8   C"}},
-      {"further banks all empty", 0x17, {2, 5, 7}, 49449, {"jet2    B", "jetX    C"}},
+      {"further banks all empty", 0x17, {2, 5, 7}, 49449 + 14 + 256,
+       {"jet2    B", "jetX    C", "jetX8   C"}},
+      {"bank 2 paged, further banks all empty", 0x1A, {2, 5}, 49719,
+       {"jet2    B", "jetX    C", "jetX8   C"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -106,12 +107,15 @@ TEST_P(MorvaneRun, UnrecognisedFormatsAreRefusedWithStatusZero) {
   Bytes cut = z201.Build48(true);
   cut.resize(55);  // exactly the 2.01 header: not recognised
   Z80Builder z300(Z80Version::k300);
-  z300.Byte(30, 55);
+  z300.LongHeader(0x04);  // 87 bytes: the headers alone
+  Z80Builder z300_56(Z80Version::k300);
+  z300_56.Byte(30, 56);
   const struct {
     const char* name;
     Bytes file;
   } cases[] = {{"31 bytes, PC zero", Bytes(31, 0)}, {"2.01 of 55 bytes", cut},
-               {"additional header 55", z300.Build48(true)}};
+               {"3.0 long header of 87 bytes", z300.header()},
+               {"additional header 56", z300_56.Build48(true)}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -131,6 +135,8 @@ TEST_P(MorvaneRun, SnapshotsWithoutAMagicFormShowTheReportTwice) {
   if1.Hardware(3).Byte(36, 0xFF);
   Z80Builder plus3(Z80Version::k300);
   plus3.Hardware(7).Byte(61, 0).Port7ffd(0x07);
+  Z80Builder plus3_long(Z80Version::k300);
+  plus3_long.Hardware(7).LongHeader(0x05).Port7ffd(0x10);
   const struct {
     const char* name;
     Bytes file;
@@ -143,6 +149,8 @@ TEST_P(MorvaneRun, SnapshotsWithoutAMagicFormShowTheReportTwice) {
        Registers(if1) + "\nSpeccy 128\nPort 7FFD = 10\nInterface I ROM paged\n"},
       {"+3", plus3.Build128(false), "Z80 V3.0 detected.\n",
        Registers(plus3) + "\nSpeccy +3\n0-1FFF is RAM\nPort 7FFD = 07\n"},
+      {"+3 with the long header", plus3_long.Build128(true), "Z80 V3.0 detected.\n",
+       Registers(plus3_long) + "\nSpeccy +3\nPort 7FFD = 10\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -212,6 +220,50 @@ TEST_P(MorvaneRun, Version201Speccy128WritesEveryBank) {
   EXPECT_EQ(archive, zxtest::ModelArchive(z, true, zxtest::BanksOf(z, {0, 1, 2, 3, 4, 5, 6, 7}), "jet.scl"));
 }
 
+// Without a bank file the set still carries its paging file: TR-DOS would
+// otherwise restore it as a 48 KB machine.
+TEST_P(MorvaneRun, Speccy128WithEmptyFurtherBanksKeepsItsPagingFile) {
+  for (uint8_t port : {0x10, 0x13, 0x15, 0x3F}) {
+    SCOPED_TRACE(static_cast<int>(port));
+    const int paged = port & 7;
+    Z80Builder z(Z80Version::k300);
+    z.Hardware(4).Port7ffd(port).Sp(0xE000);  // the frame in the bank at 0xC000
+    for (int b : {0, 1, 3, 4, 6, 7}) {
+      if (b != paged) z.Bank(b).assign(16384, 0);
+    }
+    TempDir dir;
+    zxtest::WriteFile(dir.File("empty.z80"), z.Build128(true));
+    const auto r = RunProgram(zxtest::ProgramPath(GetParam()), {"empty.z80"}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    const Bytes archive = zxtest::ReadFile(dir.File("empty.scl"));
+    ASSERT_EQ(archive.size(), 49719u);
+    EXPECT_EQ(archive[8], 3);
+    const zxtest::SclArchive parsed = zxtest::ParseScl(archive);
+    ASSERT_TRUE(parsed.well_formed);  // the checksum covers the paging file too
+    ASSERT_EQ(parsed.files.size(), 3u);
+    const zxtest::SclFile& loader = parsed.files[0];
+    EXPECT_EQ(loader.name_type, "empty   B");
+    EXPECT_EQ(loader.start, 21 + 5);
+    EXPECT_EQ(loader.length, 21 + 5);
+    EXPECT_EQ(loader.sectors, 1);
+    const zxtest::SclFile& main = parsed.files[1];
+    EXPECT_EQ(main.name_type, "empty   C");
+    EXPECT_EQ(main.start, 0xE000 - 26);
+    EXPECT_EQ(main.length, 0);
+    EXPECT_EQ(main.sectors, 192);
+    EXPECT_TRUE(std::equal(z.Bank(2).begin(), z.Bank(2).end(), main.body.begin() + 16384));
+    const zxtest::SclFile& paging = parsed.files[2];
+    EXPECT_EQ(paging.name_type, "empty8  C");
+    EXPECT_EQ(paging.start, 0x4100);
+    EXPECT_EQ(paging.length, 0x0100);
+    EXPECT_EQ(paging.sectors, 1);
+    Bytes sector(256, 0);
+    sector[1] = port;
+    EXPECT_EQ(paging.body, sector);
+    EXPECT_EQ(archive, zxtest::ModelArchive(z, true, zxtest::BanksOf(z, {2, 5, paged}), "empty.scl"));
+  }
+}
+
 TEST_P(MorvaneRun, PagedBankFiveKeepsAllSixFurtherBanks) {
   Z80Builder z(Z80Version::k300);
   z.Hardware(9).Port7ffd(0x15).Sp(0);
@@ -222,6 +274,47 @@ TEST_P(MorvaneRun, PagedBankFiveKeepsAllSixFurtherBanks) {
   EXPECT_EQ(archive.size(), 131709u + 14 + 16384);
   EXPECT_EQ(archive[8], 9);
   EXPECT_EQ(archive, zxtest::ModelArchive(z, true, zxtest::BanksOf(z, {0, 1, 2, 3, 4, 5, 6, 7}), "pent.scl"));
+}
+
+// Version 3.0 with an additional header of 55 bytes: the memory blocks
+// start at 87, and byte 86 (the +3's port 0x1FFD) changes nothing.
+TEST_P(MorvaneRun, Version300WithTheLongHeaderConverts) {
+  Z80Builder z48(Z80Version::k300);
+  z48.LongHeader(0x00);
+  Z80Builder pentagon(Z80Version::k300);
+  pentagon.Hardware(9).Port7ffd(0x13).Sp(0xC00D).LongHeader(0x04);
+  std::string progress;
+  for (int bank : {0, 1, 2, 3, 4, 5, 6, 7}) {
+    progress += "RAM page " + std::to_string(bank) + " reading ... done\n";
+  }
+  const struct {
+    const char* name;
+    const Z80Builder& z;
+    Bytes file;
+    bool form128;
+    std::vector<int> banks;
+    std::string tail;  // after the register block
+  } cases[] = {
+      {"48K", z48, z48.Build48(true), false, {5, 1, 2},
+       "\nSpeccy 48\n"
+       "RAM page 1 reading and decompressing ... done\n"
+       "RAM page 2 reading and decompressing ... done\n"
+       "RAM page 5 reading and decompressing ... done\n"},
+      {"Pentagon", pentagon, pentagon.Build128(false), true, {0, 1, 2, 3, 4, 5, 6, 7},
+       "\nPentagon (128K)\nPort 7FFD = 13\n" + progress},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.z.header().size(), 87u);
+    TempDir dir;
+    zxtest::WriteFile(dir.File("long.z80"), c.file);
+    const auto r = RunProgram(zxtest::ProgramPath(GetParam()), {"long.z80"}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Z80 V3.0 detected.\n" + Registers(c.z) + c.tail + "File long.scl creating ... done\n");
+    EXPECT_EQ(zxtest::ReadFile(dir.File("long.scl")),
+              zxtest::ModelArchive(c.z, c.form128, zxtest::BanksOf(c.z, c.banks), "long.scl"));
+  }
 }
 
 TEST_P(MorvaneRun, Speccy48PassesOverBlocksOfBanksItHasNot) {

@@ -99,14 +99,14 @@ inline std::vector<uint8_t> ModelArchive(const Z80Builder& z, bool form128, Bank
     out.push_back(static_cast<uint8_t>(w >> 8));
   };
   text("SINCLAIR");
-  out.push_back(static_cast<uint8_t>(written.empty() ? 2 : 3 + written.size()));
+  out.push_back(static_cast<uint8_t>(form128 ? 3 + written.size() : 2));
   text(ModelLoaderName(base)), word(21 + n), word(21 + n), out.push_back(1);
   text(main_name), word(start), word(0), out.push_back(192);
   for (int b : written) {
     text(ModelMagicName(base, form128, im2, static_cast<char>('0' + b)));
     word(0xC000), word(0x4000), out.push_back(64);
   }
-  if (!written.empty()) text(ModelMagicName(base, form128, im2, '8')), word(0x4100), word(0x100), out.push_back(1);
+  if (form128) text(ModelMagicName(base, form128, im2, '8')), word(0x4100), word(0x100), out.push_back(1);
   // 1 RANDOMIZE USR 0:REM :GO TO "name" CODE
   const uint8_t line[] = {0x00, 0x01, static_cast<uint8_t>(17 + n), 0x00, 0xF9, 0xC0, 0x30, 0x0E, 0x00,
                           0x00, 0x03, 0x3D, 0x00, 0x3A, 0xEA, 0x3A, 0xEC, 0x22};
@@ -123,7 +123,7 @@ inline std::vector<uint8_t> ModelArchive(const Z80Builder& z, bool form128, Bank
     const auto& bank = banks[static_cast<std::size_t>(b)];
     out.insert(out.end(), bank.begin(), bank.end());
   }
-  if (!written.empty()) {
+  if (form128) {
     std::vector<uint8_t> paging(256, 0);
     paging[1] = at(35);
     out.insert(out.end(), paging.begin(), paging.end());

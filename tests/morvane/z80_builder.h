@@ -98,6 +98,9 @@ class Z80Builder {
   Z80Builder& Hardware(uint8_t mode) { return Byte(34, mode); }       // hardware mode
   Z80Builder& Port7ffd(uint8_t value) { return Byte(35, value); }     // last OUT to 0x7FFD
   Z80Builder& InterruptMode(uint8_t byte29) { return Byte(29, byte29); }
+  // Version 3.0 with an additional header of 55 bytes: the last one, at
+  // offset 86, is the +3's port 0x1FFD; the memory data starts at 87.
+  Z80Builder& LongHeader(uint8_t port_1ffd) { return Byte(30, 55).Byte(86, port_1ffd); }
   std::vector<uint8_t>& Bank(int n) { return banks_[static_cast<std::size_t>(n)]; }
   const std::vector<uint8_t>& Bank(int n) const { return banks_[static_cast<std::size_t>(n)]; }
   const Z80Bytes& header() const { return header_; }

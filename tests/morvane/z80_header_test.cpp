@@ -50,7 +50,13 @@ TEST(Z80Header, ClassifiesVersionAndForm) {
       {"2.01 of 56 bytes", Make({{30, 23}}, 56), Version::k201, Form::k48},
       {"3.0 of 86 bytes", Make({{30, 54}}, 86), Version::kNone, Form::kNone},
       {"3.0 of 87 bytes", Make({{30, 54}}, 87), Version::k300, Form::k48},
-      {"additional length 55", Make({{30, 55}}, 5000), Version::kNone, Form::kNone},
+      {"3.0 long header of 87 bytes", Make({{30, 55}}, 87), Version::kNone, Form::kNone},
+      {"3.0 long header of 88 bytes", Make({{30, 55}}, 88), Version::k300, Form::k48},
+      {"3.0 long header mode 9", Make({{30, 55}, {34, 9}}, 500), Version::k300, Form::k128},
+      {"3.0 long header mode 7 +3", Make({{30, 55}, {34, 7}, {86, 0x04}}, 500), Version::k300, Form::kNone},
+      {"3.0 long header MGT paged", Make({{30, 55}, {34, 3}, {59, 0xFF}}, 500), Version::k300, Form::kNone},
+      {"additional length 53", Make({{30, 53}}, 5000), Version::kNone, Form::kNone},
+      {"additional length 56", Make({{30, 56}}, 5000), Version::kNone, Form::kNone},
       {"byte 31 not zero", Make({{30, 23}, {31, 1}}, 5000), Version::kNone, Form::kNone},
       {"2.01 mode 1", Make({{30, 23}, {34, 1}}, 500), Version::k201, Form::k48},
       {"2.01 mode 2 SamRAM", Make({{30, 23}, {34, 2}}, 500), Version::k201, Form::kNone},
@@ -95,6 +101,9 @@ TEST(Z80Header, FieldsFollowTheVersion) {
   EXPECT_EQ(morvane::MemoryDataStart(v2), 55);
   Snapshot v3 = Make({{30, 54}, {29, 0xFE}}, 1000);
   EXPECT_EQ(morvane::MemoryDataStart(v3), 86);
+  Snapshot v3_long = Make({{30, 55}, {32, 0x78}, {33, 0x56}}, 1000);
+  EXPECT_EQ(morvane::ProgramCounter(v3_long), 0x5678);
+  EXPECT_EQ(morvane::MemoryDataStart(v3_long), 87);
   EXPECT_TRUE(morvane::IsInterruptMode2(v3));
   EXPECT_FALSE(morvane::IsInterruptMode2(Make({{29, 0x03}}, 100)));
 }
