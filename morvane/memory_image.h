@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "common/free_deleter.h"
 #include "morvane/byte_source.h"
 #include "morvane/z80_header.h"
 
@@ -24,13 +25,9 @@ constexpr uint16_t kStoredBlock = 0xFFFF;  // block length of a bank stored as i
 constexpr int kFirstRamPage = 3;           // block page p holds bank p - 3
 constexpr int kLastRamPage = 10;
 
-struct FreeDeleter {
-  void operator()(uint8_t* p) const { std::free(p); }
-};
-
 struct MemoryImage {
   // BankTable: slot n owns RAM bank n, or nothing.
-  std::array<std::unique_ptr<uint8_t, FreeDeleter>, kBankCount> banks;
+  std::array<std::unique_ptr<uint8_t, zx::FreeDeleter>, kBankCount> banks;
   // PageOrder: entries 0-2 the windows, then the further banks in the order
   // they are written; kNoBank for none.
   std::array<int, kPageOrderSize> page_order;

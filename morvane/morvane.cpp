@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/bytes.h"
+#include "common/output_file.h"
 #include "common/platform.h"
 #include "morvane/byte_source.h"
 #include "morvane/magic_frame.h"
@@ -23,7 +24,7 @@ using namespace morvane;
 struct Program {
   const char* input_name = nullptr;  // the first argument, not owned
   std::FILE* input = nullptr;
-  std::FILE* output = nullptr;
+  zx::OutputFile output;  // the archive, until it stands under its name
   Snapshot snapshot;
   MemoryImage image;
   char* output_name = nullptr;
@@ -56,8 +57,7 @@ void MessageLine(const char* format, ...) {
 void ReleaseAll() {
   if (g.input != nullptr) std::fclose(g.input);
   g.input = nullptr;
-  if (g.output != nullptr) std::fclose(g.output);
-  g.output = nullptr;
+  g.output.Discard();
   ReleaseBanks(g.image);
   std::free(g.output_name);
   g.output_name = nullptr;
@@ -124,28 +124,26 @@ void LoadMemoryImage() {
   g.input = nullptr;
 }
 
-// Reopens the written archive for reading and appending and adds the sum of
-// all its bytes.
+// Reopens the written archive for reading and appending, adds the sum of
+// all its bytes and puts the archive under its name.
 void AppendChecksum() {
   const char* path = g.output_name;
-  g.output = std::freopen(path, "a+b", g.output);
-  if (g.output == nullptr) FatalError(__LINE__, "Cannot open %s", path);
-  std::rewind(g.output);
+  if (!g.output.Reopen("a+b")) FatalError(__LINE__, "Cannot open %s", path);
+  std::FILE* archive = g.output.stream();
+  std::rewind(archive);
   uint32_t sum = 0;
   uint8_t buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, g.output)) > 0;) {
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, archive)) > 0;) {
     sum = scl::AddToChecksum(sum, buffer, got);
   }
   // A read error while summing leaves no checksum that could be trusted.
-  if (std::ferror(g.output)) FatalError(__LINE__, "Cannot read %s", path);
+  if (std::ferror(archive)) FatalError(__LINE__, "Cannot read %s", path);
   uint8_t tail[scl::kChecksumSize];
   zx::PutLe32(tail, sum);
-  std::fseek(g.output, 0, SEEK_END);
-  const bool written = std::fwrite(tail, 1, sizeof tail, g.output) == sizeof tail;
-  const bool closed = std::fclose(g.output) == 0;
-  g.output = nullptr;
+  std::fseek(archive, 0, SEEK_END);
+  g.output.Write(tail, sizeof tail);
   // A failed write or close is a failure, not a truncated archive reported as done.
-  if (!written || !closed) FatalError(__LINE__, "Cannot write %s", path);
+  if (!g.output.Commit()) FatalError(__LINE__, "Cannot write %s", path);
 }
 
 void WriteMagicSet() {
@@ -169,16 +167,12 @@ void WriteMagicSet() {
   PlanArchive(s, g.image, g.output_name, pushed.sp, plan);
 
   Message("File %s creating ...", g.output_name);
-  g.output = std::fopen(g.output_name, "w+b");
-  if (g.output == nullptr) FatalError(__LINE__, "Cannot open %s", g.output_name);
-  bool written = true;
-  for (int i = 0; i < plan.chunk_count && written; ++i) {
-    const Chunk& chunk = plan.chunks[i];
-    written = std::fwrite(chunk.data, 1, chunk.size, g.output) == chunk.size;
+  if (!g.output.Open(g.output_name, "w+b")) FatalError(__LINE__, "Cannot open %s", g.output_name);
+  for (int i = 0; i < plan.chunk_count; ++i) {
+    g.output.Write(plan.chunks[i].data, plan.chunks[i].size);
   }
-  written = written && std::fflush(g.output) == 0;
   // A failed write is a failure, not a truncated archive reported as done.
-  if (!written) FatalError(__LINE__, "Cannot write %s", g.output_name);
+  if (!g.output.Flush()) FatalError(__LINE__, "Cannot write %s", g.output_name);
   AppendChecksum();
   MessageLine(" done");
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/fresh_file.h"
+#include "common/output_file.h"
 #include "common/platform.h"
 #include "quillet/messages.h"
 #include "quillet/tap_reader.h"
@@ -31,34 +31,6 @@ bool ReadExactly(std::FILE* in, uint8_t* to, std::size_t count) {
   if (!std::ferror(in) || errno == 0) errno = EIO;
   return false;
 }
-
-// A file being written: every write and the close are checked; the first
-// failure is kept with its errno and every later write is skipped.
-class OutputStream {
- public:
-  explicit OutputStream(std::FILE* out) : out_(out) {}
-  void Write(const uint8_t* bytes, std::size_t count) {
-    if (failed_ || count == 0) return;
-    if (std::fwrite(bytes, 1, count, out_) != count) Fail();
-  }
-  // Closes the stream; false (errno set) when anything failed.
-  bool Close() {
-    if (!failed_ && std::fflush(out_) != 0) Fail();
-    if (std::fclose(out_) != 0 && !failed_) Fail();
-    errno = error_;
-    return !failed_;
-  }
-  bool failed() const { return failed_; }
-
- private:
-  void Fail() {
-    failed_ = true;
-    error_ = errno != 0 ? errno : EIO;
-  }
-  std::FILE* out_;
-  bool failed_ = false;
-  int error_ = 0;
-};
 
 // Opens staging file k and reads its record; false after the system error
 // report naming it.
@@ -107,6 +79,10 @@ int ConvertTap(const char* tap_name, uint8_t* work) {
   }
   context.tap_length = zx::FileLength(in);
   FileTapSource source(in);
+  // Runs in one directory take turns from before the first staging file is
+  // made until the last is removed: the staging names are the same for all.
+  zx::DirectoryLock staging_lock;
+  staging_lock.Lock();
 
   int result = 0;
   Pairing pairing;
@@ -159,21 +135,19 @@ int ConvertTap(const char* tap_name, uint8_t* work) {
 int StageTapeFile(TapContext& context, const uint8_t* work) {
   char* name = context.staging_names[context.staged_count];
   std::snprintf(name, kStagingNameSize, "%s", StagingName(context.staged_count).c_str());
-  std::FILE* out = zx::CreateFreshFile(name);
-  if (out == nullptr) {
+  zx::OutputFile out;
+  if (!out.OpenFresh(name)) {
     zx::ReportSystemError(name);
     name[0] = '\0';
     return -1;
   }
   uint8_t head[kStagingRecordSize];
   EncodeStagingRecord(context.record, head);
-  OutputStream stream(out);
-  stream.Write(head, sizeof head);
-  stream.Write(work + 1, context.payload_length);
-  if (!stream.Close()) {
-    // The failed file is not counted as staged, so it is removed here.
+  out.Write(head, sizeof head);
+  out.Write(work + 1, context.payload_length);
+  // A failed file is not counted as staged: Commit has removed it.
+  if (!out.Commit()) {
     zx::ReportSystemError(name);
-    std::remove(name);
     name[0] = '\0';
     return -1;
   }
@@ -190,12 +164,12 @@ void RemoveStagingFiles(TapContext& context) {
 
 int WriteTrdImage(const char* image_name, const TapContext& context, uint8_t* work) {
   if (context.staged_count == 0) return 0;
-  std::FILE* out = std::fopen(image_name, "wb");
-  if (out == nullptr) {
+  // A failure leaves no image: an earlier image of that name stays as it was.
+  zx::OutputFile image;
+  if (!image.Open(image_name, "wb")) {
     zx::ReportSystemError(image_name);
     return -1;
   }
-  OutputStream image(out);
 
   // The catalogue.
   TrdPosition position;
@@ -224,10 +198,7 @@ int WriteTrdImage(const char* image_name, const TapContext& context, uint8_t* wo
     }
     std::fclose(in);
   }
-  if (failed) {
-    image.Close();
-    return -1;
-  }
+  if (failed) return -1;
 
   // The rest of the catalogue, the disk information sector and the zero
   // sectors after it. A record found invalid leaves no entry and no count.
@@ -268,11 +239,12 @@ int WriteTrdImage(const char* image_name, const TapContext& context, uint8_t* wo
       left -= piece;
     }
   }
-  if (!image.Close()) {
-    if (!failed) zx::ReportSystemError(image_name);
+  if (failed) return -1;
+  if (!image.Commit()) {
+    zx::ReportSystemError(image_name);
     return -1;
   }
-  return failed ? -1 : 0;
+  return 0;
 }
 
 }  // namespace quillet

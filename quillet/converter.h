@@ -25,7 +25,8 @@ int StageTapeFile(TapContext& context, const uint8_t* work);
 // Removes the staging files of the TAP file and empties their slots.
 void RemoveStagingFiles(TapContext& context);
 
-// Writes the image from the staging files; 0, or -1 after a report.
+// Writes the image from the staging files; 0, or -1 after a report. A
+// failure leaves no image: one that stood under the name stays as it was.
 int WriteTrdImage(const char* image_name, const TapContext& context, uint8_t* work);
 
 }  // namespace quillet

@@ -1,6 +1,9 @@
 #include "common/platform.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -72,6 +75,46 @@ TEST(FileLength, GivesTheRecordedSizeOrMinusOne) {
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(zx::FileLength(f), 0);
   std::fclose(f);
+}
+
+// With standard input closed, fopen hands out descriptor 0.
+TEST(FileLength, DescriptorZeroIsAFileLikeAnyOther) {
+  zxtest::TempDir dir;
+  const std::string path = dir.File("f.bin");
+  zxtest::WriteFile(path, zxtest::Bytes(77, 1));
+  const int saved = dup(0);
+  ASSERT_GE(saved, 0);
+  close(0);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  const int fd = f != nullptr ? fileno(f) : -1;
+  const int32_t length = zx::FileLength(f);
+  if (f != nullptr) std::fclose(f);
+  dup2(saved, 0);
+  close(saved);
+  EXPECT_EQ(fd, 0);
+  EXPECT_EQ(length, 77);
+}
+
+// The lock is on the directory itself: another open of "." cannot take it
+// while it is held, and no file is made for it.
+TEST(DirectoryLock, HeldUntilUnlockedAndLeavesNoFile) {
+  zxtest::TempDir dir;
+  char home[4096];
+  ASSERT_NE(getcwd(home, sizeof home), nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  const int other = open(".", O_RDONLY | O_DIRECTORY);
+  zx::DirectoryLock lock;
+  lock.Lock();
+  const bool held = lock.held();
+  const bool taken_while_held = flock(other, LOCK_EX | LOCK_NB) == 0;
+  lock.Unlock();
+  const bool taken_after = flock(other, LOCK_EX | LOCK_NB) == 0;
+  close(other);
+  ASSERT_EQ(chdir(home), 0);
+  EXPECT_TRUE(held);
+  EXPECT_FALSE(taken_while_held);
+  EXPECT_TRUE(taken_after);
+  EXPECT_EQ(zxtest::ListDir(dir.path()), std::vector<std::string>{});
 }
 
 TEST(Bytes, LittleEndianAndWordArithmetic) {

@@ -1,7 +1,8 @@
 // Fault injection over both builds of every program: outputs that cannot be
 // created and a disk that fills up in the middle of a write. Each is
 // reported with the program's message and status 1, nothing is reported as
-// done, and no staging file stays behind. (A full disk from the first write,
+// done, no staging or temporary file stays behind, and an output of an
+// earlier run under the same name is left byte for byte as it was. (A full disk from the first write,
 // /dev/full under the output's name, and a staging file that cannot be
 // created are covered by each program's own run tests.)
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include "morvane/z80_builder.h"
-#include "output_checks.h"
 #include "quillet/tap_builder.h"
 #include "support/run_program.h"
 #include "tessolk/sna_builder.h"
@@ -43,6 +43,23 @@ zxtest::RunResult RunWithFileLimit(const Build& build, int kib, const std::vecto
 class Faults : public ::testing::TestWithParam<bool> {
  protected:
   Build Of(const char* program) const { return Build{program, GetParam()}; }
+
+  // Runs `program` on `input` alone to leave its output `output` as an
+  // earlier run would, with the permission bits `mode`; the bytes written.
+  Bytes EarlierOutput(const char* program, const std::string& input, const std::string& output, mode_t mode) {
+    const auto r = zxtest::RunProgram(zxtest::ProgramPath(Of(program)), {input}, dir_.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(chmod(dir_.File(output).c_str(), mode), 0);
+    return zxtest::ReadFile(dir_.File(output));
+  }
+
+  void ExpectUntouched(const std::string& output, const Bytes& earlier, mode_t mode) {
+    EXPECT_EQ(zxtest::ReadFile(dir_.File(output)), earlier);
+    struct stat info;
+    ASSERT_EQ(stat(dir_.File(output).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode);
+  }
+
   TempDir dir_;
 };
 
@@ -57,16 +74,26 @@ TEST_P(Faults, QuilletImageThatCannotBeCreatedStopsTheRun) {
   EXPECT_EQ(zxtest::ListDir(dir_.path()), (std::vector<std::string>{"d.tap", "d.trd", "next.tap"}));
 }
 
-TEST_P(Faults, TessolkArchiveOnADiskThatFillsUp) {
+// The earlier archive is of another snapshot (distinct registers), so that
+// a rewrite that got through would show.
+TEST_P(Faults, TessolkArchiveOnADiskThatFillsUpLeavesTheEarlierOne) {
+  zxtest::WriteFile(dir_.File("g.sna"), zxtest::SnaBuilder().Word(1, 0x1234).bytes());
+  const Bytes earlier = EarlierOutput("tessolk", "g.sna", "g.scl", 0640);
   zxtest::WriteFile(dir_.File("g.sna"), zxtest::SnaBuilder().bytes());
   const auto r = RunWithFileLimit(Of("tessolk"), 16, {"g.sna"}, dir_.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(EndsWith(r.out, "\nCreating of file g.scl ...")) << r.out;
   EXPECT_EQ(r.err, "g.scl: File too large\n");
+  ExpectUntouched("g.scl", earlier, 0640);
+  EXPECT_EQ(zxtest::ListDir(dir_.path()), (std::vector<std::string>{"g.scl", "g.sna"}));
 }
 
-TEST_P(Faults, MorvaneArchiveOnADiskThatFillsUp) {
+TEST_P(Faults, MorvaneArchiveOnADiskThatFillsUpLeavesTheEarlierOne) {
+  zxtest::Z80Builder small(zxtest::Z80Version::k145);
+  zxtest::WriteFile(dir_.File("g.z80"), small.Build145(true));
+  const Bytes earlier = EarlierOutput("morvane", "g.z80", "g.scl", 0604);
   zxtest::Z80Builder z80(zxtest::Z80Version::k145);
+  z80.Word(2, 0x4321);
   zxtest::WriteFile(dir_.File("g.z80"), z80.Build145(false));
   const auto r = RunWithFileLimit(Of("morvane"), 16, {"g.z80"}, dir_.path());
   EXPECT_EQ(r.status, 1);
@@ -74,6 +101,8 @@ TEST_P(Faults, MorvaneArchiveOnADiskThatFillsUp) {
   EXPECT_TRUE(std::regex_search(
       r.err, std::regex("\nFile g\\.scl creating \\.\\.\\.\nFile [^\n]*morvane[^\n]*, line [0-9]+ : Cannot write g\\.scl\n$")))
       << r.err;
+  ExpectUntouched("g.scl", earlier, 0604);
+  EXPECT_EQ(zxtest::ListDir(dir_.path()), (std::vector<std::string>{"g.scl", "g.z80"}));
 }
 
 TEST_P(Faults, QuilletStagingOnADiskThatFillsUp) {
@@ -85,15 +114,17 @@ TEST_P(Faults, QuilletStagingOnADiskThatFillsUp) {
   EXPECT_EQ(zxtest::ListDir(dir_.path()), std::vector<std::string>{"s.tap"});
 }
 
-TEST_P(Faults, QuilletImageOnADiskThatFillsUp) {
+TEST_P(Faults, QuilletImageOnADiskThatFillsUpLeavesTheEarlierOne) {
+  zxtest::WriteFile(dir_.File("i.tap"), Tape().Code("old", {9}, 2).bytes());
+  const Bytes earlier = EarlierOutput("quillet", "i.tap", "i.trd", 0664);
   zxtest::WriteFile(dir_.File("i.tap"), Tape().Code("one", Payload(100), 1).bytes());
   zxtest::WriteFile(dir_.File("next.tap"), Tape().Code("two", {4}, 0x8000).bytes());
   const auto r = RunWithFileLimit(Of("quillet"), 64, {"i.tap", "next.tap"}, dir_.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Code       one       ,   100 byte(s), start address 0x0001\n");
   EXPECT_EQ(r.err, "i.trd: File too large\n");
+  ExpectUntouched("i.trd", earlier, 0664);
   EXPECT_EQ(zxtest::ListDir(dir_.path()), (std::vector<std::string>{"i.tap", "i.trd", "next.tap"}));
-  EXPECT_NE(zxtest::TrdProblem(zxtest::ReadFile(dir_.File("i.trd"))), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, Faults, ::testing::Bool(),

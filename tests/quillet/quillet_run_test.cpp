@@ -262,10 +262,8 @@ TEST_P(QuilletRun, OneSectorTooManyStopsTheRun) {
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 11);
   EXPECT_NE(r.out.find("Code       extra     ,     1 byte(s)"), std::string::npos);
   EXPECT_EQ(r.err, "Pro ulozeni bloku 'extra     ' z TAP souboru over.tap je nedostatek mista !\n");
-  const Bytes image = Read("over.trd");
-  ASSERT_EQ(image.size(), 10u * 16);
-  EXPECT_EQ(Entry(image, 0), EntryBytes("full0", 'C', 0x8000, 255 * 256, 255, 0, 1));
-  EXPECT_EQ(Files(), (std::vector<std::string>{"next.tap", "over.tap", "over.trd"}));
+  // A disk that cannot hold the tape is no image: none is left.
+  EXPECT_EQ(Files(), (std::vector<std::string>{"next.tap", "over.tap"}));
 }
 
 TEST_P(QuilletRun, PastTheCatalogueTapeFilesAreListedAndNamed) {
