@@ -173,6 +173,7 @@ TEST_F(Routes, TzxConvertsAfterTapeconv) {
     EXPECT_EQ(refused.out, "");
     EXPECT_NE(refused.err.find(": TAP block length is greater than size of TAP file !"), std::string::npos)
         << refused.err;
+    EXPECT_FALSE(zxtest::FileExists(dir_.File("game.trd")));
   }
 
   const auto converted = RunProgram(tapeconv_, {"game.tzx", "game.tap"}, dir_.path());
