@@ -10,7 +10,8 @@
 #   valgrind  the programs of build/ run again under valgrind's memcheck, for
 #             every test but the sweeps (label "sweep", far too many runs)
 #             and the reproducibility check.
-# ZX_TEST_STAGES picks stages (default "plain sanitize valgrind").
+# ZX_TEST_STAGES picks stages (default "plain sanitize valgrind"), ZX_JOBS the
+# parallel jobs (default: the number of processors).
 #
 # A package that cannot be installed stops the run before the tests, with
 # the list and the line that installs it; ZX_ALLOW_MISSING_TOOLS=1 runs
@@ -18,7 +19,7 @@
 # packages and every test that was skipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${ZX_JOBS:-$(nproc 2>/dev/null || echo 2)}
 stages=${ZX_TEST_STAGES:-plain sanitize valgrind}
 
 has_stage() { [[ " $stages " == *" $1 "* ]]; }
