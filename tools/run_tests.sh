@@ -58,7 +58,7 @@ run_ctest() {
   summary+=("$stage: ${result:-no result} ($dir)")
   while IFS= read -r line; do
     skipped+=("$stage: $line")
-  done < <(sed -n 's/^ *[0-9]* - \(.*\) (Skipped)$/\1/p' "$log")
+  done < <(sed -nE 's/^[[:space:]]*[0-9]+ - (.*) \(Skipped\)$/\1/p' "$log")
   return "$status"
 }
 
