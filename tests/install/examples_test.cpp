@@ -43,6 +43,7 @@ void CopySamples(const TempDir& dir) {
 }
 
 TEST(Examples, GeneratorWritesExactlyTheCommittedSamples) {
+  if (zxtest::FindTool("zmakebas").empty()) ZX_MISSING_TOOLS("zmakebas (Debian package zmakebas)");
   TempDir out;
   const RunResult r = RunProgram(ZX_MAKE_EXAMPLES,
                                  {"samples", out.path(), kSource + "/examples/src/hello.bas"},

@@ -52,10 +52,11 @@ std::string Quote(const std::string& text) {
   return quoted;
 }
 
-// The failure report: module path and line loosely (Linux: a directory in
-// front; DOS: the file name alone), the rest exactly.
+// The failure report: the module (Linux: its path from the project root,
+// which the build sets; DOS: the file name alone), the line loosely, the rest
+// exactly.
 std::string Failure(bool dos, const std::string& message) {
-  const std::string module = dos ? "[^ ,/\\\\]*morvane[^ ,/\\\\]*" : "[^ ,]*/[^ ,/]*morvane[^ ,/]*";
+  const std::string module = dos ? "morvane\\.cpp" : "morvane/morvane\\.cpp";
   return "\nFile " + module + ", line [0-9]+ : " + Quote(message) + "\n";
 }
 

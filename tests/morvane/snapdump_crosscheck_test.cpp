@@ -79,7 +79,7 @@ class LibspectrumCrossCheck : public ::testing::TestWithParam<bool> {
     snapconv_ = zxtest::FindTool("snapconv");
     snapdump_ = zxtest::FindTool("snapdump");
     if (snapconv_.empty() || snapdump_.empty()) {
-      GTEST_SKIP() << "snapconv and snapdump (Debian package fuse-emulator-utils) are not installed";
+      ZX_MISSING_TOOLS("snapconv and snapdump (Debian package fuse-emulator-utils)");
     }
   }
 

@@ -83,8 +83,7 @@ class FieldTools : public ::testing::Test {
     tzxlist_ = zxtest::FindTool("tzxlist");
     scl2trd_ = zxtest::FindTool("scl2trd");
     if (zmakebas_.empty() || tzxlist_.empty() || scl2trd_.empty()) {
-      GTEST_SKIP() << "zmakebas, tzxlist and scl2trd are needed (Debian packages zmakebas and "
-                      "fuse-emulator-utils)";
+      ZX_MISSING_TOOLS("zmakebas, tzxlist and scl2trd (Debian packages zmakebas and fuse-emulator-utils)");
     }
     // Two BASIC programs by zmakebas, one with an autostart line, then
     // code and arrays from our own builder.

@@ -128,6 +128,11 @@ std::string FindTool(const std::string& name) {
   return "";
 }
 
+bool MissingToolsAllowed() {
+  const char* allowed = std::getenv("ZX_ALLOW_MISSING_TOOLS");
+  return allowed != nullptr && std::string(allowed) == "1";
+}
+
 Bytes ReadFile(const std::string& path) {
   Bytes bytes;
   std::FILE* in = std::fopen(path.c_str(), "rb");

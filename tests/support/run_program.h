@@ -54,6 +54,10 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 // The full path of a program on PATH, or "" when it is not installed.
 std::string FindTool(const std::string& name);
 
+// ZX_ALLOW_MISSING_TOOLS=1, the opt-out that tools/run_tests.sh names in its
+// summary: a test whose tools are missing is skipped instead of failed.
+bool MissingToolsAllowed();
+
 Bytes ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 void WriteFile(const std::string& path, const Bytes& bytes);
@@ -61,5 +65,13 @@ void WriteFile(const std::string& path, const std::string& text);
 std::vector<std::string> ListDir(const std::string& path);  // sorted names
 
 }  // namespace zxtest
+
+// Ends a test (or its SetUp) whose tools are missing: `what` names them and
+// their Debian packages. A failure, or a skip under ZX_ALLOW_MISSING_TOOLS=1.
+#define ZX_MISSING_TOOLS(what)                                                                \
+  do {                                                                                        \
+    if (zxtest::MissingToolsAllowed()) GTEST_SKIP() << (what) << ": ZX_ALLOW_MISSING_TOOLS=1"; \
+    FAIL() << (what) << ": not installed (bash tools/run_tests.sh installs it)";               \
+  } while (0)
 
 #endif
