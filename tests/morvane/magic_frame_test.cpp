@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "builders/z80_builder.h"
 #include "memory_image_fixture.h"
 
 namespace {
@@ -22,7 +23,7 @@ uint8_t Peek(const MemoryImage& image, uint16_t a) {
 // A version 2.01 header with distinct register bytes.
 morvane::Snapshot Registers() {
   morvane::Snapshot s;
-  for (std::size_t i = 0; i < 30; ++i) s.header[i] = static_cast<uint8_t>(0x21 + 5 * i);
+  zxtest::FillDistinctRegisters(s.header.data());
   s.header[6] = s.header[7] = 0;
   s.header[30] = 23;
   s.header[32] = 0xC3;

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "morvane/magic_frame.h"
-#include "scl_model.h"
-#include "z80_builder.h"
+#include "builders/morvane_model.h"
+#include "builders/scl_reader.h"
+#include "builders/z80_builder.h"
 
 namespace {
 

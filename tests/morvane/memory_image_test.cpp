@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "memory_image_fixture.h"
-#include "z80_builder.h"
+#include "builders/z80_builder.h"
 
 namespace {
 

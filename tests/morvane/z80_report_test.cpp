@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "builders/z80_builder.h"
 #include "morvane/text_buffer.h"
 
 namespace {
@@ -14,7 +15,7 @@ using morvane::Snapshot;
 // Registers with distinct bytes: byte i holds 0x21 + 5 i.
 Snapshot Registers(uint8_t extra_length) {
   Snapshot s;
-  for (std::size_t i = 0; i < 30; ++i) s.header[i] = static_cast<uint8_t>(0x21 + 5 * i);
+  zxtest::FillDistinctRegisters(s.header.data());
   s.header[11] = 0xD8;  // R with bit 7 set: shown as 58
   s.header[12] = 0x20;  // flags: compressed, no SamROM
   s.header[29] = 0xFE;  // interrupt mode 2 in the low bits

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/run_program.h"
-#include "tap_builder.h"
+#include "builders/tap_builder.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tap_builder.h"
+#include "builders/tap_builder.h"
 
 namespace {
 

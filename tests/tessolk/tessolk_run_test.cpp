@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "sna_builder.h"
+#include "builders/sna_builder.h"
+#include "builders/tessolk_model.h"
 #include "support/run_program.h"
 
 namespace {
 
 using zxtest::Build;
+using zxtest::ModelSnaArchive;
 using zxtest::Bytes;
 using zxtest::RunProgram;
 using zxtest::SnaBuilder;
@@ -39,30 +41,6 @@ std::string Report(const Bytes& h) {
   return text;
 }
 
-// The archive that a snapshot must give, built without the product's code.
-Bytes ExpectedArchive(const SnaBuilder& sna) {
-  const Bytes& h = sna.bytes();
-  Bytes image(h.begin() + 27, h.end());
-  const uint16_t sp = static_cast<uint16_t>(h[23] | (h[24] << 8));
-  const uint16_t start = static_cast<uint16_t>(sp - 24);
-  const uint8_t frame[24] = {0,     h[20], h[19], h[0],  h[7],  h[8],  h[1],  h[2],
-                             h[3],  h[4],  h[5],  h[6],  h[15], h[16], h[17], h[18],
-                             h[9],  h[10], h[11], h[12], h[13], h[14], h[21], h[22]};
-  for (int k = 0; k < 24; ++k) image[static_cast<uint16_t>(start + k) - 0x4000] = frame[k];
-  const std::string head = std::string("SINCLAIR\x01") + (h[25] == 2 ? "$@      " : "@       ");
-  Bytes archive(head.begin(), head.end());
-  archive.reserve(49179);
-  for (uint8_t b : {uint8_t{'C'}, static_cast<uint8_t>(start & 0xFF),
-                    static_cast<uint8_t>(start >> 8), uint8_t{0}, uint8_t{0}, uint8_t{0xC0}}) {
-    archive.push_back(b);
-  }
-  archive.insert(archive.end(), image.begin(), image.end());
-  uint32_t sum = 0;
-  for (uint8_t b : archive) sum += b;
-  for (int i = 0; i < 4; ++i) archive.push_back(static_cast<uint8_t>(sum >> (8 * i)));
-  return archive;
-}
-
 TEST_P(TessolkRun, NoArgumentPrintsUsage) {
   auto r = Run({});
   EXPECT_EQ(r.status, 1);
@@ -81,7 +59,7 @@ TEST_P(TessolkRun, ConvertsASnapshotIntoTheCurrentDirectory) {
   EXPECT_EQ(r.out, Report(sna.bytes()) + "Creating of file GAME.scl ... done.\n");
   const Bytes archive = zxtest::ReadFile(dir_.File("GAME.scl"));
   EXPECT_EQ(archive.size(), 49179u);
-  EXPECT_EQ(archive, ExpectedArchive(sna));
+  EXPECT_EQ(archive, ModelSnaArchive(sna));
 }
 
 TEST_P(TessolkRun, StackPointerAtTheEdges) {
@@ -98,7 +76,7 @@ TEST_P(TessolkRun, StackPointerAtTheEdges) {
     auto r = RunProgram(zxtest::ProgramPath(GetParam()), {"s.sna"}, dir.path());
     if (c.accepted) {
       EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(zxtest::ReadFile(dir.File("s.scl")), ExpectedArchive(sna));
+      EXPECT_EQ(zxtest::ReadFile(dir.File("s.scl")), ModelSnaArchive(sna));
     } else {
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.out, Report(sna.bytes()));
@@ -119,7 +97,7 @@ TEST_P(TessolkRun, InterruptModeByteNamesTheMagicFile) {
     EXPECT_NE(r.out.find("IM  = 2\n"), std::string::npos);
     const Bytes archive = zxtest::ReadFile(dir.File("m.scl"));
     EXPECT_EQ(std::string(archive.begin() + 9, archive.begin() + 17), im == 2 ? "$@      " : "@       ");
-    EXPECT_EQ(archive, ExpectedArchive(sna));
+    EXPECT_EQ(archive, ModelSnaArchive(sna));
   }
 }
 
@@ -167,7 +145,7 @@ TEST_P(TessolkRun, InputNamedLikeItsOutputIsConvertedInPlace) {
   Put("same.scl", sna.bytes());
   auto r = Run({"same.scl"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(zxtest::ReadFile(dir_.File("same.scl")), ExpectedArchive(sna));
+  EXPECT_EQ(zxtest::ReadFile(dir_.File("same.scl")), ModelSnaArchive(sna));
 }
 
 TEST_P(TessolkRun, OutputNameTooLongIsRefused) {
