@@ -68,9 +68,9 @@ std::string TrdProblem(const Bytes& image) {
   return "";
 }
 
-std::vector<std::string> StagingFilesIn(const std::string& dir) {
+std::vector<std::string> StagingFilesIn(const std::vector<std::string>& names) {
   std::vector<std::string> staging;
-  for (const std::string& name : ListDir(dir)) {
+  for (const std::string& name : names) {
     if (name.size() == 12 && name.compare(0, 3, "_ZX") == 0 && name.compare(7, 5, "_.@@@") == 0) {
       staging.push_back(name);
     }

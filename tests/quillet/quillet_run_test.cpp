@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/run_program.h"
+#include "support/program_run.h"
 #include "builders/tap_builder.h"
 #include "builders/trd_reader.h"
 
@@ -25,7 +25,6 @@ using zxtest::Tape;
 using zxtest::TapBytes;
 using zxtest::TapData;
 using zxtest::TapHeader;
-using zxtest::TempDir;
 using zxtest::TrdDiskInfo;
 using zxtest::TrdEntry;
 using zxtest::kTrdImageSize;
@@ -86,18 +85,7 @@ std::string ListingLine(const char* kind, const std::string& name, unsigned leng
   return text;
 }
 
-class QuilletRun : public ::testing::TestWithParam<Build> {
- protected:
-  zxtest::RunResult Run(const std::vector<std::string>& args) {
-    return zxtest::RunProgram(zxtest::ProgramPath(GetParam()), args, dir_.path());
-  }
-  void Put(const std::string& name, const TapBytes& bytes) {
-    zxtest::WriteFile(dir_.File(name), bytes);
-  }
-  Bytes Read(const std::string& name) { return zxtest::ReadFile(dir_.File(name)); }
-  std::vector<std::string> Files() { return zxtest::ListDir(dir_.path()); }
-  TempDir dir_;
-};
+class QuilletRun : public zxtest::ProgramRun {};
 
 TEST_P(QuilletRun, NoArgumentPrintsUsage) {
   auto r = Run({});
@@ -341,20 +329,18 @@ TEST_P(QuilletRun, TapeEndsAtAFaultOrACutAndTheRunGoesOn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
     Tape tape;
     tape.Code("good", {9, 8, 7}, 0x7000).Add(c.tail);
-    zxtest::WriteFile(dir.File("bad.tap"), tape.bytes());
-    zxtest::WriteFile(dir.File("next.tap"), Tape().Code("next", {1}, 1).bytes());
-    auto r = zxtest::RunProgram(zxtest::ProgramPath(GetParam()), {"bad.tap", "next.tap"}, dir.path());
+    const auto r = RunIn({{"bad.tap", tape.bytes()}, {"next.tap", Tape().Code("next", {1}, 1).bytes()}},
+                         {"bad.tap", "next.tap"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "Code       good      ,     3 byte(s), start address 0x7000\n"
                      "Code       next      ,     1 byte(s), start address 0x0001\n");
     EXPECT_EQ(r.err, c.err);
-    const Bytes image = zxtest::ReadFile(dir.File("bad.trd"));
+    const Bytes image = r.Read("bad.trd");
     ExpectFile(image, 0, EntryBytes("good", 'C', 0x7000, 3, 1, 0, 1), {9, 8, 7}, {});
     EXPECT_EQ(ReadTrdDiskInfo(image).files, 1);
-    EXPECT_EQ(zxtest::ReadFile(dir.File("next.trd")).size(), kTrdImageSize);
+    EXPECT_EQ(r.Read("next.trd").size(), kTrdImageSize);
   }
 }
 
@@ -484,8 +470,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, QuilletRun,
 // The system error report leaves out an empty subject only under the Linux rules.
 TEST(QuilletRules, EmptyNameIsReportedByEachPlatformsRule) {
   for (bool dos : {false, true}) {
-    TempDir dir;
-    auto r = zxtest::RunProgram(zxtest::ProgramPath(Build{"quillet", dos}), {""}, dir.path());
+    const auto r = zxtest::RunIn(Build{"quillet", dos}, {}, {""});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, dos ? ": No such file or directory\n" : "No such file or directory\n");
   }

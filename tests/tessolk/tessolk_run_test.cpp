@@ -8,25 +8,16 @@
 
 #include "builders/sna_builder.h"
 #include "builders/tessolk_model.h"
-#include "support/run_program.h"
+#include "support/program_run.h"
 
 namespace {
 
 using zxtest::Build;
 using zxtest::ModelSnaArchive;
 using zxtest::Bytes;
-using zxtest::RunProgram;
 using zxtest::SnaBuilder;
-using zxtest::TempDir;
 
-class TessolkRun : public ::testing::TestWithParam<Build> {
- protected:
-  zxtest::RunResult Run(const std::vector<std::string>& args) {
-    return RunProgram(zxtest::ProgramPath(GetParam()), args, dir_.path());
-  }
-  void Put(const std::string& name, const Bytes& bytes) { zxtest::WriteFile(dir_.File(name), bytes); }
-  TempDir dir_;
-};
+class TessolkRun : public zxtest::ProgramRun {};
 
 std::string Report(const Bytes& h) {
   char text[512];
@@ -46,7 +37,7 @@ TEST_P(TessolkRun, NoArgumentPrintsUsage) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "tessolk snapshot.SNA\n");
-  EXPECT_TRUE(zxtest::ListDir(dir_.path()).empty());
+  EXPECT_TRUE(Files().empty());
 }
 
 TEST_P(TessolkRun, ConvertsASnapshotIntoTheCurrentDirectory) {
@@ -57,7 +48,7 @@ TEST_P(TessolkRun, ConvertsASnapshotIntoTheCurrentDirectory) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, Report(sna.bytes()) + "Creating of file GAME.scl ... done.\n");
-  const Bytes archive = zxtest::ReadFile(dir_.File("GAME.scl"));
+  const Bytes archive = Read("GAME.scl");
   EXPECT_EQ(archive.size(), 49179u);
   EXPECT_EQ(archive, ModelSnaArchive(sna));
 }
@@ -69,33 +60,29 @@ TEST_P(TessolkRun, StackPointerAtTheEdges) {
   } cases[] = {{0, true}, {0x4019, true}, {0x4018, false}, {0x4000, false}, {1, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sp);
-    TempDir dir;
     SnaBuilder sna;
     sna.Sp(c.sp);
-    zxtest::WriteFile(dir.File("s.sna"), sna.bytes());
-    auto r = RunProgram(zxtest::ProgramPath(GetParam()), {"s.sna"}, dir.path());
+    const auto r = RunIn({{"s.sna", sna.bytes()}}, {"s.sna"});
     if (c.accepted) {
       EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(zxtest::ReadFile(dir.File("s.scl")), ModelSnaArchive(sna));
+      EXPECT_EQ(r.Read("s.scl"), ModelSnaArchive(sna));
     } else {
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.out, Report(sna.bytes()));
       EXPECT_EQ(r.err, "Ooops - stack pointer in ROM :-) ...\n");
-      EXPECT_FALSE(zxtest::FileExists(dir.File("s.scl")));
+      EXPECT_EQ(r.files.count("s.scl"), 0u);
     }
   }
 }
 
 TEST_P(TessolkRun, InterruptModeByteNamesTheMagicFile) {
   for (uint8_t im : {2, 6}) {
-    TempDir dir;
     SnaBuilder sna;
     sna.InterruptMode(im);
-    zxtest::WriteFile(dir.File("m.sna"), sna.bytes());
-    auto r = RunProgram(zxtest::ProgramPath(GetParam()), {"m.sna"}, dir.path());
+    const auto r = RunIn({{"m.sna", sna.bytes()}}, {"m.sna"});
     ASSERT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("IM  = 2\n"), std::string::npos);
-    const Bytes archive = zxtest::ReadFile(dir.File("m.scl"));
+    const Bytes archive = r.Read("m.scl");
     EXPECT_EQ(std::string(archive.begin() + 9, archive.begin() + 17), im == 2 ? "$@      " : "@       ");
     EXPECT_EQ(archive, ModelSnaArchive(sna));
   }
@@ -103,13 +90,11 @@ TEST_P(TessolkRun, InterruptModeByteNamesTheMagicFile) {
 
 TEST_P(TessolkRun, WrongLengthIsNoSnapshot) {
   for (std::size_t size : {std::size_t{0}, std::size_t{49178}, std::size_t{49180}}) {
-    TempDir dir;
-    zxtest::WriteFile(dir.File("x.sna"), Bytes(size, 0));
-    auto r = RunProgram(zxtest::ProgramPath(GetParam()), {"x.sna"}, dir.path());
+    const auto r = RunIn({{"x.sna", Bytes(size, 0)}}, {"x.sna"});
     EXPECT_EQ(r.status, 1) << size;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "File x.sna is not SNA snapshot\n");
-    EXPECT_EQ(zxtest::ListDir(dir.path()), std::vector<std::string>{"x.sna"});
+    EXPECT_EQ(r.Names(), std::vector<std::string>{"x.sna"});
   }
 }
 
@@ -145,7 +130,7 @@ TEST_P(TessolkRun, InputNamedLikeItsOutputIsConvertedInPlace) {
   Put("same.scl", sna.bytes());
   auto r = Run({"same.scl"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(zxtest::ReadFile(dir_.File("same.scl")), ModelSnaArchive(sna));
+  EXPECT_EQ(Read("same.scl"), ModelSnaArchive(sna));
 }
 
 TEST_P(TessolkRun, OutputNameTooLongIsRefused) {
@@ -155,7 +140,7 @@ TEST_P(TessolkRun, OutputNameTooLongIsRefused) {
   auto r = Run({name});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, name + ": File name too long\n");
-  EXPECT_EQ(zxtest::ListDir(dir_.path()), std::vector<std::string>{name});
+  EXPECT_EQ(Files(), std::vector<std::string>{name});
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, TessolkRun,
@@ -183,15 +168,11 @@ TEST(TessolkNaming, OutputLandsAfterEachPlatformsBaseName) {
   for (const NamingCase& c : cases) {
     for (bool dos : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (dos ? " dos" : " linux"));
-      TempDir dir;
-      mkdir(dir.File("sub").c_str(), 0700);
-      mkdir(dir.File("old.dir").c_str(), 0700);
-      zxtest::WriteFile(dir.File(c.input), SnaBuilder().bytes());
-      auto r = RunProgram(zxtest::ProgramPath(Build{"tessolk", dos}), {c.input}, dir.path());
+      const auto r = zxtest::RunIn(Build{"tessolk", dos}, {{c.input, SnaBuilder().bytes()}}, {c.input});
       const std::string out = dos ? c.dos_out : c.linux_out;
       EXPECT_EQ(r.status, 0);
       EXPECT_NE(r.out.find("Creating of file " + out + " ... done.\n"), std::string::npos) << r.out;
-      EXPECT_EQ(zxtest::ReadFile(dir.File(out)).size(), 49179u);
+      EXPECT_EQ(r.Read(out).size(), 49179u);
     }
   }
 }
