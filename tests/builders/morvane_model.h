@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "builders/scl_reader.h"
 #include "builders/z80_builder.h"
 
 namespace zxtest {
@@ -127,9 +128,7 @@ inline std::vector<uint8_t> ModelArchive(const Z80Builder& z, bool form128, Bank
     paging[1] = at(35);
     out.insert(out.end(), paging.begin(), paging.end());
   }
-  uint32_t sum = 0;
-  for (uint8_t b : out) sum += b;
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(sum >> (8 * i)));
+  AppendSclChecksum(out);
   return out;
 }
 

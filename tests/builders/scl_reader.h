@@ -1,5 +1,5 @@
 // An SCL archive taken apart into its entries and bodies, apart from the
-// product's code.
+// product's code, and the checksum that the models of the programs end with.
 #ifndef ZX_TESTS_BUILDERS_SCL_READER_H
 #define ZX_TESTS_BUILDERS_SCL_READER_H
 
@@ -9,6 +9,19 @@
 #include <vector>
 
 namespace zxtest {
+
+// The checksum that ends an SCL archive: the sum of every byte before it,
+// modulo 2^32, stored low byte first.
+inline uint32_t SclSum(const std::vector<uint8_t>& bytes, std::size_t count) {
+  uint32_t sum = 0;
+  for (std::size_t i = 0; i < count; ++i) sum += bytes[i];
+  return sum;
+}
+
+inline void AppendSclChecksum(std::vector<uint8_t>& archive) {
+  const uint32_t sum = SclSum(archive, archive.size());
+  for (int i = 0; i < 4; ++i) archive.push_back(static_cast<uint8_t>(sum >> (8 * i)));
+}
 
 struct SclFile {
   std::string name_type;  // 8 name characters and the type letter
@@ -56,21 +69,24 @@ inline SclArchive ParseScl(const std::vector<uint8_t>& bytes) {
     file.sectors = e[13];
     const std::size_t size = 256u * file.sectors;
     if (bytes.size() < pos + size + 4) {
-      archive.problem = text("archive of %lu bytes where entry %lu ends beyond it", bytes.size(), i);
+      archive.problem =
+          text("archive of %lu bytes where entry %lu ends beyond it", bytes.size(), i);
       return archive;
     }
-    file.body.assign(bytes.begin() + static_cast<long>(pos), bytes.begin() + static_cast<long>(pos + size));
+    file.body.assign(bytes.begin() + static_cast<long>(pos),
+                     bytes.begin() + static_cast<long>(pos + size));
     pos += size;
     archive.files.push_back(file);
   }
   if (bytes.size() != pos + 4) {
-    archive.problem = text("archive of %lu bytes where its entries ask for %lu", bytes.size(), pos + 4);
+    archive.problem =
+        text("archive of %lu bytes where its entries ask for %lu", bytes.size(), pos + 4);
     return archive;
   }
-  uint32_t sum = 0;
-  for (std::size_t i = 0; i < pos; ++i) sum += bytes[i];
-  const uint32_t stored = static_cast<uint32_t>(bytes[pos] | bytes[pos + 1] << 8 | bytes[pos + 2] << 16 |
-                                                static_cast<uint32_t>(bytes[pos + 3]) << 24);
+  const uint32_t sum = SclSum(bytes, pos);
+  const uint32_t stored =
+      static_cast<uint32_t>(bytes[pos] | bytes[pos + 1] << 8 | bytes[pos + 2] << 16 |
+                            static_cast<uint32_t>(bytes[pos + 3]) << 24);
   if (sum != stored) {
     archive.problem = text("checksum %08lX stored, %08lX summed", stored, sum);
     return archive;

@@ -40,8 +40,8 @@ struct TrdDiskInfo {
   int first_sector, first_track;  // the first free one
   int disk_type;                  // 0x16: 80 tracks, two sides
   int files;
-  int free;                       // free sectors
-  int tr_dos_id;                  // 0x10
+  int free;       // free sectors
+  int tr_dos_id;  // 0x10
 };
 
 inline TrdDiskInfo ReadTrdDiskInfo(const std::vector<uint8_t>& image) {
@@ -52,7 +52,8 @@ inline TrdDiskInfo ReadTrdDiskInfo(const std::vector<uint8_t>& image) {
 // The disk information sector as quillet writes it: the first free sector
 // and track, the disk type, the file count, the free sector count, the TR-DOS
 // identifier, nine blanks and the disk label "QUILLET ".
-inline std::vector<uint8_t> QuilletDiskInfoSector(int first_sector, int first_track, int files, int free) {
+inline std::vector<uint8_t> QuilletDiskInfoSector(int first_sector, int first_track, int files,
+                                                  int free) {
   std::vector<uint8_t> sector(256, 0);
   sector[0xE1] = static_cast<uint8_t>(first_sector);
   sector[0xE2] = static_cast<uint8_t>(first_track);

@@ -24,14 +24,18 @@ std::string SclProblem(const Bytes& archive) {
   if (parsed.files.empty()) return "archive holds no file";
   for (std::size_t k = 0; k < parsed.files.size(); ++k) {
     const char type = parsed.files[k].name_type[8];
-    if (type != 'B' && type != 'C') return Text("entry %ld has type %ld", static_cast<long>(k), static_cast<uint8_t>(type));
+    if (type != 'B' && type != 'C') {
+      return Text("entry %ld has type %ld", static_cast<long>(k), static_cast<uint8_t>(type));
+    }
   }
   return "";
 }
 
 std::string TrdProblem(const Bytes& image) {
   constexpr int kFreeOnEmptyDisk = 159 * 16;
-  if (image.size() != kTrdImageSize) return Text("image of %ld bytes", static_cast<long>(image.size()));
+  if (image.size() != kTrdImageSize) {
+    return Text("image of %ld bytes", static_cast<long>(image.size()));
+  }
   const TrdDiskInfo info = ReadTrdDiskInfo(image);
   if (info.disk_type != 0x16) return Text("disk type %02lX", info.disk_type);
   if (info.tr_dos_id != 0x10) return Text("TR-DOS identifier %02lX", info.tr_dos_id);
@@ -48,7 +52,9 @@ std::string TrdProblem(const Bytes& image) {
       continue;
     }
     const char type = entry.type();
-    if (type != 'B' && type != 'C' && type != 'D') return Text("entry %ld has type %ld", k, static_cast<uint8_t>(type));
+    if (type != 'B' && type != 'C' && type != 'D') {
+      return Text("entry %ld has type %ld", k, static_cast<uint8_t>(type));
+    }
     if (entry.first_sector != sector || entry.first_track != track) {
       return Text("entry %ld does not start where the previous file ended (sector/track %ld)", k,
                   entry.first_sector | (entry.first_track << 8));
@@ -59,8 +65,8 @@ std::string TrdProblem(const Bytes& image) {
     sector %= 16;
   }
   if (info.first_sector != sector || info.first_track != track) {
-    return Text("first free sector/track %04lX, files end at %04lX", info.first_sector | (info.first_track << 8),
-                sector | (track << 8));
+    return Text("first free sector/track %04lX, files end at %04lX",
+                info.first_sector | (info.first_track << 8), sector | (track << 8));
   }
   if (info.free != kFreeOnEmptyDisk - used) {
     return Text("%ld free sectors recorded, %ld left", info.free, kFreeOnEmptyDisk - used);

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "builders/z80_builder.h"
-#include "builders/tap_builder.h"
-#include "support/run_program.h"
 #include "builders/sna_builder.h"
+#include "builders/tap_builder.h"
+#include "builders/z80_builder.h"
+#include "support/run_program.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "seeds.h"
 
-#include "builders/z80_builder.h"
-#include "builders/tap_builder.h"
 #include "builders/sna_builder.h"
+#include "builders/tap_builder.h"
+#include "builders/z80_builder.h"
 
 namespace zxtest {
 

@@ -141,7 +141,8 @@ class Sweeper {
   void Try(const std::string& what, const Bytes& input, bool valid = false) {
     ++runs_;
     const double cpu_before = ChildrenCpuSeconds();
-    const zxtest::RunOutcome r = zxtest::RunIn(build_, {{input_name_, input}}, {input_name_}, kRunDeadline);
+    const zxtest::RunOutcome r =
+        zxtest::RunIn(build_, {{input_name_, input}}, {input_name_}, kRunDeadline);
     const double cpu = ChildrenCpuSeconds() - cpu_before;
     std::string problem = Judge(r);
     if (problem.empty() && cpu > kCpuLimit) problem = "took " + std::to_string(cpu) + " s of processor time";

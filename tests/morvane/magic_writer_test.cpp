@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "morvane/magic_frame.h"
 #include "builders/morvane_model.h"
 #include "builders/scl_reader.h"
 #include "builders/z80_builder.h"
+#include "morvane/magic_frame.h"
 
 namespace {
 

@@ -11,13 +11,14 @@
 
 #include "builders/morvane_model.h"
 #include "builders/scl_reader.h"
-#include "support/program_run.h"
 #include "builders/z80_builder.h"
+#include "support/program_run.h"
 
 namespace {
 
 using zxtest::Build;
 using zxtest::Bytes;
+using zxtest::RunSummary;
 using zxtest::Z80Builder;
 using zxtest::Z80Version;
 
@@ -71,11 +72,7 @@ class MorvaneRun : public zxtest::ProgramRun {
 };
 
 TEST_P(MorvaneRun, NoArgumentPrintsUsage) {
-  const auto r = Run({});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "morvane snapshot.Z80\n");
-  EXPECT_TRUE(Files().empty());
+  EXPECT_EQ(Summary(RunIn({}, {})), (RunSummary{1, "", "morvane snapshot.Z80\n", {}}));
 }
 
 TEST_P(MorvaneRun, UnopenableInputIsAFailureWithTheModuleAndLine) {
@@ -85,11 +82,8 @@ TEST_P(MorvaneRun, UnopenableInputIsAFailureWithTheModuleAndLine) {
 TEST_P(MorvaneRun, ThirtyBytesOrLessIsNoSnapshot) {
   for (std::size_t size : {0, 1, 30}) {
     SCOPED_TRACE(size);
-    const auto r = RunIn({{"x.z80", Bytes(size, 0x41)}}, {"x.z80"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "File x.z80 is not a Z80 snapshot.\n");
-    EXPECT_EQ(r.Names(), std::vector<std::string>{"x.z80"});
+    EXPECT_EQ(Summary(RunIn({{"x.z80", Bytes(size, 0x41)}}, {"x.z80"})),
+              (RunSummary{1, "", "File x.z80 is not a Z80 snapshot.\n", {"x.z80"}}));
   }
 }
 
@@ -109,11 +103,8 @@ TEST_P(MorvaneRun, UnrecognisedFormatsAreRefusedWithStatusZero) {
                {"additional header 56", z300_56.Build48(true)}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto r = RunIn({{"u.z80", c.file}}, {"u.z80"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Unknown or non-standard Z80 snapshot format.\n");
-    EXPECT_EQ(r.Names(), std::vector<std::string>{"u.z80"});
+    EXPECT_EQ(Summary(RunIn({{"u.z80", c.file}}, {"u.z80"})),
+              (RunSummary{0, "", "Unknown or non-standard Z80 snapshot format.\n", {"u.z80"}}));
   }
 }
 
@@ -143,11 +134,12 @@ TEST_P(MorvaneRun, SnapshotsWithoutAMagicFormShowTheReportTwice) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto r = RunIn({{"r.z80", c.file}}, {"r.z80"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, c.head + c.report + "I cannot create magic file(s) for this snapshot.\n" + c.report);
-    EXPECT_EQ(r.Names(), std::vector<std::string>{"r.z80"});
+    EXPECT_EQ(Summary(RunIn({{"r.z80", c.file}}, {"r.z80"})),
+              (RunSummary{0,
+                          "",
+                          c.head + c.report + "I cannot create magic file(s) for this snapshot.\n" +
+                              c.report,
+                          {"r.z80"}}));
   }
 }
 
@@ -155,14 +147,16 @@ TEST_P(MorvaneRun, Version145ConvertsBesideTheInput) {
   for (bool compressed : {true, false}) {
     SCOPED_TRACE(compressed);
     Z80Builder z(Z80Version::k145);
-    const auto r = RunIn({{"snaps/game.z80", z.Build145(compressed)}}, {"snaps/game.z80", "other.z80"});
+    const auto r =
+        RunIn({{"snaps/game.z80", z.Build145(compressed)}}, {"snaps/game.z80", "other.z80"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, std::string("Z80 V1.45 ") + (compressed ? "with compression " : "") + "detected\n" +
                          Registers(z) + "\nFile snaps/game.scl creating ... done\n");
     // DOS rules: '/' is no separator, so the names come from "snaps/game".
     const std::string base = GetParam().dos ? "snaps/game.scl" : "game.scl";
-    EXPECT_EQ(r.Read("snaps/game.scl"), zxtest::ModelArchive(z, false, zxtest::BanksOf(z, {5, 1, 2}), base));
+    EXPECT_EQ(r.Read("snaps/game.scl"),
+              zxtest::ModelArchive(z, false, zxtest::BanksOf(z, {5, 1, 2}), base));
   }
 }
 
@@ -291,7 +285,8 @@ TEST_P(MorvaneRun, Version300WithTheLongHeaderConverts) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Z80 V3.0 detected.\n" + Registers(c.z) + c.tail + "File long.scl creating ... done\n");
-    EXPECT_EQ(r.Read("long.scl"), zxtest::ModelArchive(c.z, c.form128, zxtest::BanksOf(c.z, c.banks), "long.scl"));
+    EXPECT_EQ(r.Read("long.scl"),
+              zxtest::ModelArchive(c.z, c.form128, zxtest::BanksOf(c.z, c.banks), "long.scl"));
   }
 }
 
@@ -307,7 +302,8 @@ TEST_P(MorvaneRun, Speccy48PassesOverBlocksOfBanksItHasNot) {
                        "RAM page 1 reading and decompressing ... done\n"
                        "RAM page 2 reading and decompressing ... done\n"
                        "File ext.scl creating ... done\n");
-  EXPECT_EQ(Read("ext.scl"), zxtest::ModelArchive(z, false, zxtest::BanksOf(z, {5, 1, 2}), "ext.scl"));
+  EXPECT_EQ(Read("ext.scl"),
+            zxtest::ModelArchive(z, false, zxtest::BanksOf(z, {5, 1, 2}), "ext.scl"));
 }
 
 TEST_P(MorvaneRun, MemoryFailuresBreakTheProgressLine) {
@@ -415,8 +411,8 @@ TEST(MorvaneNaming, NamesFollowEachPlatformsBaseName) {
       EXPECT_EQ(r.status, 0);
       EXPECT_EQ(r.err, "Z80 V1.45 with compression detected\n" + Registers(z) + "\nFile " + c.output +
                            " creating ... done\n");
-      EXPECT_EQ(r.Read(c.output),
-                zxtest::ModelArchive(z, false, zxtest::BanksOf(z, {5, 1, 2}), dos ? c.dos_base : c.linux_base));
+      EXPECT_EQ(r.Read(c.output), zxtest::ModelArchive(z, false, zxtest::BanksOf(z, {5, 1, 2}),
+                                                       dos ? c.dos_base : c.linux_base));
     }
   }
 }

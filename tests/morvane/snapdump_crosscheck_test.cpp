@@ -12,8 +12,8 @@
 
 #include "builders/morvane_model.h"
 #include "builders/scl_reader.h"
-#include "support/run_program.h"
 #include "builders/z80_builder.h"
+#include "support/run_program.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "support/run_program.h"
 #include "builders/tap_builder.h"
+#include "support/run_program.h"
 
 namespace {
 

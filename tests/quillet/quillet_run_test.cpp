@@ -1,35 +1,35 @@
 // Runs both builds of quillet in a scratch directory.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "support/program_run.h"
 #include "builders/tap_builder.h"
 #include "builders/trd_reader.h"
+#include "support/program_run.h"
 
 namespace {
 
 using zxtest::Build;
 using zxtest::Bytes;
+using zxtest::kTrdImageSize;
 using zxtest::Payload;
 using zxtest::RawBlock;
-using zxtest::Tape;
+using zxtest::ReadTrdDiskInfo;
+using zxtest::ReadTrdEntry;
+using zxtest::RunSummary;
 using zxtest::TapBytes;
 using zxtest::TapData;
+using zxtest::Tape;
 using zxtest::TapHeader;
 using zxtest::TrdDiskInfo;
 using zxtest::TrdEntry;
-using zxtest::kTrdImageSize;
-using zxtest::ReadTrdDiskInfo;
-using zxtest::ReadTrdEntry;
 
 std::string Padded(const std::string& name) { return name + std::string(10 - name.size(), ' '); }
 
@@ -88,11 +88,12 @@ std::string ListingLine(const char* kind, const std::string& name, unsigned leng
 class QuilletRun : public zxtest::ProgramRun {};
 
 TEST_P(QuilletRun, NoArgumentPrintsUsage) {
-  auto r = Run({});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "Usage : quillet file1.tap [file2.tap ...]\n\tcreates TRD file[s] file1.trd ...\n");
-  EXPECT_TRUE(Files().empty());
+  EXPECT_EQ(Summary(RunIn({}, {})),
+            (RunSummary{
+                1,
+                "",
+                "Usage : quillet file1.tap [file2.tap ...]\n\tcreates TRD file[s] file1.trd ...\n",
+                {}}));
 }
 
 TEST_P(QuilletRun, OneScreenOfCodeMakesTheWholeImage) {
@@ -151,7 +152,8 @@ TEST_P(QuilletRun, ProgramsArraysAndCodeWithTheirTrailers) {
   ExpectFile(image, 5, EntryBytes("empty", 'C', 0x1234, 0, 0, 7, 1), {}, {});
   ExpectFile(image, 6, EntryBytes("c256", 'C', 0xFEDC, 256, 1, 7, 1), Payload(256, 6), {});
   ExpectFile(image, 7, EntryBytes("code01", 'C', 0, 100, 1, 8, 1), Payload(100, 7), {});
-  EXPECT_TRUE(std::all_of(image.begin() + 8 * 16, image.begin() + zxtest::kTrdInfoOffset, [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(std::all_of(image.begin() + 8 * 16, image.begin() + zxtest::kTrdInfoOffset,
+                          [](uint8_t b) { return b == 0; }));
   const TrdDiskInfo info = ReadTrdDiskInfo(image);
   EXPECT_EQ(info.first_sector, 9);
   EXPECT_EQ(info.first_track, 1);
@@ -331,8 +333,9 @@ TEST_P(QuilletRun, TapeEndsAtAFaultOrACutAndTheRunGoesOn) {
     SCOPED_TRACE(c.name);
     Tape tape;
     tape.Code("good", {9, 8, 7}, 0x7000).Add(c.tail);
-    const auto r = RunIn({{"bad.tap", tape.bytes()}, {"next.tap", Tape().Code("next", {1}, 1).bytes()}},
-                         {"bad.tap", "next.tap"});
+    const auto r =
+        RunIn({{"bad.tap", tape.bytes()}, {"next.tap", Tape().Code("next", {1}, 1).bytes()}},
+              {"bad.tap", "next.tap"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "Code       good      ,     3 byte(s), start address 0x7000\n"
                      "Code       next      ,     1 byte(s), start address 0x0001\n");

@@ -9,11 +9,11 @@
 
 #include "builders/morvane_model.h"
 #include "builders/scl_reader.h"
-#include "builders/z80_builder.h"
+#include "builders/sna_builder.h"
 #include "builders/tap_builder.h"
 #include "builders/trd_reader.h"
+#include "builders/z80_builder.h"
 #include "support/run_program.h"
-#include "builders/sna_builder.h"
 
 namespace {
 
@@ -225,7 +225,8 @@ TEST_F(Routes, SclArchivesGoOntoATrdWithScl2trd) {
         SCOPED_TRACE("file " + std::to_string(k));
         const zxtest::SclFile& f = archive.files[k];
         const zxtest::TrdEntry entry = zxtest::ReadTrdEntry(image, k);
-        EXPECT_TRUE(std::equal(entry.bytes.begin(), entry.bytes.begin() + 14, scl.begin() + 9 + 14 * static_cast<long>(k)));
+        EXPECT_TRUE(std::equal(entry.bytes.begin(), entry.bytes.begin() + 14,
+                               scl.begin() + 9 + 14 * static_cast<long>(k)));
         EXPECT_EQ(entry.offset(), 256u * next);
         EXPECT_TRUE(std::equal(f.body.begin(), f.body.end(), image.begin() + 256 * static_cast<long>(next)));
         next += f.sectors;

@@ -39,7 +39,8 @@ std::string ReadText(const std::string& path) {
 }
 
 // Every entry below `dir`, by its path from the top (`prefix`).
-void TakeStock(const std::string& dir, const std::string& prefix, std::map<std::string, Bytes>& files) {
+void TakeStock(const std::string& dir, const std::string& prefix,
+               std::map<std::string, Bytes>& files) {
   for (const std::string& name : ListDir(dir)) {
     const std::string path = dir + "/" + name;
     struct stat info;

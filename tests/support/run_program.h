@@ -64,7 +64,7 @@ struct InputFile {
 // bytes: a link to /dev/full is never read).
 struct RunOutcome : RunResult {
   std::map<std::string, Bytes> files;
-  std::vector<std::string> Names() const;  // sorted
+  std::vector<std::string> Names() const;     // sorted
   Bytes Read(const std::string& name) const;  // no bytes when it was not left
 };
 

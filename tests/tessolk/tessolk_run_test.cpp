@@ -13,8 +13,9 @@
 namespace {
 
 using zxtest::Build;
-using zxtest::ModelSnaArchive;
 using zxtest::Bytes;
+using zxtest::ModelSnaArchive;
+using zxtest::RunSummary;
 using zxtest::SnaBuilder;
 
 class TessolkRun : public zxtest::ProgramRun {};
@@ -33,11 +34,7 @@ std::string Report(const Bytes& h) {
 }
 
 TEST_P(TessolkRun, NoArgumentPrintsUsage) {
-  auto r = Run({});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "tessolk snapshot.SNA\n");
-  EXPECT_TRUE(Files().empty());
+  EXPECT_EQ(Summary(RunIn({}, {})), (RunSummary{1, "", "tessolk snapshot.SNA\n", {}}));
 }
 
 TEST_P(TessolkRun, ConvertsASnapshotIntoTheCurrentDirectory) {
@@ -90,11 +87,9 @@ TEST_P(TessolkRun, InterruptModeByteNamesTheMagicFile) {
 
 TEST_P(TessolkRun, WrongLengthIsNoSnapshot) {
   for (std::size_t size : {std::size_t{0}, std::size_t{49178}, std::size_t{49180}}) {
-    const auto r = RunIn({{"x.sna", Bytes(size, 0)}}, {"x.sna"});
-    EXPECT_EQ(r.status, 1) << size;
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "File x.sna is not SNA snapshot\n");
-    EXPECT_EQ(r.Names(), std::vector<std::string>{"x.sna"});
+    SCOPED_TRACE(size);
+    EXPECT_EQ(Summary(RunIn({{"x.sna", Bytes(size, 0)}}, {"x.sna"})),
+              (RunSummary{1, "", "File x.sna is not SNA snapshot\n", {"x.sna"}}));
   }
 }
 
@@ -168,7 +163,8 @@ TEST(TessolkNaming, OutputLandsAfterEachPlatformsBaseName) {
   for (const NamingCase& c : cases) {
     for (bool dos : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (dos ? " dos" : " linux"));
-      const auto r = zxtest::RunIn(Build{"tessolk", dos}, {{c.input, SnaBuilder().bytes()}}, {c.input});
+      const auto r =
+          zxtest::RunIn(Build{"tessolk", dos}, {{c.input, SnaBuilder().bytes()}}, {c.input});
       const std::string out = dos ? c.dos_out : c.linux_out;
       EXPECT_EQ(r.status, 0);
       EXPECT_NE(r.out.find("Creating of file " + out + " ... done.\n"), std::string::npos) << r.out;
