@@ -65,9 +65,9 @@ void PlanArchive(const Snapshot& s, const MemoryImage& image, const char* output
   const uint16_t loader_length = static_cast<uint16_t>(scl::kLoaderBaseLength + n);
   scl::EncodeEntry(scl::MakeLoaderName(base).text, loader_length, loader_length,
                    scl::kLoaderSectors, entry);
-  entry += scl::kEntrySize;
+  entry += scl::kSclEntrySize;
   scl::EncodeEntry(main_name.text, frame_start, 0, scl::kMainSectors, entry);
-  entry += scl::kEntrySize;
+  entry += scl::kSclEntrySize;
 
   add(plan.head, 0);  // its size is known once the entries are in
   add(plan.loader, sizeof plan.loader);
@@ -80,12 +80,12 @@ void PlanArchive(const Snapshot& s, const MemoryImage& image, const char* output
       if (!IsWrittenBank(image, bank)) continue;
       scl::EncodeEntry(magic_name(static_cast<char>('0' + bank)).text, scl::kBankStart,
                        scl::kBankLength, scl::kBankSectors, entry);
-      entry += scl::kEntrySize;
+      entry += scl::kSclEntrySize;
       add(BankData(image, bank), zx::kBankSize);
     }
     scl::EncodeEntry(magic_name(scl::kPagingSuffix).text, scl::kPagingStart,
                      scl::kPagingLength, scl::kPagingSectors, entry);
-    entry += scl::kEntrySize;
+    entry += scl::kSclEntrySize;
     scl::BuildPagingSector(s.header[kZ80Port7ffd], plan.paging);
     add(plan.paging, sizeof plan.paging);
   }

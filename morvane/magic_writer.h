@@ -15,7 +15,7 @@ namespace morvane {
 
 // Loader, main magic file, up to six bank files, paging file.
 constexpr int kMaxFiles = 3 + kPageOrderSize - kWindowCount;
-constexpr std::size_t kMaxHeadSize = scl::kArchiveStartSize + scl::kEntrySize * kMaxFiles;
+constexpr std::size_t kMaxHeadSize = scl::kArchiveStartSize + scl::kSclEntrySize * kMaxFiles;
 // Head, loader sector, three window banks, bank files, paging sector.
 constexpr int kMaxChunks = 1 + 1 + kWindowCount + (kPageOrderSize - kWindowCount) + 1;
 
