@@ -1,4 +1,4 @@
-#include "morvane/magic_writer.h"
+#include "morvane/archive_plan.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // The SCL archive of a magic set: the output path beside the input and the
 // archive's pieces in file order (the shell writes them and the checksum).
-#ifndef ZX_MORVANE_MAGIC_WRITER_H
-#define ZX_MORVANE_MAGIC_WRITER_H
+#ifndef ZX_MORVANE_ARCHIVE_PLAN_H
+#define ZX_MORVANE_ARCHIVE_PLAN_H
 
 #include <cstddef>
 #include <cstdint>
