@@ -43,10 +43,10 @@ int CountMagicFiles(const MemoryImage& image, scl::Form form) {
   return k + 2;
 }
 
-void PlanArchive(const Snapshot& s, const MemoryImage& image, const char* output_path,
+void PlanArchive(const Z80Header& h, const MemoryImage& image, const char* output_path,
                  uint16_t frame_start, ArchivePlan& plan) {
-  const scl::Form form = MagicForm(s);
-  const bool im2 = IsInterruptMode2(s);
+  const scl::Form form = MagicForm(h);
+  const bool im2 = IsInterruptMode2(h);
   const char* base = zx::BaseName(output_path);
   const int files = CountMagicFiles(image, form);
   auto magic_name = [&](char suffix) { return scl::MakeMagicName(base, form, im2, suffix); };
@@ -86,7 +86,7 @@ void PlanArchive(const Snapshot& s, const MemoryImage& image, const char* output
     scl::EncodeEntry(magic_name(scl::kPagingSuffix).text, scl::kPagingStart,
                      scl::kPagingLength, scl::kPagingSectors, entry);
     entry += scl::kSclEntrySize;
-    scl::BuildPagingSector(s.header[kZ80Port7ffd], plan.paging);
+    scl::BuildPagingSector(h.bytes[kZ80Port7ffd], plan.paging);
     add(plan.paging, sizeof plan.paging);
   }
   plan.chunks[0].size = static_cast<std::size_t>(entry - plan.head);

@@ -45,7 +45,7 @@ struct ArchivePlan {
 
 // Lays out the archive for `output_path`; `frame_start` is the stack pointer
 // after the frame. The plan points into `image` and into itself.
-void PlanArchive(const Snapshot& s, const MemoryImage& image, const char* output_path,
+void PlanArchive(const Z80Header& h, const MemoryImage& image, const char* output_path,
                  uint16_t frame_start, ArchivePlan& plan);
 
 }  // namespace morvane
