@@ -10,7 +10,7 @@
 
 namespace {
 
-using quillet::TapContext;
+using quillet::TapState;
 using quillet::TapFault;
 using zxtest::CheckedBlock;
 using zxtest::Payload;
@@ -24,15 +24,15 @@ using zxtest::TapHeader;
 struct FirstBlock {
   int result;
   TapFault fault;
-  TapContext context;
+  TapState tap;
   std::vector<uint8_t> work;
 };
 
 FirstBlock ReadFirst(const TapBytes& tape) {
-  FirstBlock got{0, TapFault::kNone, TapContext{}, std::vector<uint8_t>(quillet::kWorkBufferSize, 0xEE)};
-  got.context.tap_length = static_cast<int32_t>(tape.size());
+  FirstBlock got{0, TapFault::kNone, TapState{}, std::vector<uint8_t>(quillet::kWorkBufferSize, 0xEE)};
+  got.tap.tap_length = static_cast<int32_t>(tape.size());
   quillet::MemoryTapSource source(tape);
-  got.result = quillet::ReadTapBlock(source, got.context, got.work.data(), &got.fault);
+  got.result = quillet::ReadTapBlock(source, got.tap, got.work.data(), &got.fault);
   return got;
 }
 
@@ -127,13 +127,13 @@ TEST(TapReader, LongBlockOverTheFileVersusOverWhatIsLeft) {
   later.push_back(0xB8);
   later.push_back(0x0B);
   later.resize(later.size() + 1000, 0xFF);
-  TapContext context;
-  context.tap_length = static_cast<int32_t>(later.size());
+  TapState tap;
+  tap.tap_length = static_cast<int32_t>(later.size());
   std::vector<uint8_t> work(quillet::kWorkBufferSize);
   quillet::MemoryTapSource source(later);
   TapFault fault;
-  EXPECT_EQ(quillet::ReadTapBlock(source, context, work.data(), &fault), 255);
-  EXPECT_EQ(quillet::ReadTapBlock(source, context, work.data(), &fault), -1);
+  EXPECT_EQ(quillet::ReadTapBlock(source, tap, work.data(), &fault), 255);
+  EXPECT_EQ(quillet::ReadTapBlock(source, tap, work.data(), &fault), -1);
   EXPECT_EQ(fault, TapFault::kNone);
 }
 
@@ -155,14 +155,14 @@ TEST(TapReader, HeaderFieldsGoIntoTheRecord) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const TapBytes tape = TapHeader(c.type, "Name\x01\xFFxyz!", 0x3456, c.param1, c.param2);
-    TapContext context;
-    context.tap_length = static_cast<int32_t>(tape.size());
-    context.record.array_name = 0x5A;
+    TapState tap;
+    tap.tap_length = static_cast<int32_t>(tape.size());
+    tap.record.array_name = 0x5A;
     std::vector<uint8_t> work(quillet::kWorkBufferSize);
     quillet::MemoryTapSource source(tape);
     TapFault fault;
-    ASSERT_EQ(quillet::ReadTapBlock(source, context, work.data(), &fault), 0);
-    const quillet::StagingRecord& r = context.record;
+    ASSERT_EQ(quillet::ReadTapBlock(source, tap, work.data(), &fault), 0);
+    const quillet::StagingRecord& r = tap.record;
     EXPECT_EQ(r.valid, 1);
     EXPECT_EQ(r.type, c.type);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.name), 11),
@@ -179,7 +179,7 @@ TEST(TapReader, DataBlockStandsInTheWorkBuffer) {
   const TapBytes tape = TapData(payload);
   FirstBlock got = ReadFirst(tape);
   ASSERT_EQ(got.result, 255);
-  EXPECT_EQ(got.context.payload_length, 300);
+  EXPECT_EQ(got.tap.payload_length, 300);
   EXPECT_EQ(got.work[0], 0xFF);
   EXPECT_EQ(std::memcmp(got.work.data() + 1, payload.data(), payload.size()), 0);
   EXPECT_EQ(got.work[301], tape.back());
@@ -187,14 +187,14 @@ TEST(TapReader, DataBlockStandsInTheWorkBuffer) {
 
 TEST(TapReader, BlocksInARowThenTheEnd) {
   const TapBytes tape = Join(TapHeader(0, "one", 3, 1, 3), TapData({7, 8, 9}));
-  TapContext context;
-  context.tap_length = static_cast<int32_t>(tape.size());
+  TapState tap;
+  tap.tap_length = static_cast<int32_t>(tape.size());
   std::vector<uint8_t> work(quillet::kWorkBufferSize);
   quillet::MemoryTapSource source(tape);
   TapFault fault;
-  EXPECT_EQ(quillet::ReadTapBlock(source, context, work.data(), &fault), 0);
-  EXPECT_EQ(quillet::ReadTapBlock(source, context, work.data(), &fault), 255);
-  EXPECT_EQ(quillet::ReadTapBlock(source, context, work.data(), &fault), 1);
+  EXPECT_EQ(quillet::ReadTapBlock(source, tap, work.data(), &fault), 0);
+  EXPECT_EQ(quillet::ReadTapBlock(source, tap, work.data(), &fault), 255);
+  EXPECT_EQ(quillet::ReadTapBlock(source, tap, work.data(), &fault), 1);
 }
 
 // A source whose stream reports an error on the first read.
@@ -213,11 +213,11 @@ class BrokenSource : public quillet::TapSource {
 
 TEST(TapReader, StreamErrorIsTheReadErrorFault) {
   BrokenSource source;
-  TapContext context;
-  context.tap_length = 100;
+  TapState tap;
+  tap.tap_length = 100;
   std::vector<uint8_t> work(quillet::kWorkBufferSize);
   TapFault fault;
-  EXPECT_EQ(quillet::ReadTapBlock(source, context, work.data(), &fault), -1);
+  EXPECT_EQ(quillet::ReadTapBlock(source, tap, work.data(), &fault), -1);
   EXPECT_EQ(fault, TapFault::kReadError);
 }
 
