@@ -4,12 +4,10 @@
 #   cd build && cpack -G DEB
 #
 # Only the Linux programs are installed; the DOS-rule builds in bin/dos/ are
-# for the tests. A program whose sources are not in the tree yet is skipped,
-# and so is its manual page. Both trees hold the same files: the programs,
-# their manual pages compressed as Debian wants them (gzip -9n), and in the
-# documentation directory the README, the copyright file (the licence in
-# Debian's machine-readable form) and changelog.gz (NEWS in Debian's
-# changelog form).
+# for the tests. Both trees hold the same files: the programs, their manual
+# pages compressed as Debian wants them (gzip -9n), and in the documentation
+# directory the README, the copyright file (the licence in Debian's
+# machine-readable form) and changelog.gz (NEWS in Debian's changelog form).
 #
 # The package is reproducible: its timestamps are SOURCE_DATE_EPOCH, or the
 # date of the newest release in NEWS when that variable is not set.
@@ -128,13 +126,10 @@ macro(zx_compressed source name out)
   endif()
 endmacro()
 
-set(ZX_PROGRAMS morvane tessolk quillet)
 foreach(program ${ZX_PROGRAMS})
-  if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    zx_compressed(${PROJECT_SOURCE_DIR}/man/${program}.1 ${program}.1 page)
-    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  endif()
+  install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  zx_compressed(${PROJECT_SOURCE_DIR}/man/${program}.1 ${program}.1 page)
+  install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 zx_compressed(${ZX_PACKAGE_DIR}/changelog.txt changelog changelog_file)
 add_custom_target(compressed_docs ALL DEPENDS ${compressed})

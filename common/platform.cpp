@@ -10,18 +10,25 @@
 
 namespace zx {
 
-const char* BaseNameDos(const char* path) {
+namespace {
+
+// The text after the last `first`, or, only when there is none, after the
+// last `second` ('\0' for no second separator); the whole path without
+// either. Null for null or "".
+const char* AfterLast(const char* path, char first, char second) {
   if (path == nullptr || *path == '\0') return nullptr;
-  const char* cut = std::strrchr(path, '\\');
-  if (cut == nullptr) cut = std::strrchr(path, ':');
+  const char* cut = std::strrchr(path, first);
+  if (cut == nullptr && second != '\0') cut = std::strrchr(path, second);
   return cut == nullptr ? path : cut + 1;
 }
 
-const char* BaseNameLinux(const char* path) {
-  if (path == nullptr || *path == '\0') return nullptr;
-  const char* cut = std::strrchr(path, '/');
-  return cut == nullptr ? path : cut + 1;
-}
+}  // namespace
+
+const char* BaseNameDos(const char* path) { return AfterLast(path, '\\', ':'); }
+
+const char* BaseNameLinux(const char* path) { return AfterLast(path, '/', '\0'); }
+
+const char* BaseNameEitherSlash(const char* path) { return AfterLast(path, '\\', '/'); }
 
 int32_t FileLength(std::FILE* stream) {
   if (stream == nullptr) return -1;

@@ -28,6 +28,11 @@ inline char* BaseName(char* path) {
   return const_cast<char*>(BaseName(static_cast<const char*>(path)));
 }
 
+// The same under both rule sets: after the last backslash, or, only when
+// there is none, the last slash; no colon. Null for null or "". quillet
+// names its images so, whichever system the TAP name was typed for.
+const char* BaseNameEitherSlash(const char* path);
+
 // Length of an open file as the file system records it; -1 when it cannot
 // be had (no stream, a negative handle, or the system refuses). Handle 0 is
 // a file like any other: with standard input closed, fopen hands it out.

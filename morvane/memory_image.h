@@ -44,7 +44,7 @@ bool BankIsEmpty(const MemoryImage& image, int bank);
 uint8_t* BankData(const MemoryImage& image, int bank);
 
 // Whether the snapshot's form gives bank `bank` a buffer.
-bool FormHasBank(const Snapshot& s, int bank);
+bool FormHasBank(const Z80Header& h, int bank);
 // PageOrder of the snapshot's form; `port_7ffd` picks the bank at 0xC000 in
 // the 128 KB form.
 std::array<int, kPageOrderSize> MakePageOrder(bool form128, uint8_t port_7ffd);
@@ -65,7 +65,7 @@ bool ReadPlain145(ByteSource& in, const MemoryImage& image);
 enum class ReadStatus {
   kOk,
   kEndOfFile,       // version 1.45 data ends before its end marker
-  kHeaderCut,       // a block header cut off by the end of the file
+  kBlockHeaderCut,  // a block header cut off by the end of the file
   kStoredBlockCut,  // a block stored as is shorter than 16384 bytes
   kRunCut,          // the file ends between a run's ED ED and its value
   kBankOverflow,    // a block would put more than 16384 bytes into its bank

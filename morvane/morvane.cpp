@@ -8,9 +8,9 @@
 #include "common/bytes.h"
 #include "common/output_file.h"
 #include "common/platform.h"
+#include "morvane/archive_plan.h"
 #include "morvane/byte_source.h"
 #include "morvane/magic_frame.h"
-#include "morvane/magic_writer.h"
 #include "morvane/memory_image.h"
 #include "morvane/z80_header.h"
 #include "morvane/z80_report.h"
@@ -25,7 +25,7 @@ struct Program {
   const char* input_name = nullptr;  // the first argument, not owned
   std::FILE* input = nullptr;
   zx::OutputFile output;  // the archive, until it stands under its name
-  Snapshot snapshot;
+  Z80Header header;
   MemoryImage image;
   char* output_name = nullptr;
   char report[kReportBufferSize] = {};
@@ -85,7 +85,7 @@ void FatalError(int32_t line, const char* format, ...) {
   std::exit(1);
 }
 
-void PrintReport() { MessageLine("%s", BuildReport(g.snapshot, g.report)); }
+void PrintReport() { MessageLine("%s", BuildReport(g.header, g.report)); }
 
 // Opens and closes the progress line of each loaded memory block.
 class ProgressLines : public BlockObserver {
@@ -97,23 +97,23 @@ class ProgressLines : public BlockObserver {
 };
 
 void LoadMemoryImage() {
-  const Snapshot& s = g.snapshot;
+  const Z80Header& h = g.header;
   for (int bank = 0; bank < kBankCount; ++bank) {
-    if (FormHasBank(s, bank) && !AllocBank(g.image, bank)) FatalError(__LINE__, "Memory problem");
+    if (FormHasBank(h, bank) && !AllocBank(g.image, bank)) FatalError(__LINE__, "Memory problem");
   }
-  g.image.page_order = MakePageOrder(CanMagic128(s), s.header[kZ80Port7ffd]);
+  g.image.page_order = MakePageOrder(CanMagic128(h), h.bytes[kZ80Port7ffd]);
 
   FileSource in(g.input);
-  in.Seek(MemoryDataStart(s));
-  if (IsVersion145(s) && !IsCompressed145(s)) {
+  in.Seek(MemoryDataStart(h));
+  if (IsVersion145(h) && !IsCompressed145(h)) {
     if (!ReadPlain145(in, g.image)) FatalError(__LINE__, "Cannot read %s", g.input_name);
-  } else if (IsVersion145(s)) {
+  } else if (IsVersion145(h)) {
     const ReadStatus status = DecodeCompressed145(in, g.image);
     if (status == ReadStatus::kEndOfFile) FatalError(__LINE__, "Unexpected EOF");
   } else {
     ProgressLines progress;
-    const ReadResult r = ReadMemoryBlocks(in, s.file_length, MemoryDataStart(s), g.image, progress);
-    if (r.status == ReadStatus::kHeaderCut) FatalError(__LINE__, "Unexpected EOF");
+    const ReadResult r = ReadMemoryBlocks(in, h.file_length, MemoryDataStart(h), g.image, progress);
+    if (r.status == ReadStatus::kBlockHeaderCut) FatalError(__LINE__, "Unexpected EOF");
     if (r.status == ReadStatus::kStoredBlockCut) FatalError(__LINE__, "Unexpected EOF");
     if (r.status == ReadStatus::kRunCut) FatalError(__LINE__, "Unexpected EOF");
     if (r.status == ReadStatus::kBankOverflow) FatalError(__LINE__, "Bank %d overflow !", r.bank);
@@ -147,24 +147,24 @@ void AppendChecksum() {
 }
 
 void WriteMagicSet() {
-  const Snapshot& s = g.snapshot;
+  const Z80Header& h = g.header;
   g.output_name = static_cast<char*>(std::malloc(OutputPathSize(g.input_name)));
   if (g.output_name == nullptr) FatalError(__LINE__, "Memory problem");
   MakeOutputPath(g.input_name, g.output_name);
 
-  const uint16_t sp = StackPointer(s);
+  const uint16_t sp = StackPointer(h);
   const StackStatus stack = CheckStack(sp);
   if (stack == StackStatus::kInRom) FatalError(__LINE__, "Ooops - stack pointer in ROM :-) ...");
   if (stack == StackStatus::kNoRoom) {
     FatalError(__LINE__,
                "Sorry, but I cannot create magic file for this snapshot (lost space at the stack)");
   }
-  const PushResult pushed = PushFrame(g.image, sp, MakeFrame(s));
+  const PushResult pushed = PushFrame(g.image, sp, MakeFrame(h));
   if (pushed.status == PushStatus::kHighUnmapped) FatalError(__LINE__, "Internal error !");
   if (pushed.status == PushStatus::kLowUnmapped) FatalError(__LINE__, "Internal error !");
 
   static ArchivePlan plan;
-  PlanArchive(s, g.image, g.output_name, pushed.sp, plan);
+  PlanArchive(h, g.image, g.output_name, pushed.sp, plan);
 
   Message("File %s creating ...", g.output_name);
   if (!g.output.Open(g.output_name, "w+b")) FatalError(__LINE__, "Cannot open %s", g.output_name);
@@ -178,19 +178,19 @@ void WriteMagicSet() {
 }
 
 void ConvertSnapshot() {
-  const Snapshot& s = g.snapshot;
-  if (IsVersion145(s)) {
-    MessageLine("Z80 V1.45 %sdetected", IsCompressed145(s) ? "with compression " : "");
-  } else if (IsVersion201(s)) {
+  const Z80Header& h = g.header;
+  if (IsVersion145(h)) {
+    MessageLine("Z80 V1.45 %sdetected", IsCompressed145(h) ? "with compression " : "");
+  } else if (IsVersion201(h)) {
     MessageLine("Z80 V2.01 detected.");
-  } else if (IsVersion300(s)) {
+  } else if (IsVersion300(h)) {
     MessageLine("Z80 V3.0 detected.");
   } else {
     MessageLine("Unknown or non-standard Z80 snapshot format.");
     return;
   }
   PrintReport();
-  if (CanMagic48(s) || CanMagic128(s)) {
+  if (CanMagic48(h) || CanMagic128(h)) {
     LoadMemoryImage();
     WriteMagicSet();
     return;
@@ -208,16 +208,16 @@ int Run(int argc, char** argv) {
   g.input = std::fopen(g.input_name, "rb");
   if (g.input == nullptr) FatalError(__LINE__, "Cannot open %s", g.input_name);
 
-  g.snapshot.file_length = zx::FileLength(g.input);
-  if (g.snapshot.file_length < kMinFileLength) {
+  g.header.file_length = zx::FileLength(g.input);
+  if (g.header.file_length < kMinFileLength) {
     MessageLine("File %s is not a Z80 snapshot.", g.input_name);
     ReleaseAll();
     return 1;
   }
-  const std::size_t wanted = g.snapshot.file_length > static_cast<int32_t>(kHeaderSize)
-                                 ? kHeaderSize
-                                 : static_cast<std::size_t>(g.snapshot.file_length);
-  if (std::fread(g.snapshot.header.data(), 1, wanted, g.input) != wanted) {
+  const std::size_t wanted = g.header.file_length > static_cast<int32_t>(kHeaderReadSize)
+                                 ? kHeaderReadSize
+                                 : static_cast<std::size_t>(g.header.file_length);
+  if (std::fread(g.header.bytes.data(), 1, wanted, g.input) != wanted) {
     FatalError(__LINE__, "Cannot read %s", g.input_name);
   }
   ConvertSnapshot();

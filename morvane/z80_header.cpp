@@ -43,78 +43,80 @@ const Machine* Lookup(const Machine (&table)[N], uint8_t id) {
   return nullptr;
 }
 
-bool HasExtraHeader(const Snapshot& s, uint8_t extra_length, int32_t data_start) {
-  return !IsVersion145(s) && s.file_length > data_start && s.header[kZ80ExtraLength + 1] == 0 &&
-         s.header[kZ80ExtraLength] == extra_length;
+bool HasExtraHeader(const Z80Header& h, uint8_t extra_length, int32_t data_start) {
+  return !IsVersion145(h) && h.file_length > data_start && h.bytes[kZ80ExtraLength + 1] == 0 &&
+         h.bytes[kZ80ExtraLength] == extra_length;
 }
 
 // Neither the Interface I ROM nor (version 3.0) the M.G.T. ROM is paged in.
-bool NoForeignRom(const Snapshot& s, bool version300) {
-  return s.header[kZ80If1Paged] != 0xFF && (!version300 || s.header[kZ80MgtPaged] != 0xFF);
+bool NoForeignRom(const Z80Header& h, bool version300) {
+  return h.bytes[kZ80If1Paged] != 0xFF && (!version300 || h.bytes[kZ80MgtPaged] != 0xFF);
 }
 
 }  // namespace
 
-bool IsVersion145(const Snapshot& s) {
-  return s.header[kZ80Pc145] != 0 || s.header[kZ80Pc145 + 1] != 0;
+bool IsVersion145(const Z80Header& h) {
+  return h.bytes[kZ80Pc145] != 0 || h.bytes[kZ80Pc145 + 1] != 0;
 }
 
-bool IsVersion201(const Snapshot& s) { return HasExtraHeader(s, kExtraLength201, kDataStart201); }
+bool IsVersion201(const Z80Header& h) { return HasExtraHeader(h, kExtraLength201, kDataStart201); }
 
-bool IsVersion300(const Snapshot& s) {
-  return HasExtraHeader(s, kExtraLength300, kDataStart300) ||
-         HasExtraHeader(s, kExtraLength300Long, kDataStart300Long);
+bool IsVersion300(const Z80Header& h) {
+  return HasExtraHeader(h, kExtraLength300, kDataStart300) ||
+         HasExtraHeader(h, kExtraLength300Long, kDataStart300Long);
 }
 
-bool IsSamRomIn(const Snapshot& s) { return (s.header[kZ80Flags] & 0x10) != 0; }
+bool IsSamRomIn(const Z80Header& h) { return (h.bytes[kZ80Flags] & 0x10) != 0; }
 
-bool IsCompressed145(const Snapshot& s) { return (s.header[kZ80Flags] & 0x20) != 0; }
+bool IsCompressed145(const Z80Header& h) { return (h.bytes[kZ80Flags] & 0x20) != 0; }
 
-const Machine* FindMachine(const Snapshot& s) {
-  if (IsVersion145(s)) return nullptr;
-  const uint8_t id = s.header[kZ80Hardware];
-  if (IsVersion201(s)) return Lookup(kMachines201, id);
-  if (IsVersion300(s)) return Lookup(kMachines300, id);
+const Machine* FindMachine(const Z80Header& h) {
+  if (IsVersion145(h)) return nullptr;
+  const uint8_t id = h.bytes[kZ80Hardware];
+  if (IsVersion201(h)) return Lookup(kMachines201, id);
+  if (IsVersion300(h)) return Lookup(kMachines300, id);
   return nullptr;
 }
 
-bool ShowsPort7ffd(const Snapshot& s) {
-  if (const Machine* m = FindMachine(s)) return m->has_port_7ffd;
+bool ShowsPort7ffd(const Z80Header& h) {
+  if (const Machine* m = FindMachine(h)) return m->has_port_7ffd;
   // An id that version 2.01 leaves undefined shows the port line as the
   // version 3.0 machine of that id would.
-  if (IsVersion201(s)) {
-    const Machine* m = Lookup(kMachines300, s.header[kZ80Hardware]);
+  if (IsVersion201(h)) {
+    const Machine* m = Lookup(kMachines300, h.bytes[kZ80Hardware]);
     return m != nullptr && m->has_port_7ffd;
   }
   return false;
 }
 
-bool CanMagic48(const Snapshot& s) {
-  if (IsVersion145(s)) return !IsSamRomIn(s);
-  const Machine* m = FindMachine(s);
-  return m != nullptr && m->support == MagicSupport::k48 && NoForeignRom(s, IsVersion300(s));
+bool CanMagic48(const Z80Header& h) {
+  if (IsVersion145(h)) return !IsSamRomIn(h);
+  const Machine* m = FindMachine(h);
+  return m != nullptr && m->support == MagicSupport::k48 && NoForeignRom(h, IsVersion300(h));
 }
 
-bool CanMagic128(const Snapshot& s) {
-  const Machine* m = FindMachine(s);
-  return m != nullptr && m->support == MagicSupport::k128 && NoForeignRom(s, IsVersion300(s));
+bool CanMagic128(const Z80Header& h) {
+  const Machine* m = FindMachine(h);
+  return m != nullptr && m->support == MagicSupport::k128 && NoForeignRom(h, IsVersion300(h));
 }
 
-scl::Form MagicForm(const Snapshot& s) { return CanMagic128(s) ? scl::Form::k128 : scl::Form::k48; }
-
-bool IsInterruptMode2(const Snapshot& s) { return (s.header[kZ80Mode] & 3) == 2; }
-
-int32_t MemoryDataStart(const Snapshot& s) {
-  if (IsVersion145(s)) return kDataStart145;
-  if (!IsVersion300(s)) return kDataStart201;
-  return s.header[kZ80ExtraLength] == kExtraLength300Long ? kDataStart300Long : kDataStart300;
+scl::Form MagicForm(const Z80Header& h) {
+  return CanMagic128(h) ? scl::Form::k128 : scl::Form::k48;
 }
 
-uint16_t ProgramCounter(const Snapshot& s) {
-  const bool extended = IsVersion201(s) || IsVersion300(s);
-  return zx::GetLe16(s.header.data() + (extended ? kZ80Pc : kZ80Pc145));
+bool IsInterruptMode2(const Z80Header& h) { return (h.bytes[kZ80Mode] & 3) == 2; }
+
+int32_t MemoryDataStart(const Z80Header& h) {
+  if (IsVersion145(h)) return kDataStart145;
+  if (!IsVersion300(h)) return kDataStart201;
+  return h.bytes[kZ80ExtraLength] == kExtraLength300Long ? kDataStart300Long : kDataStart300;
 }
 
-uint16_t StackPointer(const Snapshot& s) { return zx::GetLe16(s.header.data() + kZ80Sp); }
+uint16_t ProgramCounter(const Z80Header& h) {
+  const bool extended = IsVersion201(h) || IsVersion300(h);
+  return zx::GetLe16(h.bytes.data() + (extended ? kZ80Pc : kZ80Pc145));
+}
+
+uint16_t StackPointer(const Z80Header& h) { return zx::GetLe16(h.bytes.data() + kZ80Sp); }
 
 }  // namespace morvane

@@ -9,16 +9,16 @@ namespace morvane {
 namespace {
 
 // A register pair with the high byte at `high` and the low byte at `low`.
-unsigned Pair(const Snapshot& s, std::size_t high, std::size_t low) {
-  return static_cast<unsigned>(s.header[high] * 256 + s.header[low]);
+unsigned Pair(const Z80Header& h, std::size_t high, std::size_t low) {
+  return static_cast<unsigned>(h.bytes[high] * 256 + h.bytes[low]);
 }
 
 }  // namespace
 
-char* BuildReport(const Snapshot& s, char* buffer) {
-  const auto& h = s.header;
-  const bool extended = IsVersion201(s) || IsVersion300(s);
-  const unsigned pc = extended ? Pair(s, kZ80Pc + 1, kZ80Pc) : Pair(s, kZ80Pc145 + 1, kZ80Pc145);
+char* BuildReport(const Z80Header& h, char* buffer) {
+  const auto& b = h.bytes;
+  const bool extended = IsVersion201(h) || IsVersion300(h);
+  const unsigned pc = extended ? Pair(h, kZ80Pc + 1, kZ80Pc) : Pair(h, kZ80Pc145 + 1, kZ80Pc145);
   std::snprintf(buffer, kReportBufferSize,
                 "AF  = %04X    AF' = %04X\n"
                 "BC  = %04X    BC' = %04X\n"
@@ -29,32 +29,32 @@ char* BuildReport(const Snapshot& s, char* buffer) {
                 "I   = %02X      R   = %02X\n"
                 "IFF1= %02X      IFF2= %02X\n"
                 "IM  = %02X\n",
-                Pair(s, kZ80A, kZ80F), Pair(s, kZ80AAlt, kZ80FAlt),
-                Pair(s, kZ80Bc + 1, kZ80Bc), Pair(s, kZ80BcAlt + 1, kZ80BcAlt),
-                Pair(s, kZ80De + 1, kZ80De), Pair(s, kZ80DeAlt + 1, kZ80DeAlt),
-                Pair(s, kZ80Hl + 1, kZ80Hl), Pair(s, kZ80HlAlt + 1, kZ80HlAlt),
-                Pair(s, kZ80Ix + 1, kZ80Ix), Pair(s, kZ80Sp + 1, kZ80Sp),
-                Pair(s, kZ80Iy + 1, kZ80Iy), pc, h[kZ80I], h[kZ80R] & 0x7Fu, h[kZ80Iff1],
-                h[kZ80Iff2], h[kZ80Mode] & 3u);
+                Pair(h, kZ80A, kZ80F), Pair(h, kZ80AAlt, kZ80FAlt),
+                Pair(h, kZ80Bc + 1, kZ80Bc), Pair(h, kZ80BcAlt + 1, kZ80BcAlt),
+                Pair(h, kZ80De + 1, kZ80De), Pair(h, kZ80DeAlt + 1, kZ80DeAlt),
+                Pair(h, kZ80Hl + 1, kZ80Hl), Pair(h, kZ80HlAlt + 1, kZ80HlAlt),
+                Pair(h, kZ80Ix + 1, kZ80Ix), Pair(h, kZ80Sp + 1, kZ80Sp),
+                Pair(h, kZ80Iy + 1, kZ80Iy), pc, b[kZ80I], b[kZ80R] & 0x7Fu, b[kZ80Iff1],
+                b[kZ80Iff2], b[kZ80Mode] & 3u);
 
-  if (IsVersion145(s) && IsSamRomIn(s)) {
+  if (IsVersion145(h) && IsSamRomIn(h)) {
     return AppendFormat(buffer, kReportBufferSize, "Basic SamROM switched in");
   }
   if (extended) {
-    if (const Machine* machine = FindMachine(s)) {
+    if (const Machine* machine = FindMachine(h)) {
       AppendFormat(buffer, kReportBufferSize, "%s", machine->name);
     } else {
-      AppendFormat(buffer, kReportBufferSize, "unknown type %d", h[kZ80Hardware]);
+      AppendFormat(buffer, kReportBufferSize, "unknown type %d", b[kZ80Hardware]);
     }
-    if (IsVersion300(s)) {
-      if (h[kZ80Rom0] == 0) AppendFormat(buffer, kReportBufferSize, "\n0-1FFF is RAM");
-      if (h[kZ80Rom1] == 0) AppendFormat(buffer, kReportBufferSize, "\n2000-3FFF is RAM");
+    if (IsVersion300(h)) {
+      if (b[kZ80Rom0] == 0) AppendFormat(buffer, kReportBufferSize, "\n0-1FFF is RAM");
+      if (b[kZ80Rom1] == 0) AppendFormat(buffer, kReportBufferSize, "\n2000-3FFF is RAM");
     }
     AppendFormat(buffer, kReportBufferSize, "\n");
-    if (ShowsPort7ffd(s)) {
-      AppendFormat(buffer, kReportBufferSize, "Port 7FFD = %02X\n", h[kZ80Port7ffd]);
+    if (ShowsPort7ffd(h)) {
+      AppendFormat(buffer, kReportBufferSize, "Port 7FFD = %02X\n", b[kZ80Port7ffd]);
     }
-    if (h[kZ80If1Paged] == 0xFF) AppendFormat(buffer, kReportBufferSize, "Interface I ROM paged");
+    if (b[kZ80If1Paged] == 0xFF) AppendFormat(buffer, kReportBufferSize, "Interface I ROM paged");
   }
   return TrimTrailing(buffer);
 }

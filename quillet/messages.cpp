@@ -67,4 +67,14 @@ std::string FormatTooLong(const char* tap_name, const StagingRecord& record) {
                 DisplayName(record).c_str(), tap_name);
 }
 
+std::string FormatLeftOff(LeftOff reason, const char* tap_name, const StagingRecord& record) {
+  switch (reason) {
+    case LeftOff::kCatalogueFull: return FormatCatalogueFull(tap_name, record);
+    case LeftOff::kTooLong: return FormatTooLong(tap_name, record);
+    case LeftOff::kNoRoom: return FormatNoRoom(tap_name, record);
+    case LeftOff::kNone: break;
+  }
+  return "";
+}
+
 }  // namespace quillet

@@ -8,7 +8,7 @@ namespace scl {
 
 void EncodeEntry(const char* name_type, uint16_t start, uint16_t length,
                  uint8_t sectors, uint8_t* out) {
-  std::memcpy(out, name_type, kNameSize + 1);
+  std::memcpy(out, name_type, kTrDosNameSize + 1);
   zx::PutLe16(out + 9, start);
   zx::PutLe16(out + 11, length);
   out[13] = sectors;
@@ -33,9 +33,9 @@ std::size_t CopyBaseText(const char* base, char* out, std::size_t limit) {
 }
 
 void PadName(NameBlock& block, std::size_t length, char type) {
-  for (std::size_t i = length; i < kNameSize; ++i) block.text[i] = ' ';
-  block.text[kNameSize] = type;
-  block.text[kNameSize + 1] = '\0';
+  for (std::size_t i = length; i < kTrDosNameSize; ++i) block.text[i] = ' ';
+  block.text[kTrDosNameSize] = type;
+  block.text[kTrDosNameSize + 1] = '\0';
 }
 
 }  // namespace
@@ -56,19 +56,19 @@ NameBlock MakeMagicName(const char* base, Form form, bool interrupt_mode2,
     block.text[at] = suffix;
     length = at + 1;
   }
-  PadName(block, length, kTypeCode);
+  PadName(block, length, kCodeFileType);
   return block;
 }
 
 NameBlock MakeLoaderName(const char* base) {
   NameBlock block{};
-  PadName(block, CopyBaseText(base, block.text, kNameSize), kTypeBasic);
+  PadName(block, CopyBaseText(base, block.text, kTrDosNameSize), kBasicFileType);
   return block;
 }
 
 int QuotedNameLength(const char* name8) {
   int n = 0;
-  while (n < static_cast<int>(kNameSize) && name8[n] != ' ') ++n;
+  while (n < static_cast<int>(kTrDosNameSize) && name8[n] != ' ') ++n;
   return n;
 }
 

@@ -13,12 +13,13 @@ namespace scl {
 constexpr char kSignature[] = "SINCLAIR";
 constexpr std::size_t kSignatureSize = 8;
 constexpr std::size_t kArchiveStartSize = 9;  // signature and file count
-constexpr std::size_t kEntrySize = 14;
-constexpr std::size_t kNameSize = 8;
+constexpr std::size_t kSclEntrySize = 14;     // name, type, start, length, sectors
+constexpr std::size_t kTrDosNameSize = 8;     // a TR-DOS file name, blank padded
 constexpr std::size_t kChecksumSize = 4;
 
-constexpr char kTypeBasic = 'B';
-constexpr char kTypeCode = 'C';
+// TR-DOS file type letters.
+constexpr char kBasicFileType = 'B';
+constexpr char kCodeFileType = 'C';
 
 constexpr uint8_t kLoaderSectors = 1;
 constexpr uint8_t kMainSectors = 192;

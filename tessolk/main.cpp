@@ -32,7 +32,7 @@ bool ReadSnapshot(std::FILE* in, uint8_t* buffer) {
 bool WriteArchive(zx::OutputFile& out, const uint8_t* buffer, uint32_t checksum) {
   uint8_t tail[scl::kChecksumSize];
   zx::PutLe32(tail, checksum);
-  out.Write(buffer, tessolk::kArchiveHeaderSize);
+  out.Write(buffer, tessolk::kArchiveHeadSize);
   out.Write(buffer + kSnaHeaderSize, zx::kRam48Size);
   out.Write(tail, sizeof tail);
   return out.Commit();
@@ -75,7 +75,7 @@ int Run(int argc, char** argv) {
     return 1;
   }
   const uint16_t frame_start = tessolk::PushSnaFrame(buffer.get());
-  tessolk::BuildArchiveHeader(buffer.get(), frame_start);
+  tessolk::BuildArchiveHead(buffer.get(), frame_start);
   const uint32_t checksum = tessolk::ArchiveChecksum(buffer.get());
 
   // An output name longer than the buffer is refused before anything is created.

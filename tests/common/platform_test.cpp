@@ -15,26 +15,29 @@ namespace {
 
 struct BaseNameCase {
   const char* path;
-  const char* dos;    // expected under the DOS rules
-  const char* linux;  // expected under the Linux rules
+  const char* dos;     // expected under the DOS rules
+  const char* linux;   // expected under the Linux rules
+  const char* either;  // expected from the rule shared by both (a backslash, else a slash)
 };
 
 TEST(BaseName, FollowsEachPlatformsSeparators) {
   const BaseNameCase cases[] = {
-      {"C:\\SNAPS\\GAME.Z80", "GAME.Z80", "C:\\SNAPS\\GAME.Z80"},
-      {"A:GAME.SNA", "GAME.SNA", "A:GAME.SNA"},
-      {"GAME.Z80", "GAME.Z80", "GAME.Z80"},
-      {"dir/game.z80", "dir/game.z80", "game.z80"},
-      {"/home/u/game.z80", "/home/u/game.z80", "game.z80"},
-      {"C:\\DIR\\A:B", "A:B", "C:\\DIR\\A:B"},  // a backslash wins over a colon
-      {"C:\\SNAPS\\", "", "C:\\SNAPS\\"},
-      {"snaps/", "snaps/", ""},
-      {"a\\b/c", "b/c", "c"},
+      {"C:\\SNAPS\\GAME.Z80", "GAME.Z80", "C:\\SNAPS\\GAME.Z80", "GAME.Z80"},
+      {"A:GAME.SNA", "GAME.SNA", "A:GAME.SNA", "A:GAME.SNA"},
+      {"GAME.Z80", "GAME.Z80", "GAME.Z80", "GAME.Z80"},
+      {"dir/game.z80", "dir/game.z80", "game.z80", "game.z80"},
+      {"/home/u/game.z80", "/home/u/game.z80", "game.z80", "game.z80"},
+      {"C:\\DIR\\A:B", "A:B", "C:\\DIR\\A:B", "A:B"},  // a backslash wins over a colon
+      {"C:\\SNAPS\\", "", "C:\\SNAPS\\", ""},
+      {"snaps/", "snaps/", "", ""},
+      {"a\\b/c", "b/c", "c", "b/c"},  // the shared rule looks for a backslash first
+      {"C:/x", "/x", "x", "x"},
   };
   for (const BaseNameCase& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_STREQ(zx::BaseNameDos(c.path), c.dos);
     EXPECT_STREQ(zx::BaseNameLinux(c.path), c.linux);
+    EXPECT_STREQ(zx::BaseNameEitherSlash(c.path), c.either);
   }
 }
 
@@ -50,6 +53,8 @@ TEST(BaseName, NullOrEmptyPathGivesNull) {
   EXPECT_EQ(zx::BaseNameDos(""), nullptr);
   EXPECT_EQ(zx::BaseNameLinux(nullptr), nullptr);
   EXPECT_EQ(zx::BaseNameLinux(""), nullptr);
+  EXPECT_EQ(zx::BaseNameEitherSlash(nullptr), nullptr);
+  EXPECT_EQ(zx::BaseNameEitherSlash(""), nullptr);
 }
 
 TEST(SystemErrorReport, SubjectIsLeftOutOnlyWhenEmptyUnderLinuxRules) {

@@ -276,7 +276,7 @@ TEST(MemoryBlocks, FailuresNameTheBankInHand) {
     int bank;
     const char* log;
   } cases[] = {
-      {"header cut", Cat({Header(1, 8), {0xED, 0xED, 0x02, 0x01}, {0x05, 0x00}}), ReadStatus::kHeaderCut, -1,
+      {"header cut", Cat({Header(1, 8), {0xED, 0xED, 0x02, 0x01}, {0x05, 0x00}}), ReadStatus::kBlockHeaderCut, -1,
        "start 5 packed;done;"},
       {"stored block short", Cat({Header(0xFFFF, 10), Bytes(100, 1)}), ReadStatus::kStoredBlockCut, 7,
        "start 7 stored;"},

@@ -10,26 +10,26 @@
 
 namespace {
 
-using morvane::Snapshot;
+using morvane::Z80Header;
 
 // Registers with distinct bytes: byte i holds 0x21 + 5 i.
-Snapshot Registers(uint8_t extra_length) {
-  Snapshot s;
-  zxtest::FillDistinctRegisters(s.header.data());
-  s.header[11] = 0xD8;  // R with bit 7 set: shown as 58
-  s.header[12] = 0x20;  // flags: compressed, no SamROM
-  s.header[29] = 0xFE;  // interrupt mode 2 in the low bits
-  s.file_length = 5000;
+Z80Header Registers(uint8_t extra_length) {
+  Z80Header h;
+  zxtest::FillDistinctRegisters(h.bytes.data());
+  h.bytes[11] = 0xD8;  // R with bit 7 set: shown as 58
+  h.bytes[12] = 0x20;  // flags: compressed, no SamROM
+  h.bytes[29] = 0xFE;  // interrupt mode 2 in the low bits
+  h.file_length = 5000;
   if (extra_length != 0) {
-    s.header[6] = s.header[7] = 0;
-    s.header[30] = extra_length;
-    s.header[31] = 0;
-    s.header[32] = 0xC3;  // PC low
-    s.header[33] = 0xB4;  // PC high
-    s.header[35] = 0x17;  // port 0x7FFD
-    s.header[61] = s.header[62] = 0xFF;
+    h.bytes[6] = h.bytes[7] = 0;
+    h.bytes[30] = extra_length;
+    h.bytes[31] = 0;
+    h.bytes[32] = 0xC3;  // PC low
+    h.bytes[33] = 0xB4;  // PC high
+    h.bytes[35] = 0x17;  // port 0x7FFD
+    h.bytes[61] = h.bytes[62] = 0xFF;
   }
-  return s;
+  return h;
 }
 
 std::string Block(const char* pc) {
@@ -47,10 +47,10 @@ std::string Block(const char* pc) {
          "IM  = 02";
 }
 
-std::string Report(const Snapshot& s) {
+std::string Report(const Z80Header& h) {
   char buffer[morvane::kReportBufferSize];
   std::memset(buffer, 'x', sizeof buffer);  // overwritten from the start
-  return morvane::BuildReport(s, buffer);
+  return morvane::BuildReport(h, buffer);
 }
 
 TEST(Z80Report, Version145ShowsTheRegisterBlockAlone) {
@@ -58,10 +58,10 @@ TEST(Z80Report, Version145ShowsTheRegisterBlockAlone) {
 }
 
 TEST(Z80Report, Version145WithSamRomSaysSoAndNothingMore) {
-  Snapshot s = Registers(0);
-  s.header[12] = 0x10;
-  s.header[36] = 0xFF;  // not examined for version 1.45
-  EXPECT_EQ(Report(s), Block("443F") + "\nBasic SamROM switched in");
+  Z80Header h = Registers(0);
+  h.bytes[12] = 0x10;
+  h.bytes[36] = 0xFF;  // not examined for version 1.45
+  EXPECT_EQ(Report(h), Block("443F") + "\nBasic SamROM switched in");
 }
 
 struct MachineCase {
@@ -107,17 +107,17 @@ TEST(Z80Report, MachineLinesByVersionAndType) {
   };
   for (const MachineCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Snapshot s = Registers(c.extra_length);
-    s.header[34] = c.type;
+    Z80Header h = Registers(c.extra_length);
+    h.bytes[34] = c.type;
     if (c.extra_length == 23) {
-      s.header[61] = 0;  // bytes 61 and 62 are version 3.0 fields
-      s.header[62] = 0;
+      h.bytes[61] = 0;  // bytes 61 and 62 are version 3.0 fields
+      h.bytes[62] = 0;
     } else {
-      s.header[61] = c.rom0;
-      s.header[62] = c.rom1;
+      h.bytes[61] = c.rom0;
+      h.bytes[62] = c.rom1;
     }
-    s.header[36] = c.if1;
-    EXPECT_EQ(Report(s), Block("B4C3") + "\n" + c.tail);
+    h.bytes[36] = c.if1;
+    EXPECT_EQ(Report(h), Block("B4C3") + "\n" + c.tail);
   }
 }
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "quillet/tape_files.h"
+#include "quillet/staging.h"
 #include "support/run_program.h"
 
 namespace {
 
 using quillet::StagingRecord;
-using quillet::TapContext;
+using quillet::StagingList;
 using zxtest::Bytes;
 
 class ImageWriter : public ::testing::Test {
@@ -24,7 +24,6 @@ class ImageWriter : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(getcwd(home_, sizeof home_), nullptr);
     ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-    context_.tap_name = "hand.tap";
   }
   void TearDown() override { ASSERT_EQ(chdir(home_), 0); }
 
@@ -38,11 +37,10 @@ class ImageWriter : public ::testing::Test {
     Bytes bytes(quillet::kStagingRecordSize);
     quillet::EncodeStagingRecord(r, bytes.data());
     for (std::size_t i = 0; i < present; ++i) bytes.push_back(static_cast<uint8_t>(i + 1));
-    const std::string file = quillet::StagingName(context_.staged_count);
-    std::snprintf(context_.staging_names[context_.staged_count], quillet::kStagingNameSize, "%s",
-                  file.c_str());
+    const std::string file = quillet::StagingName(staging_.count);
+    std::snprintf(staging_.names[staging_.count], quillet::kStagingNameSize, "%s", file.c_str());
     zxtest::WriteFile(dir_.File(file), bytes);
-    ++context_.staged_count;
+    ++staging_.count;
   }
 
   // An image of an earlier run under the name being written.
@@ -53,7 +51,7 @@ class ImageWriter : public ::testing::Test {
   void ExpectOldImageKept() {
     EXPECT_EQ(zxtest::ReadFile(dir_.File("hand.trd")), Bytes({'o', 'l', 'd', ' ', 'i', 'm', 'a', 'g', 'e'}));
     std::vector<std::string> expected = {"hand.trd"};
-    for (int k = 0; k < context_.staged_count; ++k) {
+    for (int k = 0; k < staging_.count; ++k) {
       if (zxtest::FileExists(dir_.File(quillet::StagingName(k)))) expected.push_back(quillet::StagingName(k));
     }
     std::sort(expected.begin(), expected.end());
@@ -62,14 +60,14 @@ class ImageWriter : public ::testing::Test {
 
   int Write(std::string* err) {
     testing::internal::CaptureStderr();
-    const int result = quillet::WriteTrdImage("hand.trd", context_, work_.data());
+    const int result = quillet::WriteTrdImage("hand.trd", "hand.tap", staging_, work_.data());
     *err = testing::internal::GetCapturedStderr();
     return result;
   }
 
   zxtest::TempDir dir_;
   char home_[4096];
-  TapContext context_;
+  StagingList staging_;
   std::vector<uint8_t> work_ = std::vector<uint8_t>(quillet::kWorkBufferSize);
 };
 

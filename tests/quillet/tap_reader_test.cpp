@@ -10,7 +10,7 @@
 
 namespace {
 
-using quillet::TapContext;
+using quillet::TapState;
 using quillet::TapFault;
 using zxtest::CheckedBlock;
 using zxtest::Payload;
@@ -24,15 +24,15 @@ using zxtest::TapHeader;
 struct FirstBlock {
   int result;
   TapFault fault;
-  TapContext context;
+  TapState tap;
   std::vector<uint8_t> work;
 };
 
-FirstBlock ReadFirst(const TapBytes& tape, const TapContext& before = TapContext{}) {
+FirstBlock ReadFirst(const TapBytes& tape, const TapState& before = TapState{}) {
   FirstBlock got{0, TapFault::kNone, before, std::vector<uint8_t>(quillet::kWorkBufferSize, 0xEE)};
-  got.context.tap_length = static_cast<int32_t>(tape.size());
+  got.tap.tap_length = static_cast<int32_t>(tape.size());
   quillet::MemoryTapSource source(tape);
-  got.result = quillet::ReadTapBlock(source, got.context, got.work.data(), &got.fault);
+  got.result = quillet::ReadTapBlock(source, got.tap, got.work.data(), &got.fault);
   return got;
 }
 
@@ -45,12 +45,12 @@ struct AllBlocks {
 
 AllBlocks ReadAll(const TapBytes& tape) {
   AllBlocks got{{}, TapFault::kNone};
-  TapContext context;
-  context.tap_length = static_cast<int32_t>(tape.size());
+  TapState tap;
+  tap.tap_length = static_cast<int32_t>(tape.size());
   std::vector<uint8_t> work(quillet::kWorkBufferSize);
   quillet::MemoryTapSource source(tape);
   while (got.results.size() < 1000) {
-    got.results.push_back(quillet::ReadTapBlock(source, context, work.data(), &got.fault));
+    got.results.push_back(quillet::ReadTapBlock(source, tap, work.data(), &got.fault));
     if (got.results.back() == 1 || got.results.back() == -1) break;
   }
   return got;
@@ -170,11 +170,11 @@ TEST(TapReader, HeaderFieldsGoIntoTheRecord) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const TapBytes tape = TapHeader(c.type, "Name\x01\xFFxyz!", 0x3456, c.param1, c.param2);
-    TapContext before;
+    TapState before;
     before.record.array_name = 0x5A;
     const FirstBlock got = ReadFirst(tape, before);
     ASSERT_EQ(got.result, 0);
-    const quillet::StagingRecord& r = got.context.record;
+    const quillet::StagingRecord& r = got.tap.record;
     EXPECT_EQ(r.valid, 1);
     EXPECT_EQ(r.type, c.type);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.name), 11),
@@ -191,7 +191,7 @@ TEST(TapReader, DataBlockStandsInTheWorkBuffer) {
   const TapBytes tape = TapData(payload);
   FirstBlock got = ReadFirst(tape);
   ASSERT_EQ(got.result, 255);
-  EXPECT_EQ(got.context.payload_length, 300);
+  EXPECT_EQ(got.tap.payload_length, 300);
   EXPECT_EQ(got.work[0], 0xFF);
   EXPECT_EQ(std::memcmp(got.work.data() + 1, payload.data(), payload.size()), 0);
   EXPECT_EQ(got.work[301], tape.back());
@@ -218,11 +218,11 @@ class BrokenSource : public quillet::TapSource {
 
 TEST(TapReader, StreamErrorIsTheReadErrorFault) {
   BrokenSource source;
-  TapContext context;
-  context.tap_length = 100;
+  TapState tap;
+  tap.tap_length = 100;
   std::vector<uint8_t> work(quillet::kWorkBufferSize);
   TapFault fault;
-  EXPECT_EQ(quillet::ReadTapBlock(source, context, work.data(), &fault), -1);
+  EXPECT_EQ(quillet::ReadTapBlock(source, tap, work.data(), &fault), -1);
   EXPECT_EQ(fault, TapFault::kReadError);
 }
 

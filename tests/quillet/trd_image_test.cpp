@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "builders/trd_reader.h"
 
 namespace {
 
+using quillet::DiskPlan;
+using quillet::LeftOff;
 using quillet::StagingRecord;
 using quillet::TrdPosition;
 
@@ -60,6 +63,116 @@ TEST(Advance, SixteenSectorsToATrack) {
     EXPECT_EQ(to.sector, c.sector) << c.count;
     EXPECT_EQ(to.track, c.track) << c.count;
   }
+}
+
+StagingRecord Invalid() {
+  StagingRecord r = Record(3, 100);
+  r.valid = 0;
+  return r;
+}
+
+// Where a planned file goes: its record's index, first sector and track,
+// and its sector count.
+struct Placed {
+  int staged;
+  int sector;
+  int track;
+  uint32_t sectors;
+};
+
+TEST(DiskPlan, PlacesFilesInOrderUpToTheFirstLeftOff) {
+  const StagingRecord full = Record(3, 65280);  // 255 sectors
+  const std::vector<StagingRecord> nine_full(9, full);
+  auto with = [](std::vector<StagingRecord> records, std::vector<StagingRecord> more) {
+    records.insert(records.end(), more.begin(), more.end());
+    return records;
+  };
+  std::vector<Placed> nine_placed;
+  for (int k = 0; k < 9; ++k) {
+    const TrdPosition at = quillet::Advance(TrdPosition{}, 255u * k);
+    nine_placed.push_back({k, at.sector, at.track, 255});
+  }
+  auto placed_with = [&](std::vector<Placed> more) {
+    std::vector<Placed> all = nine_placed;
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  const std::vector<StagingRecord> catalogue_full(128, Record(3, 0));
+  std::vector<Placed> catalogue_placed;
+  for (int k = 0; k < 128; ++k) catalogue_placed.push_back({k, 0, 1, 0});
+
+  const struct {
+    const char* name;
+    std::vector<StagingRecord> records;
+    std::vector<Placed> placed;
+    TrdPosition first_free;
+    int32_t free_sectors;
+    int left_off;
+    LeftOff reason;
+  } cases[] = {
+      {"no records", {}, {}, {0, 1}, 2544, -1, LeftOff::kNone},
+      {"one screen", {Record(3, 6912)}, {{0, 0, 1, 27}}, {11, 2}, 2517, -1, LeftOff::kNone},
+      {"an invalid record takes nothing",
+       {Record(3, 256), Invalid(), Record(0, 300)},
+       {{0, 0, 1, 1}, {2, 1, 1, 2}}, {3, 1}, 2541, -1, LeftOff::kNone},
+      {"the disk filled exactly, then a file of no sectors",
+       with(nine_full, {Record(3, 249 * 256), Record(3, 0)}),
+       placed_with({{9, 7, 144, 249}, {10, 0, 160, 0}}), {0, 160}, 0, -1, LeftOff::kNone},
+      {"no room for one more sector",
+       with(nine_full, {Record(3, 249 * 256), Record(3, 1), Record(3, 0)}),
+       placed_with({{9, 7, 144, 249}}), {0, 160}, 0, 10, LeftOff::kNoRoom},
+      {"no room: the file left off takes nothing",
+       with(nine_full, {Record(3, 250 * 256), Record(3, 256)}), nine_placed, {7, 144}, 249, 9,
+       LeftOff::kNoRoom},
+      {"too long before no room", with(nine_full, {Record(3, 65281)}), nine_placed, {7, 144},
+       249, 9, LeftOff::kTooLong},
+      {"a program of 256 sectors is too long", {Record(3, 1), Record(0, 65277)},
+       {{0, 0, 1, 1}}, {1, 1}, 2543, 1, LeftOff::kTooLong},
+      {"the 129th file, even too long, finds the catalogue full",
+       with(catalogue_full, {Invalid(), Record(3, 65281)}), catalogue_placed, {0, 1}, 2544, 129,
+       LeftOff::kCatalogueFull},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DiskPlan plan = quillet::PlanDisk(c.records);
+    ASSERT_EQ(plan.files.size(), c.placed.size());
+    for (std::size_t i = 0; i < c.placed.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "file " << i);
+      EXPECT_EQ(plan.files[i].staged, c.placed[i].staged);
+      EXPECT_EQ(plan.files[i].start.sector, c.placed[i].sector);
+      EXPECT_EQ(plan.files[i].start.track, c.placed[i].track);
+      EXPECT_EQ(plan.files[i].sectors, c.placed[i].sectors);
+      EXPECT_EQ(plan.files[i].record.length, c.records[c.placed[i].staged].length);
+    }
+    EXPECT_EQ(plan.first_free.sector, c.first_free.sector);
+    EXPECT_EQ(plan.first_free.track, c.first_free.track);
+    EXPECT_EQ(plan.free_sectors, c.free_sectors);
+    EXPECT_EQ(plan.left_off, c.left_off);
+    EXPECT_EQ(plan.reason, c.reason);
+  }
+}
+
+TEST(EntryRefusal, CatalogueBeforeLength) {
+  EXPECT_EQ(quillet::EntryRefusal(127, Record(3, 65280)), LeftOff::kNone);
+  EXPECT_EQ(quillet::EntryRefusal(127, Record(3, 65281)), LeftOff::kTooLong);
+  EXPECT_EQ(quillet::EntryRefusal(128, Record(3, 0)), LeftOff::kCatalogueFull);
+  EXPECT_EQ(quillet::EntryRefusal(128, Record(3, 65281)), LeftOff::kCatalogueFull);
+}
+
+// Track 0: the entries in plan order, zeros to the end of the catalogue,
+// the disk information sector at 2048 and zeros after it.
+TEST(SystemTrack, EntriesThenZerosThenTheDiskInformation) {
+  const std::vector<StagingRecord> records = {Record(0, 300, 10, 300), Invalid(),
+                                              Record(3, 6912, 0x4000)};
+  const DiskPlan plan = quillet::PlanDisk(records);
+  std::vector<uint8_t> track(quillet::kSystemTrackSize, 0xEE);
+  quillet::BuildSystemTrack(plan, track.data());
+
+  std::vector<uint8_t> expected(4096, 0);
+  quillet::BuildTrdEntry(records[0], 2, TrdPosition{0, 1}, expected.data());
+  quillet::BuildTrdEntry(records[2], 27, TrdPosition{2, 1}, expected.data() + 16);
+  quillet::BuildDiskInfo(TrdPosition{13, 2}, 2, 2515, expected.data() + 2048);
+  EXPECT_EQ(track, expected);
 }
 
 TEST(TrdEntry, FieldsPerType) {
@@ -124,6 +237,33 @@ TEST(LastSector, TrailerThenZeros) {
   std::vector<uint8_t> four(4, 0xEE);
   quillet::FillLastSector(Record(0, 252, 0x1234), 4, four.data());
   EXPECT_EQ(four, (std::vector<uint8_t>{0x80, 0xAA, 0x34, 0x12}));
+}
+
+TEST(TrdName, BaseNameWithItsExtension) {
+  const struct {
+    const char* tap;
+    const char* trd;
+  } cases[] = {
+      {"GAME.TAP", "GAME.trd"},
+      {"game.Tap", "game.trd"},
+      {"a.tap", "a.trd"},
+      {".tap", ".tap.trd"},
+      {"game", "game.trd"},
+      {"game.tzx", "game.tzx.trd"},
+      {"game.tap.bak", "game.tap.bak.trd"},
+      {"game.t\xC1p", "game.t\xC1p.trd"},
+      {"C:\\SPECTRUM\\GAME.TAP", "GAME.trd"},
+      {"../tapes/x.tap", "x.trd"},
+      {"a\\b/c.tap", "b/c.trd"},
+      {"A:GAME.TAP", "A:GAME.trd"},
+      {"dir/", ".trd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tap);
+    EXPECT_EQ(quillet::MakeTrdName(c.tap), c.trd);
+  }
+  const std::string long_name(300, 'n');
+  EXPECT_EQ(quillet::MakeTrdName(("d/" + long_name + ".TAP").c_str()), long_name + ".trd");
 }
 
 }  // namespace

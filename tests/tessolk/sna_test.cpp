@@ -78,7 +78,7 @@ TEST(SnaFrame, PushesTwelveWordsBelowTheStack) {
   }
 }
 
-TEST(SnaArchiveHeader, SingleMagicEntryNamedAt) {
+TEST(SnaArchiveHead, SingleMagicEntryNamedAt) {
   const struct {
     uint8_t im;
     const char* name;
@@ -87,7 +87,7 @@ TEST(SnaArchiveHeader, SingleMagicEntryNamedAt) {
     SnaBuilder sna;
     sna.InterruptMode(c.im);
     std::vector<uint8_t> buffer = sna.bytes();
-    tessolk::BuildArchiveHeader(buffer.data(), 0xFFE8);
+    tessolk::BuildArchiveHead(buffer.data(), 0xFFE8);
     std::vector<uint8_t> expected = {'S', 'I', 'N', 'C', 'L', 'A', 'I', 'R', 1};
     expected.insert(expected.end(), c.name, c.name + 8);
     for (uint8_t b : {0x43, 0xE8, 0xFF, 0x00, 0x00, 0xC0}) expected.push_back(b);

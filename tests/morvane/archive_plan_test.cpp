@@ -1,4 +1,4 @@
-#include "morvane/magic_writer.h"
+#include "morvane/archive_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -47,24 +47,24 @@ struct Written {
 };
 
 Written Write(const Z80Builder& z, const std::vector<int>& loaded, const char* path) {
-  morvane::Snapshot s;
-  std::copy(z.header().begin(), z.header().end(), s.header.begin());
-  s.file_length = 100000;
+  morvane::Z80Header h;
+  std::copy(z.header().begin(), z.header().end(), h.bytes.begin());
+  h.file_length = 100000;
   morvane::MemoryImage image;
   for (int b = 0; b < 8; ++b) {
-    if (morvane::FormHasBank(s, b)) {
+    if (morvane::FormHasBank(h, b)) {
       EXPECT_TRUE(morvane::AllocBank(image, b));
     }
   }
-  image.page_order = morvane::MakePageOrder(morvane::CanMagic128(s), s.header[35]);
+  image.page_order = morvane::MakePageOrder(morvane::CanMagic128(h), h.bytes[35]);
   for (int b : loaded) std::memcpy(morvane::BankData(image, b), z.Bank(b).data(), 16384);
   const morvane::PushResult pushed =
-      morvane::PushFrame(image, morvane::StackPointer(s), morvane::MakeFrame(s));
+      morvane::PushFrame(image, morvane::StackPointer(h), morvane::MakeFrame(h));
   EXPECT_EQ(pushed.status, morvane::PushStatus::kOk);
   static morvane::ArchivePlan plan;
-  morvane::PlanArchive(s, image, path, pushed.sp, plan);
+  morvane::PlanArchive(h, image, path, pushed.sp, plan);
   Written w;
-  w.files = morvane::CountMagicFiles(image, morvane::MagicForm(s));
+  w.files = morvane::CountMagicFiles(image, morvane::MagicForm(h));
   for (int i = 0; i < plan.chunk_count; ++i) {
     w.archive.insert(w.archive.end(), plan.chunks[i].data, plan.chunks[i].data + plan.chunks[i].size);
   }
