@@ -11,9 +11,9 @@
 //
 // The samples come out the same on every run, so the committed copies can
 // be compared with a fresh run.
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <spawn.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "morvane/z80_builder.h"
-#include "quillet/tap_builder.h"
-#include "tessolk/sna_builder.h"
+#include "builders/sna_builder.h"
+#include "builders/tap_builder.h"
+#include "builders/z80_builder.h"
 
 extern char** environ;
 

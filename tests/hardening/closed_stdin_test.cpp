@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "morvane/z80_builder.h"
-#include "quillet/tap_builder.h"
+#include "builders/sna_builder.h"
+#include "builders/tap_builder.h"
+#include "builders/z80_builder.h"
 #include "support/run_program.h"
-#include "tessolk/sna_builder.h"
 
 namespace {
 
@@ -23,25 +23,12 @@ struct Case {
   std::string output;
 };
 
-struct Outcome {
-  zxtest::RunResult result;
-  std::vector<std::string> files;
-  Bytes output;
-};
-
-Outcome RunOnce(const Build& build, const Case& c, bool close_input) {
-  zxtest::TempDir dir;
-  zxtest::WriteFile(dir.File(c.input), c.bytes);
-  Outcome o;
+zxtest::RunOutcome RunOnce(const Build& build, const Case& c, bool close_input) {
   if (close_input) {
-    o.result = zxtest::RunProgram("/bin/bash", {"-c", "exec \"$0\" \"$@\" 0<&-", zxtest::ProgramPath(build), c.input},
-                                  dir.path());
-  } else {
-    o.result = zxtest::RunProgram(zxtest::ProgramPath(build), {c.input}, dir.path());
+    return zxtest::RunIn("/bin/bash", {{c.input, c.bytes}},
+                         {"-c", "exec \"$0\" \"$@\" 0<&-", zxtest::ProgramPath(build), c.input});
   }
-  o.files = zxtest::ListDir(dir.path());
-  o.output = zxtest::ReadFile(dir.File(c.output));
-  return o;
+  return zxtest::RunIn(build, {{c.input, c.bytes}}, {c.input});
 }
 
 class ClosedStandardInput : public ::testing::TestWithParam<bool> {};
@@ -57,15 +44,15 @@ TEST_P(ClosedStandardInput, ChangesNothing) {
   for (const Case& c : cases) {
     const Build build{c.program, GetParam()};
     SCOPED_TRACE(zxtest::BuildName(build));
-    const Outcome open = RunOnce(build, c, false);
-    const Outcome closed = RunOnce(build, c, true);
-    ASSERT_EQ(open.result.status, 0) << open.result.err;
-    EXPECT_FALSE(open.output.empty());
-    EXPECT_EQ(closed.result.status, 0);
-    EXPECT_EQ(closed.result.out, open.result.out);
-    EXPECT_EQ(closed.result.err, open.result.err);
-    EXPECT_EQ(closed.files, open.files);
-    EXPECT_EQ(closed.output, open.output);
+    const zxtest::RunOutcome open = RunOnce(build, c, false);
+    const zxtest::RunOutcome closed = RunOnce(build, c, true);
+    ASSERT_EQ(open.status, 0) << open.err;
+    EXPECT_FALSE(open.Read(c.output).empty());
+    EXPECT_EQ(closed.status, 0);
+    EXPECT_EQ(closed.out, open.out);
+    EXPECT_EQ(closed.err, open.err);
+    EXPECT_EQ(closed.Names(), open.Names());
+    EXPECT_EQ(closed.Read(c.output), open.Read(c.output));
   }
 }
 

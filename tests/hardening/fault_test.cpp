@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "morvane/z80_builder.h"
-#include "quillet/tap_builder.h"
+#include "builders/sna_builder.h"
+#include "builders/tap_builder.h"
+#include "builders/z80_builder.h"
 #include "support/run_program.h"
-#include "tessolk/sna_builder.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "morvane/z80_builder.h"
-#include "quillet/tap_builder.h"
+#include "builders/sna_builder.h"
+#include "builders/tap_builder.h"
+#include "builders/z80_builder.h"
 #include "support/run_program.h"
-#include "tessolk/sna_builder.h"
 
 namespace {
 
@@ -37,12 +37,8 @@ struct Outcome {
 };
 
 Outcome LoneRun(const Build& build, const Job& job) {
-  zxtest::TempDir dir;
-  zxtest::WriteFile(dir.File(job.input), job.bytes);
-  Outcome o;
-  o.result = zxtest::RunProgram(zxtest::ProgramPath(build), {job.input}, dir.path());
-  o.output = zxtest::ReadFile(dir.File(job.output));
-  return o;
+  const zxtest::RunOutcome r = zxtest::RunIn(build, {{job.input, job.bytes}}, {job.input});
+  return {r, r.Read(job.output)};
 }
 
 // Runs every job at once in one directory, `rounds` times, and compares

@@ -1,8 +1,8 @@
 #include "seeds.h"
 
-#include "morvane/z80_builder.h"
-#include "quillet/tap_builder.h"
-#include "tessolk/sna_builder.h"
+#include "builders/sna_builder.h"
+#include "builders/tap_builder.h"
+#include "builders/z80_builder.h"
 
 namespace zxtest {
 

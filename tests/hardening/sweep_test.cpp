@@ -140,12 +140,11 @@ class Sweeper {
   // `valid`: the input is one that the program must take with status 0.
   void Try(const std::string& what, const Bytes& input, bool valid = false) {
     ++runs_;
-    zxtest::TempDir dir;
-    zxtest::WriteFile(dir.File(input_name_), input);
     const double cpu_before = ChildrenCpuSeconds();
-    const zxtest::RunResult r = zxtest::RunProgram(zxtest::ProgramPath(build_), {input_name_}, dir.path(), kRunDeadline);
+    const zxtest::RunOutcome r =
+        zxtest::RunIn(build_, {{input_name_, input}}, {input_name_}, kRunDeadline);
     const double cpu = ChildrenCpuSeconds() - cpu_before;
-    std::string problem = Judge(r, dir);
+    std::string problem = Judge(r);
     if (problem.empty() && cpu > kCpuLimit) problem = "took " + std::to_string(cpu) + " s of processor time";
     if (problem.empty() && valid && r.status != 0) problem = "a valid input ended with status 1";
     if (!problem.empty()) {
@@ -162,22 +161,21 @@ class Sweeper {
   }
 
  private:
-  std::string Judge(const zxtest::RunResult& r, const zxtest::TempDir& dir) const {
+  std::string Judge(const zxtest::RunOutcome& r) const {
     if (r.timed_out) return "no end within " + std::to_string(kRunDeadline) + " s";
     if (r.signal != 0) return "ended by signal " + std::to_string(r.signal);
     if (r.status != 0 && r.status != 1) return "status " + std::to_string(r.status);
-    if (!zxtest::StagingFilesIn(dir.path()).empty()) return "a staging file was left behind";
+    if (!zxtest::StagingFilesIn(r.Names()).empty()) return "a staging file was left behind";
     const bool quillet = build_.program == std::string("quillet");
     const bool morvane = build_.program == std::string("morvane");
-    const std::string output = dir.File(output_name_);
-    const bool made = zxtest::FileExists(output);
+    const bool made = r.files.count(output_name_) != 0;
     if (r.status == 1) {
       if (r.err.empty()) return "status 1 without a message";
       if (made && !quillet) return "status 1 but an archive was left";
       return "";
     }
     if (made) {
-      const zxtest::Bytes bytes = zxtest::ReadFile(output);
+      const zxtest::Bytes bytes = r.Read(output_name_);
       const std::string problem = quillet ? zxtest::TrdProblem(bytes) : zxtest::SclProblem(bytes);
       return problem.empty() ? "" : "status 0 with a broken output: " + problem;
     }

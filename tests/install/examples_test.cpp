@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "builders/scl_reader.h"
 #include "support/run_program.h"
 
 namespace {
@@ -91,11 +92,8 @@ TEST(Examples, EverySampleConverts) {
       EXPECT_EQ(size, 49179u);
     } else {
       // A magic set: signature, count, entries, whole sectors, checksum.
-      const zxtest::Bytes scl = zxtest::ReadFile(dir.File(output));
-      ASSERT_GE(scl.size(), 9u);
-      std::size_t sectors = 0;
-      for (std::size_t k = 0; k < scl[8]; ++k) sectors += scl.at(9 + 14 * k + 13);
-      EXPECT_EQ(size, 9 + 14u * scl[8] + 256 * sectors + 4);
+      const zxtest::SclArchive scl = zxtest::ParseScl(zxtest::ReadFile(dir.File(output)));
+      EXPECT_TRUE(scl.well_formed) << scl.problem;
     }
     ++converted;
   }

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "builders/morvane_model.h"
+#include "builders/scl_reader.h"
+#include "builders/z80_builder.h"
 #include "morvane/magic_frame.h"
-#include "scl_model.h"
-#include "z80_builder.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "builders/z80_builder.h"
 #include "memory_image_fixture.h"
 
 namespace {
@@ -22,7 +23,7 @@ uint8_t Peek(const MemoryImage& image, uint16_t a) {
 // A version 2.01 header with distinct register bytes.
 morvane::Z80Header Registers() {
   morvane::Z80Header h;
-  for (std::size_t i = 0; i < 30; ++i) h.bytes[i] = static_cast<uint8_t>(0x21 + 5 * i);
+  zxtest::FillDistinctRegisters(h.bytes.data());
   h.bytes[6] = h.bytes[7] = 0;
   h.bytes[30] = 23;
   h.bytes[32] = 0xC3;

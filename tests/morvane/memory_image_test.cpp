@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "builders/z80_builder.h"
 #include "memory_image_fixture.h"
-#include "z80_builder.h"
 
 namespace {
 

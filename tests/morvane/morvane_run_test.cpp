@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "scl_model.h"
-#include "support/run_program.h"
-#include "z80_builder.h"
+#include "builders/morvane_model.h"
+#include "builders/scl_reader.h"
+#include "builders/z80_builder.h"
+#include "support/program_run.h"
 
 namespace {
 
 using zxtest::Build;
 using zxtest::Bytes;
-using zxtest::RunProgram;
-using zxtest::TempDir;
+using zxtest::RunSummary;
 using zxtest::Z80Builder;
 using zxtest::Z80Version;
 
@@ -60,14 +60,8 @@ std::string Failure(bool dos, const std::string& message) {
   return "\nFile " + module + ", line [0-9]+ : " + Quote(message) + "\n";
 }
 
-class MorvaneRun : public ::testing::TestWithParam<Build> {
+class MorvaneRun : public zxtest::ProgramRun {
  protected:
-  zxtest::RunResult Run(const std::vector<std::string>& args) {
-    return RunProgram(zxtest::ProgramPath(GetParam()), args, dir_.path());
-  }
-  void Put(const std::string& name, const Bytes& bytes) { zxtest::WriteFile(dir_.File(name), bytes); }
-  Bytes Get(const std::string& name) { return zxtest::ReadFile(dir_.File(name)); }
-  std::vector<std::string> Files() { return zxtest::ListDir(dir_.path()); }
   // Standard error of a run that fails after `before`.
   void ExpectFailure(const zxtest::RunResult& r, const std::string& before, const std::string& message) {
     EXPECT_EQ(r.status, 1);
@@ -75,15 +69,10 @@ class MorvaneRun : public ::testing::TestWithParam<Build> {
     EXPECT_TRUE(std::regex_match(r.err, std::regex(Quote(before) + Failure(GetParam().dos, message))))
         << r.err;
   }
-  TempDir dir_;
 };
 
 TEST_P(MorvaneRun, NoArgumentPrintsUsage) {
-  const auto r = Run({});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "morvane snapshot.Z80\n");
-  EXPECT_TRUE(Files().empty());
+  EXPECT_EQ(Summary(RunIn({}, {})), (RunSummary{1, "", "morvane snapshot.Z80\n", {}}));
 }
 
 TEST_P(MorvaneRun, UnopenableInputIsAFailureWithTheModuleAndLine) {
@@ -93,13 +82,8 @@ TEST_P(MorvaneRun, UnopenableInputIsAFailureWithTheModuleAndLine) {
 TEST_P(MorvaneRun, ThirtyBytesOrLessIsNoSnapshot) {
   for (std::size_t size : {0, 1, 30}) {
     SCOPED_TRACE(size);
-    TempDir dir;
-    zxtest::WriteFile(dir.File("x.z80"), Bytes(size, 0x41));
-    const auto r = RunProgram(zxtest::ProgramPath(GetParam()), {"x.z80"}, dir.path());
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "File x.z80 is not a Z80 snapshot.\n");
-    EXPECT_EQ(zxtest::ListDir(dir.path()), std::vector<std::string>{"x.z80"});
+    EXPECT_EQ(Summary(RunIn({{"x.z80", Bytes(size, 0x41)}}, {"x.z80"})),
+              (RunSummary{1, "", "File x.z80 is not a Z80 snapshot.\n", {"x.z80"}}));
   }
 }
 
@@ -119,13 +103,8 @@ TEST_P(MorvaneRun, UnrecognisedFormatsAreRefusedWithStatusZero) {
                {"additional header 56", z300_56.Build48(true)}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
-    zxtest::WriteFile(dir.File("u.z80"), c.file);
-    const auto r = RunProgram(zxtest::ProgramPath(GetParam()), {"u.z80"}, dir.path());
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Unknown or non-standard Z80 snapshot format.\n");
-    EXPECT_EQ(zxtest::ListDir(dir.path()), std::vector<std::string>{"u.z80"});
+    EXPECT_EQ(Summary(RunIn({{"u.z80", c.file}}, {"u.z80"})),
+              (RunSummary{0, "", "Unknown or non-standard Z80 snapshot format.\n", {"u.z80"}}));
   }
 }
 
@@ -155,31 +134,28 @@ TEST_P(MorvaneRun, SnapshotsWithoutAMagicFormShowTheReportTwice) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
-    zxtest::WriteFile(dir.File("r.z80"), c.file);
-    const auto r = RunProgram(zxtest::ProgramPath(GetParam()), {"r.z80"}, dir.path());
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, c.head + c.report + "I cannot create magic file(s) for this snapshot.\n" + c.report);
-    EXPECT_EQ(zxtest::ListDir(dir.path()), std::vector<std::string>{"r.z80"});
+    EXPECT_EQ(Summary(RunIn({{"r.z80", c.file}}, {"r.z80"})),
+              (RunSummary{0,
+                          "",
+                          c.head + c.report + "I cannot create magic file(s) for this snapshot.\n" +
+                              c.report,
+                          {"r.z80"}}));
   }
 }
 
 TEST_P(MorvaneRun, Version145ConvertsBesideTheInput) {
   for (bool compressed : {true, false}) {
     SCOPED_TRACE(compressed);
-    TempDir dir;
-    mkdir(dir.File("snaps").c_str(), 0700);
     Z80Builder z(Z80Version::k145);
-    zxtest::WriteFile(dir.File("snaps/game.z80"), z.Build145(compressed));
-    const auto r = RunProgram(zxtest::ProgramPath(GetParam()), {"snaps/game.z80", "other.z80"}, dir.path());
+    const auto r =
+        RunIn({{"snaps/game.z80", z.Build145(compressed)}}, {"snaps/game.z80", "other.z80"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, std::string("Z80 V1.45 ") + (compressed ? "with compression " : "") + "detected\n" +
                          Registers(z) + "\nFile snaps/game.scl creating ... done\n");
     // DOS rules: '/' is no separator, so the names come from "snaps/game".
     const std::string base = GetParam().dos ? "snaps/game.scl" : "game.scl";
-    EXPECT_EQ(zxtest::ReadFile(dir.File("snaps/game.scl")),
+    EXPECT_EQ(r.Read("snaps/game.scl"),
               zxtest::ModelArchive(z, false, zxtest::BanksOf(z, {5, 1, 2}), base));
   }
 }
@@ -193,7 +169,7 @@ TEST_P(MorvaneRun, ShortUncompressedVersion145LeavesZeros) {
   EXPECT_EQ(r.status, 0);
   zxtest::BankSet banks = zxtest::BanksOf(z, {5});
   std::copy(z.Bank(1).begin(), z.Bank(1).begin() + 100, banks[1].begin());
-  EXPECT_EQ(Get("cut.scl"), zxtest::ModelArchive(z, false, banks, "cut.scl"));
+  EXPECT_EQ(Read("cut.scl"), zxtest::ModelArchive(z, false, banks, "cut.scl"));
   // 31 bytes pass the length test: one byte of RAM, zeros beyond.
   Bytes tiny = z.header();
   tiny.push_back(0x77);
@@ -201,7 +177,7 @@ TEST_P(MorvaneRun, ShortUncompressedVersion145LeavesZeros) {
   EXPECT_EQ(Run({"tiny.z80"}).status, 0);
   banks = zxtest::ZeroBanks();
   banks[5][0] = 0x77;
-  EXPECT_EQ(Get("tiny.scl"), zxtest::ModelArchive(z, false, banks, "tiny.scl"));
+  EXPECT_EQ(Read("tiny.scl"), zxtest::ModelArchive(z, false, banks, "tiny.scl"));
 }
 
 TEST_P(MorvaneRun, Version201Speccy128WritesEveryBank) {
@@ -216,7 +192,7 @@ TEST_P(MorvaneRun, Version201Speccy128WritesEveryBank) {
   }
   EXPECT_EQ(r.err, "Z80 V2.01 detected.\n" + Registers(z) + "\nSpeccy 128\nPort 7FFD = 13\n" + progress +
                        "File jet.scl creating ... done\n");
-  const Bytes archive = Get("jet.scl");
+  const Bytes archive = Read("jet.scl");
   EXPECT_EQ(archive.size(), 131709u);
   EXPECT_EQ(archive, zxtest::ModelArchive(z, true, zxtest::BanksOf(z, {0, 1, 2, 3, 4, 5, 6, 7}), "jet.scl"));
 }
@@ -232,11 +208,9 @@ TEST_P(MorvaneRun, Speccy128WithEmptyFurtherBanksKeepsItsPagingFile) {
     for (int b : {0, 1, 3, 4, 6, 7}) {
       if (b != paged) z.Bank(b).assign(16384, 0);
     }
-    TempDir dir;
-    zxtest::WriteFile(dir.File("empty.z80"), z.Build128(true));
-    const auto r = RunProgram(zxtest::ProgramPath(GetParam()), {"empty.z80"}, dir.path());
+    const auto r = RunIn({{"empty.z80", z.Build128(true)}}, {"empty.z80"});
     EXPECT_EQ(r.status, 0);
-    const Bytes archive = zxtest::ReadFile(dir.File("empty.scl"));
+    const Bytes archive = r.Read("empty.scl");
     ASSERT_EQ(archive.size(), 49719u);
     EXPECT_EQ(archive[8], 3);
     const zxtest::SclArchive parsed = zxtest::ParseScl(archive);
@@ -271,7 +245,7 @@ TEST_P(MorvaneRun, PagedBankFiveKeepsAllSixFurtherBanks) {
   Put("pent.z80", z.BuildBlocks({10, 9, 8, 7, 6, 5, 4, 3}, false));
   const auto r = Run({"pent.z80"});
   EXPECT_EQ(r.status, 0);
-  const Bytes archive = Get("pent.scl");
+  const Bytes archive = Read("pent.scl");
   EXPECT_EQ(archive.size(), 131709u + 14 + 16384);
   EXPECT_EQ(archive[8], 9);
   EXPECT_EQ(archive, zxtest::ModelArchive(z, true, zxtest::BanksOf(z, {0, 1, 2, 3, 4, 5, 6, 7}), "pent.scl"));
@@ -307,13 +281,11 @@ TEST_P(MorvaneRun, Version300WithTheLongHeaderConverts) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(c.z.header().size(), 87u);
-    TempDir dir;
-    zxtest::WriteFile(dir.File("long.z80"), c.file);
-    const auto r = RunProgram(zxtest::ProgramPath(GetParam()), {"long.z80"}, dir.path());
+    const auto r = RunIn({{"long.z80", c.file}}, {"long.z80"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Z80 V3.0 detected.\n" + Registers(c.z) + c.tail + "File long.scl creating ... done\n");
-    EXPECT_EQ(zxtest::ReadFile(dir.File("long.scl")),
+    EXPECT_EQ(r.Read("long.scl"),
               zxtest::ModelArchive(c.z, c.form128, zxtest::BanksOf(c.z, c.banks), "long.scl"));
   }
 }
@@ -330,7 +302,8 @@ TEST_P(MorvaneRun, Speccy48PassesOverBlocksOfBanksItHasNot) {
                        "RAM page 1 reading and decompressing ... done\n"
                        "RAM page 2 reading and decompressing ... done\n"
                        "File ext.scl creating ... done\n");
-  EXPECT_EQ(Get("ext.scl"), zxtest::ModelArchive(z, false, zxtest::BanksOf(z, {5, 1, 2}), "ext.scl"));
+  EXPECT_EQ(Read("ext.scl"),
+            zxtest::ModelArchive(z, false, zxtest::BanksOf(z, {5, 1, 2}), "ext.scl"));
 }
 
 TEST_P(MorvaneRun, MemoryFailuresBreakTheProgressLine) {
@@ -360,13 +333,11 @@ TEST_P(MorvaneRun, MemoryFailuresBreakTheProgressLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
-    zxtest::WriteFile(dir.File("m.z80"), c.file);
-    const auto r = RunProgram(zxtest::ProgramPath(GetParam()), {"m.z80"}, dir.path());
+    const auto r = RunIn({{"m.z80", c.file}}, {"m.z80"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(std::regex_match(r.err, std::regex(Quote(c.before) + Failure(GetParam().dos, c.message))))
         << r.err;
-    EXPECT_EQ(zxtest::ListDir(dir.path()), std::vector<std::string>{"m.z80"});
+    EXPECT_EQ(r.Names(), std::vector<std::string>{"m.z80"});
   }
 }
 
@@ -379,16 +350,14 @@ TEST_P(MorvaneRun, StackWithoutRoomIsRefusedBeforeTheArchive) {
                {0x401A, "Sorry, but I cannot create magic file for this snapshot (lost space at the stack)"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sp);
-    TempDir dir;
     Z80Builder z(Z80Version::k145);
     z.Sp(c.sp);
-    zxtest::WriteFile(dir.File("s.z80"), z.Build145(false));
-    const auto r = RunProgram(zxtest::ProgramPath(GetParam()), {"s.z80"}, dir.path());
+    const auto r = RunIn({{"s.z80", z.Build145(false)}}, {"s.z80"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(std::regex_match(
         r.err, std::regex(Quote("Z80 V1.45 detected\n" + Registers(z) + "\n") + Failure(GetParam().dos, c.message))))
         << r.err;
-    EXPECT_EQ(zxtest::ListDir(dir.path()), std::vector<std::string>{"s.z80"});
+    EXPECT_EQ(r.Names(), std::vector<std::string>{"s.z80"});
   }
 }
 
@@ -409,7 +378,7 @@ TEST_P(MorvaneRun, InputNamedLikeItsOutputIsConvertedInPlace) {
   Put("x.scl", z.Build145(false));
   const auto r = Run({"x.scl"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(Get("x.scl"), zxtest::ModelArchive(z, false, zxtest::BanksOf(z, {5, 1, 2}), "x.scl"));
+  EXPECT_EQ(Read("x.scl"), zxtest::ModelArchive(z, false, zxtest::BanksOf(z, {5, 1, 2}), "x.scl"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, MorvaneRun,
@@ -437,16 +406,13 @@ TEST(MorvaneNaming, NamesFollowEachPlatformsBaseName) {
   for (const auto& c : cases) {
     for (bool dos : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (dos ? " dos" : " linux"));
-      TempDir dir;
-      mkdir(dir.File("sub").c_str(), 0700);
       Z80Builder z(Z80Version::k145);
-      zxtest::WriteFile(dir.File(c.input), z.Build145(true));
-      const auto r = RunProgram(zxtest::ProgramPath(Build{"morvane", dos}), {c.input}, dir.path());
+      const auto r = zxtest::RunIn(Build{"morvane", dos}, {{c.input, z.Build145(true)}}, {c.input});
       EXPECT_EQ(r.status, 0);
       EXPECT_EQ(r.err, "Z80 V1.45 with compression detected\n" + Registers(z) + "\nFile " + c.output +
                            " creating ... done\n");
-      EXPECT_EQ(zxtest::ReadFile(dir.File(c.output)),
-                zxtest::ModelArchive(z, false, zxtest::BanksOf(z, {5, 1, 2}), dos ? c.dos_base : c.linux_base));
+      EXPECT_EQ(r.Read(c.output), zxtest::ModelArchive(z, false, zxtest::BanksOf(z, {5, 1, 2}),
+                                                       dos ? c.dos_base : c.linux_base));
     }
   }
 }

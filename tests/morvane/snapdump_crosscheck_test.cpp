@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "scl_model.h"
+#include "builders/morvane_model.h"
+#include "builders/scl_reader.h"
+#include "builders/z80_builder.h"
 #include "support/run_program.h"
-#include "z80_builder.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "builders/z80_builder.h"
 #include "morvane/text_buffer.h"
 
 namespace {
@@ -14,7 +15,7 @@ using morvane::Z80Header;
 // Registers with distinct bytes: byte i holds 0x21 + 5 i.
 Z80Header Registers(uint8_t extra_length) {
   Z80Header h;
-  for (std::size_t i = 0; i < 30; ++i) h.bytes[i] = static_cast<uint8_t>(0x21 + 5 * i);
+  zxtest::FillDistinctRegisters(h.bytes.data());
   h.bytes[11] = 0xD8;  // R with bit 7 set: shown as 58
   h.bytes[12] = 0x20;  // flags: compressed, no SamROM
   h.bytes[29] = 0xFE;  // interrupt mode 2 in the low bits

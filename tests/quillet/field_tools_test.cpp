@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "builders/tap_builder.h"
 #include "support/run_program.h"
-#include "tap_builder.h"
 
 namespace {
 

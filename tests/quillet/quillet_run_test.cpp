@@ -1,38 +1,37 @@
 // Runs both builds of quillet in a scratch directory.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "support/run_program.h"
-#include "tap_builder.h"
+#include "builders/tap_builder.h"
+#include "builders/trd_reader.h"
+#include "support/program_run.h"
 
 namespace {
 
 using zxtest::Build;
 using zxtest::Bytes;
+using zxtest::kTrdImageSize;
 using zxtest::Payload;
 using zxtest::RawBlock;
-using zxtest::Tape;
+using zxtest::ReadTrdDiskInfo;
+using zxtest::ReadTrdEntry;
+using zxtest::RunSummary;
 using zxtest::TapBytes;
 using zxtest::TapData;
+using zxtest::Tape;
 using zxtest::TapHeader;
-using zxtest::TempDir;
-
-constexpr std::size_t kImageSize = 655360;
+using zxtest::TrdDiskInfo;
+using zxtest::TrdEntry;
 
 std::string Padded(const std::string& name) { return name + std::string(10 - name.size(), ' '); }
-
-Bytes Entry(const Bytes& image, int k) {
-  return Bytes(image.begin() + 16 * k, image.begin() + 16 * k + 16);
-}
 
 // The 16 catalogue bytes of a file: name (first 8), type letter, two words,
 // sectors, first sector and track.
@@ -55,10 +54,11 @@ Bytes EntryBytes(const std::string& name, char type, uint16_t w9, uint16_t w11, 
 // `trailer`, then zeros.
 void ExpectFile(const Bytes& image, int k, const Bytes& entry, const Bytes& data,
                 const Bytes& trailer) {
-  ASSERT_EQ(image.size(), kImageSize);
-  EXPECT_EQ(Entry(image, k), entry) << "entry " << k;
-  const std::size_t start = (16u * entry[15] + entry[14]) * 256u;
-  const std::size_t end = start + 256u * entry[13];
+  ASSERT_EQ(image.size(), kTrdImageSize);
+  const TrdEntry got = ReadTrdEntry(image, static_cast<std::size_t>(k));
+  EXPECT_EQ(got.bytes, entry) << "entry " << k;
+  const std::size_t start = got.offset();
+  const std::size_t end = start + 256u * got.sectors;
   ASSERT_LE(end, image.size());
   ASSERT_LE(data.size() + trailer.size(), end - start);
   EXPECT_TRUE(std::equal(data.begin(), data.end(), image.begin() + start)) << "data " << k;
@@ -67,15 +67,6 @@ void ExpectFile(const Bytes& image, int k, const Bytes& entry, const Bytes& data
   for (std::size_t i = start + data.size() + trailer.size(); i < end; ++i) {
     ASSERT_EQ(image[i], 0) << "fill of file " << k << " at " << i;
   }
-}
-
-struct DiskInfo {
-  int first_sector, first_track, files, free;
-};
-
-DiskInfo Info(const Bytes& image) {
-  const uint8_t* s = image.data() + 2048;
-  return {s[0xE1], s[0xE2], s[0xE4], s[0xE5] | (s[0xE6] << 8)};
 }
 
 // Everything from `from` to the end of the image is zero.
@@ -94,25 +85,15 @@ std::string ListingLine(const char* kind, const std::string& name, unsigned leng
   return text;
 }
 
-class QuilletRun : public ::testing::TestWithParam<Build> {
- protected:
-  zxtest::RunResult Run(const std::vector<std::string>& args) {
-    return zxtest::RunProgram(zxtest::ProgramPath(GetParam()), args, dir_.path());
-  }
-  void Put(const std::string& name, const TapBytes& bytes) {
-    zxtest::WriteFile(dir_.File(name), bytes);
-  }
-  Bytes Read(const std::string& name) { return zxtest::ReadFile(dir_.File(name)); }
-  std::vector<std::string> Files() { return zxtest::ListDir(dir_.path()); }
-  TempDir dir_;
-};
+class QuilletRun : public zxtest::ProgramRun {};
 
 TEST_P(QuilletRun, NoArgumentPrintsUsage) {
-  auto r = Run({});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "Usage : quillet file1.tap [file2.tap ...]\n\tcreates TRD file[s] file1.trd ...\n");
-  EXPECT_TRUE(Files().empty());
+  EXPECT_EQ(Summary(RunIn({}, {})),
+            (RunSummary{
+                1,
+                "",
+                "Usage : quillet file1.tap [file2.tap ...]\n\tcreates TRD file[s] file1.trd ...\n",
+                {}}));
 }
 
 TEST_P(QuilletRun, OneScreenOfCodeMakesTheWholeImage) {
@@ -124,19 +105,11 @@ TEST_P(QuilletRun, OneScreenOfCodeMakesTheWholeImage) {
   EXPECT_EQ(r.out, "Code       picture   ,  6912 byte(s), start address 0x4000\n");
   EXPECT_EQ(Files(), (std::vector<std::string>{"scr.tap", "scr.trd"}));
 
-  Bytes expected(kImageSize, 0);
+  Bytes expected(kTrdImageSize, 0);
   const Bytes entry = EntryBytes("picture", 'C', 0x4000, 6912, 27, 0, 1);
   std::copy(entry.begin(), entry.end(), expected.begin());
-  uint8_t* info = expected.data() + 2048;
-  info[0xE1] = 11;
-  info[0xE2] = 2;
-  info[0xE3] = 0x16;
-  info[0xE4] = 1;
-  info[0xE5] = 0xD5;
-  info[0xE6] = 0x09;
-  info[0xE7] = 0x10;
-  std::memset(info + 0xEB, ' ', 9);
-  std::memcpy(info + 0xF5, "QUILLET ", 8);
+  const Bytes info = zxtest::QuilletDiskInfoSector(11, 2, 1, 2517);
+  std::copy(info.begin(), info.end(), expected.begin() + zxtest::kTrdInfoOffset);
   std::copy(screen.begin(), screen.end(), expected.begin() + 4096);
   EXPECT_EQ(Read("scr.trd"), expected);
 }
@@ -179,8 +152,9 @@ TEST_P(QuilletRun, ProgramsArraysAndCodeWithTheirTrailers) {
   ExpectFile(image, 5, EntryBytes("empty", 'C', 0x1234, 0, 0, 7, 1), {}, {});
   ExpectFile(image, 6, EntryBytes("c256", 'C', 0xFEDC, 256, 1, 7, 1), Payload(256, 6), {});
   ExpectFile(image, 7, EntryBytes("code01", 'C', 0, 100, 1, 8, 1), Payload(100, 7), {});
-  EXPECT_TRUE(std::all_of(image.begin() + 8 * 16, image.begin() + 2048, [](uint8_t b) { return b == 0; }));
-  const DiskInfo info = Info(image);
+  EXPECT_TRUE(std::all_of(image.begin() + 8 * 16, image.begin() + zxtest::kTrdInfoOffset,
+                          [](uint8_t b) { return b == 0; }));
+  const TrdDiskInfo info = ReadTrdDiskInfo(image);
   EXPECT_EQ(info.first_sector, 9);
   EXPECT_EQ(info.first_track, 1);
   EXPECT_EQ(info.files, 8);
@@ -224,7 +198,7 @@ TEST_P(QuilletRun, ArrayLettersListAsTheirBytesWhateverTheNameByte) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, listing);
-  EXPECT_EQ(Info(Read("arrays.trd")).files, 14);
+  EXPECT_EQ(ReadTrdDiskInfo(Read("arrays.trd")).files, 14);
 }
 
 // Ten code files of 9 x 255 + 249 sectors fill the disk exactly.
@@ -243,8 +217,8 @@ TEST_P(QuilletRun, ExactlyFullDisk) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   const Bytes image = Read("full.trd");
-  ASSERT_EQ(image.size(), kImageSize);
-  const DiskInfo info = Info(image);
+  ASSERT_EQ(image.size(), kTrdImageSize);
+  const TrdDiskInfo info = ReadTrdDiskInfo(image);
   EXPECT_EQ(info.first_sector, 0);
   EXPECT_EQ(info.first_track, 160);
   EXPECT_EQ(info.files, 10);
@@ -279,10 +253,10 @@ TEST_P(QuilletRun, PastTheCatalogueTapeFilesAreListedAndNamed) {
             "Blok 'f129      ' z TAP souboru many.tap se uz nevejde do katalogu (nejvic 128 "
             "souboru), bude ignorovan !\n");
   const Bytes image = Read("many.trd");
-  ASSERT_EQ(image.size(), kImageSize);
-  EXPECT_EQ(Entry(image, 127), EntryBytes("f127", 'C', 127, 1, 1, 15, 8));
-  EXPECT_EQ(Info(image).files, 128);
-  EXPECT_EQ(Info(image).free, 2544 - 128);
+  ASSERT_EQ(image.size(), kTrdImageSize);
+  EXPECT_EQ(ReadTrdEntry(image, 127).bytes, EntryBytes("f127", 'C', 127, 1, 1, 15, 8));
+  EXPECT_EQ(ReadTrdDiskInfo(image).files, 128);
+  EXPECT_EQ(ReadTrdDiskInfo(image).free, 2544 - 128);
   EXPECT_EQ(Files(), (std::vector<std::string>{"many.tap", "many.trd"}));
 }
 
@@ -307,7 +281,7 @@ TEST_P(QuilletRun, TapeFileOverTwoHundredFiftyFiveSectorsIsLeftOff) {
   ExpectFile(image, 1, EntryBytes("fits", 'C', 0x0200, 65280, 255, 1, 1), Payload(65280, 9), {});
   ExpectFile(image, 2, EntryBytes("okprog", 'B', 65276, 65276, 255, 0, 17), Payload(65276, 11),
              {0x80, 0xAA, 0x02, 0x00});
-  EXPECT_EQ(Info(image).files, 3);
+  EXPECT_EQ(ReadTrdDiskInfo(image).files, 3);
 }
 
 TEST_P(QuilletRun, PairingWarningsAndMadeUpNames) {
@@ -332,7 +306,7 @@ TEST_P(QuilletRun, PairingWarningsAndMadeUpNames) {
   ExpectFile(image, 0, EntryBytes("screen01", 'C', 0x4000, 6912, 27, 0, 1), Payload(6912, 1), {});
   ExpectFile(image, 1, EntryBytes("prog", 'B', 5, 5, 1, 11, 2), Payload(5, 2), {0x80, 0xAA, 0x00, 0x80});
   ExpectFile(image, 2, EntryBytes("code02", 'C', 0, 100, 1, 12, 2), Payload(100, 4), {});
-  EXPECT_EQ(Info(image).files, 3);
+  EXPECT_EQ(ReadTrdDiskInfo(image).files, 3);
 }
 
 TEST_P(QuilletRun, TapeEndsAtAFaultOrACutAndTheRunGoesOn) {
@@ -357,20 +331,19 @@ TEST_P(QuilletRun, TapeEndsAtAFaultOrACutAndTheRunGoesOn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
     Tape tape;
     tape.Code("good", {9, 8, 7}, 0x7000).Add(c.tail);
-    zxtest::WriteFile(dir.File("bad.tap"), tape.bytes());
-    zxtest::WriteFile(dir.File("next.tap"), Tape().Code("next", {1}, 1).bytes());
-    auto r = zxtest::RunProgram(zxtest::ProgramPath(GetParam()), {"bad.tap", "next.tap"}, dir.path());
+    const auto r =
+        RunIn({{"bad.tap", tape.bytes()}, {"next.tap", Tape().Code("next", {1}, 1).bytes()}},
+              {"bad.tap", "next.tap"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "Code       good      ,     3 byte(s), start address 0x7000\n"
                      "Code       next      ,     1 byte(s), start address 0x0001\n");
     EXPECT_EQ(r.err, c.err);
-    const Bytes image = zxtest::ReadFile(dir.File("bad.trd"));
+    const Bytes image = r.Read("bad.trd");
     ExpectFile(image, 0, EntryBytes("good", 'C', 0x7000, 3, 1, 0, 1), {9, 8, 7}, {});
-    EXPECT_EQ(Info(image).files, 1);
-    EXPECT_EQ(zxtest::ReadFile(dir.File("next.trd")).size(), kImageSize);
+    EXPECT_EQ(ReadTrdDiskInfo(image).files, 1);
+    EXPECT_EQ(r.Read("next.trd").size(), kTrdImageSize);
   }
 }
 
@@ -409,12 +382,12 @@ TEST_P(QuilletRun, ImagesLandInTheCurrentDirectory) {
   auto r = Run({"a/GAME.TAP", "b/GAME.TAP"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(Files(), (std::vector<std::string>{"GAME.trd", "a", "b"}));
-  EXPECT_EQ(Entry(Read("GAME.trd"), 0), EntryBytes("second", 'C', 2, 1, 1, 0, 1));
+  EXPECT_EQ(ReadTrdEntry(Read("GAME.trd"), 0).bytes, EntryBytes("second", 'C', 2, 1, 1, 0, 1));
   // A backslash separates on both builds, and is looked for before a slash.
   Put("C:\\SPECTRUM\\x.Tap", Tape().Code("third", {3}, 3).bytes());
   r = Run({"C:\\SPECTRUM\\x.Tap"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(Entry(Read("x.trd"), 0), EntryBytes("third", 'C', 3, 1, 1, 0, 1));
+  EXPECT_EQ(ReadTrdEntry(Read("x.trd"), 0).bytes, EntryBytes("third", 'C', 3, 1, 1, 0, 1));
 }
 
 TEST_P(QuilletRun, NameTooLongForTheSystemGetsItsReport) {
@@ -500,8 +473,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, QuilletRun,
 // The system error report leaves out an empty subject only under the Linux rules.
 TEST(QuilletRules, EmptyNameIsReportedByEachPlatformsRule) {
   for (bool dos : {false, true}) {
-    TempDir dir;
-    auto r = zxtest::RunProgram(zxtest::ProgramPath(Build{"quillet", dos}), {""}, dir.path());
+    const auto r = zxtest::RunIn(Build{"quillet", dos}, {}, {""});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, dos ? ": No such file or directory\n" : "No such file or directory\n");
   }

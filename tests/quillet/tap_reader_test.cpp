@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tap_builder.h"
+#include "builders/tap_builder.h"
 
 namespace {
 
@@ -28,11 +28,31 @@ struct FirstBlock {
   std::vector<uint8_t> work;
 };
 
-FirstBlock ReadFirst(const TapBytes& tape) {
-  FirstBlock got{0, TapFault::kNone, TapState{}, std::vector<uint8_t>(quillet::kWorkBufferSize, 0xEE)};
+FirstBlock ReadFirst(const TapBytes& tape, const TapState& before = TapState{}) {
+  FirstBlock got{0, TapFault::kNone, before, std::vector<uint8_t>(quillet::kWorkBufferSize, 0xEE)};
   got.tap.tap_length = static_cast<int32_t>(tape.size());
   quillet::MemoryTapSource source(tape);
   got.result = quillet::ReadTapBlock(source, got.tap, got.work.data(), &got.fault);
+  return got;
+}
+
+// Reads `tape` block by block up to its end or a fault: the result of each
+// read, and the fault of the last.
+struct AllBlocks {
+  std::vector<int> results;
+  TapFault fault;
+};
+
+AllBlocks ReadAll(const TapBytes& tape) {
+  AllBlocks got{{}, TapFault::kNone};
+  TapState tap;
+  tap.tap_length = static_cast<int32_t>(tape.size());
+  std::vector<uint8_t> work(quillet::kWorkBufferSize);
+  quillet::MemoryTapSource source(tape);
+  while (got.results.size() < 1000) {
+    got.results.push_back(quillet::ReadTapBlock(source, tap, work.data(), &got.fault));
+    if (got.results.back() == 1 || got.results.back() == -1) break;
+  }
   return got;
 }
 
@@ -127,14 +147,9 @@ TEST(TapReader, LongBlockOverTheFileVersusOverWhatIsLeft) {
   later.push_back(0xB8);
   later.push_back(0x0B);
   later.resize(later.size() + 1000, 0xFF);
-  TapState tap;
-  tap.tap_length = static_cast<int32_t>(later.size());
-  std::vector<uint8_t> work(quillet::kWorkBufferSize);
-  quillet::MemoryTapSource source(later);
-  TapFault fault;
-  EXPECT_EQ(quillet::ReadTapBlock(source, tap, work.data(), &fault), 255);
-  EXPECT_EQ(quillet::ReadTapBlock(source, tap, work.data(), &fault), -1);
-  EXPECT_EQ(fault, TapFault::kNone);
+  const AllBlocks got = ReadAll(later);
+  EXPECT_EQ(got.results, (std::vector<int>{255, -1}));
+  EXPECT_EQ(got.fault, TapFault::kNone);
 }
 
 TEST(TapReader, HeaderFieldsGoIntoTheRecord) {
@@ -155,14 +170,11 @@ TEST(TapReader, HeaderFieldsGoIntoTheRecord) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const TapBytes tape = TapHeader(c.type, "Name\x01\xFFxyz!", 0x3456, c.param1, c.param2);
-    TapState tap;
-    tap.tap_length = static_cast<int32_t>(tape.size());
-    tap.record.array_name = 0x5A;
-    std::vector<uint8_t> work(quillet::kWorkBufferSize);
-    quillet::MemoryTapSource source(tape);
-    TapFault fault;
-    ASSERT_EQ(quillet::ReadTapBlock(source, tap, work.data(), &fault), 0);
-    const quillet::StagingRecord& r = tap.record;
+    TapState before;
+    before.record.array_name = 0x5A;
+    const FirstBlock got = ReadFirst(tape, before);
+    ASSERT_EQ(got.result, 0);
+    const quillet::StagingRecord& r = got.tap.record;
     EXPECT_EQ(r.valid, 1);
     EXPECT_EQ(r.type, c.type);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.name), 11),
@@ -186,15 +198,8 @@ TEST(TapReader, DataBlockStandsInTheWorkBuffer) {
 }
 
 TEST(TapReader, BlocksInARowThenTheEnd) {
-  const TapBytes tape = Join(TapHeader(0, "one", 3, 1, 3), TapData({7, 8, 9}));
-  TapState tap;
-  tap.tap_length = static_cast<int32_t>(tape.size());
-  std::vector<uint8_t> work(quillet::kWorkBufferSize);
-  quillet::MemoryTapSource source(tape);
-  TapFault fault;
-  EXPECT_EQ(quillet::ReadTapBlock(source, tap, work.data(), &fault), 0);
-  EXPECT_EQ(quillet::ReadTapBlock(source, tap, work.data(), &fault), 255);
-  EXPECT_EQ(quillet::ReadTapBlock(source, tap, work.data(), &fault), 1);
+  const AllBlocks got = ReadAll(Join(TapHeader(0, "one", 3, 1, 3), TapData({7, 8, 9})));
+  EXPECT_EQ(got.results, (std::vector<int>{0, 255, 1}));
 }
 
 // A source whose stream reports an error on the first read.

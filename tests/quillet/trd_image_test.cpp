@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "builders/trd_reader.h"
+
 namespace {
 
 using quillet::DiskPlan;
@@ -200,17 +202,7 @@ TEST(TrdEntry, FieldsPerType) {
 TEST(DiskInfo, EveryByteOfTheSector) {
   std::vector<uint8_t> sector(256, 0xEE);
   quillet::BuildDiskInfo(TrdPosition{11, 2}, 1, 2517, sector.data());
-  std::vector<uint8_t> expected(256, 0);
-  expected[0xE1] = 11;
-  expected[0xE2] = 2;
-  expected[0xE3] = 0x16;
-  expected[0xE4] = 1;
-  expected[0xE5] = 0xD5;
-  expected[0xE6] = 0x09;
-  expected[0xE7] = 0x10;
-  for (int i = 0xEB; i <= 0xF3; ++i) expected[i] = ' ';
-  std::memcpy(expected.data() + 0xF5, "QUILLET ", 8);
-  EXPECT_EQ(sector, expected);
+  EXPECT_EQ(sector, zxtest::QuilletDiskInfoSector(11, 2, 1, 2517));
   quillet::BuildDiskInfo(TrdPosition{0, 160}, 128, 0, sector.data());
   EXPECT_EQ(sector[0xE1], 0);
   EXPECT_EQ(sector[0xE2], 160);

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "morvane/scl_model.h"
-#include "morvane/z80_builder.h"
-#include "quillet/tap_builder.h"
+#include "builders/morvane_model.h"
+#include "builders/scl_reader.h"
+#include "builders/sna_builder.h"
+#include "builders/tap_builder.h"
+#include "builders/trd_reader.h"
+#include "builders/z80_builder.h"
 #include "support/run_program.h"
-#include "tessolk/sna_builder.h"
 
 namespace {
 
@@ -186,8 +188,8 @@ TEST_F(Routes, TzxConvertsAfterTapeconv) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, listing);
     const Bytes image = zxtest::ReadFile(dir_.File("game.trd"));
-    ASSERT_EQ(image.size(), 655360u);
-    EXPECT_EQ(image[2048 + 0xE4], 4);  // files on the disk
+    ASSERT_EQ(image.size(), zxtest::kTrdImageSize);
+    EXPECT_EQ(zxtest::ReadTrdDiskInfo(image).files, 4);
     // The screen, second on the disk, right after the program's two sectors.
     EXPECT_EQ(Bytes(image.begin() + 16 * 1, image.begin() + 16 * 1 + 9), Bytes({'s', 'c', 'r', 'e', 'e', 'n', ' ', ' ', 'C'}));
     EXPECT_TRUE(std::equal(screen.begin(), screen.end(), image.begin() + 4096 + 2 * 256));
@@ -217,22 +219,23 @@ TEST_F(Routes, SclArchivesGoOntoATrdWithScl2trd) {
       const auto r = RunProgram(scl2trd_, {std::string(stem) + ".scl", std::string(stem) + ".trd"}, dir_.path());
       ASSERT_EQ(r.status, 0) << r.err;
       const Bytes image = zxtest::ReadFile(dir_.File(std::string(stem) + ".trd"));
-      ASSERT_EQ(image.size(), 655360u);
+      ASSERT_EQ(image.size(), zxtest::kTrdImageSize);
       unsigned next = 16;  // track 1, sector 0: the first sector after the catalogue track
       for (std::size_t k = 0; k < archive.files.size(); ++k) {
         SCOPED_TRACE("file " + std::to_string(k));
         const zxtest::SclFile& f = archive.files[k];
-        const uint8_t* entry = image.data() + 16 * k;
-        EXPECT_TRUE(std::equal(entry, entry + 14, scl.begin() + 9 + 14 * static_cast<long>(k)));
-        EXPECT_EQ(entry[15] * 16u + entry[14], next);
+        const zxtest::TrdEntry entry = zxtest::ReadTrdEntry(image, k);
+        EXPECT_TRUE(std::equal(entry.bytes.begin(), entry.bytes.begin() + 14,
+                               scl.begin() + 9 + 14 * static_cast<long>(k)));
+        EXPECT_EQ(entry.offset(), 256u * next);
         EXPECT_TRUE(std::equal(f.body.begin(), f.body.end(), image.begin() + 256 * static_cast<long>(next)));
         next += f.sectors;
       }
       EXPECT_EQ(image[16 * archive.files.size()], 0);  // the end of the catalogue
-      const uint8_t* info = image.data() + 2048;
-      EXPECT_EQ(info[0xE4], archive.files.size());
-      EXPECT_EQ(info[0xE5] | info[0xE6] << 8, static_cast<int>(2560 - next));  // free sectors
-      EXPECT_EQ(info[0xE3], 0x16);                                            // 80 tracks, two sides
+      const zxtest::TrdDiskInfo info = zxtest::ReadTrdDiskInfo(image);
+      EXPECT_EQ(info.files, static_cast<int>(archive.files.size()));
+      EXPECT_EQ(info.free, static_cast<int>(2560 - next));
+      EXPECT_EQ(info.disk_type, 0x16);
     }
   }
 }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -35,6 +36,21 @@ void RemoveTree(const std::string& path) {
 std::string ReadText(const std::string& path) {
   Bytes bytes = ReadFile(path);
   return std::string(bytes.begin(), bytes.end());
+}
+
+// Every entry below `dir`, by its path from the top (`prefix`).
+void TakeStock(const std::string& dir, const std::string& prefix,
+               std::map<std::string, Bytes>& files) {
+  for (const std::string& name : ListDir(dir)) {
+    const std::string path = dir + "/" + name;
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) continue;
+    if (S_ISDIR(info.st_mode)) {
+      TakeStock(path, prefix + name + "/", files);
+    } else {
+      files[prefix + name] = S_ISREG(info.st_mode) ? ReadFile(path) : Bytes();
+    }
+  }
 }
 
 }  // namespace
@@ -116,6 +132,38 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   result.out = ReadText(out_path);
   result.err = ReadText(err_path);
   return result;
+}
+
+std::vector<std::string> RunOutcome::Names() const {
+  std::vector<std::string> names;
+  for (const auto& file : files) names.push_back(file.first);
+  return names;
+}
+
+Bytes RunOutcome::Read(const std::string& name) const {
+  const auto file = files.find(name);
+  return file != files.end() ? file->second : Bytes();
+}
+
+RunOutcome RunIn(const std::string& program, const std::vector<InputFile>& inputs,
+                 const std::vector<std::string>& args, double timeout_seconds) {
+  TempDir dir;
+  for (const InputFile& input : inputs) {
+    for (std::size_t slash = input.name.find('/'); slash != std::string::npos;
+         slash = input.name.find('/', slash + 1)) {
+      mkdir(dir.File(input.name.substr(0, slash)).c_str(), 0700);
+    }
+    WriteFile(dir.File(input.name), input.bytes);
+  }
+  RunOutcome outcome;
+  static_cast<RunResult&>(outcome) = RunProgram(program, args, dir.path(), timeout_seconds);
+  TakeStock(dir.path(), "", outcome.files);
+  return outcome;
+}
+
+RunOutcome RunIn(const Build& build, const std::vector<InputFile>& inputs,
+                 const std::vector<std::string>& args, double timeout_seconds) {
+  return RunIn(ProgramPath(build), inputs, args, timeout_seconds);
 }
 
 std::string FindTool(const std::string& name) {

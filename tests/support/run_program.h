@@ -3,6 +3,7 @@
 #define ZX_TESTS_SUPPORT_RUN_PROGRAM_H
 
 #include <cstdint>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -50,6 +51,29 @@ std::string BuildName(const Build& build);  // "tessolk" or "tessolk_dos"
 // ZX_TEST_WRAPPER, when set, is a command put in front (e.g. valgrind).
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& cwd, double timeout_seconds = 60.0);
+
+// A file put in a run's scratch directory first: its path there (the
+// directories in it are made) and its bytes.
+struct InputFile {
+  std::string name;
+  Bytes bytes;
+};
+
+// A run and what it left: every file below its directory by its path from
+// there, with the bytes of each regular file (other kinds are listed with no
+// bytes: a link to /dev/full is never read).
+struct RunOutcome : RunResult {
+  std::map<std::string, Bytes> files;
+  std::vector<std::string> Names() const;     // sorted
+  Bytes Read(const std::string& name) const;  // no bytes when it was not left
+};
+
+// Runs `program` (or a build) with `args` in a fresh scratch directory that
+// holds `inputs`, and takes stock of the directory before it goes.
+RunOutcome RunIn(const std::string& program, const std::vector<InputFile>& inputs,
+                 const std::vector<std::string>& args, double timeout_seconds = 60.0);
+RunOutcome RunIn(const Build& build, const std::vector<InputFile>& inputs,
+                 const std::vector<std::string>& args, double timeout_seconds = 60.0);
 
 // The full path of a program on PATH, or "" when it is not installed.
 std::string FindTool(const std::string& name);

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "sna_builder.h"
+#include "builders/sna_builder.h"
+#include "builders/tessolk_model.h"
 
 namespace {
 
@@ -54,12 +55,6 @@ TEST(SnaStackPointer, AcceptsZeroAndFrom4019Up) {
   }
 }
 
-// The frame as it must read upward from its start.
-std::vector<uint8_t> ExpectedFrame(const std::vector<uint8_t>& h) {
-  return {0,     h[20], h[19], h[0],  h[7],  h[8],  h[1],  h[2],  h[3],  h[4],  h[5],  h[6],
-          h[15], h[16], h[17], h[18], h[9],  h[10], h[11], h[12], h[13], h[14], h[21], h[22]};
-}
-
 TEST(SnaFrame, PushesTwelveWordsBelowTheStack) {
   const struct {
     uint16_t sp;
@@ -71,7 +66,7 @@ TEST(SnaFrame, PushesTwelveWordsBelowTheStack) {
     sna.Sp(c.sp).Byte(20, 0xFF).Byte(19, 0xFF);
     std::vector<uint8_t> buffer = sna.bytes();
     EXPECT_EQ(tessolk::PushSnaFrame(buffer.data()), c.start);
-    const std::vector<uint8_t> frame = ExpectedFrame(sna.bytes());
+    const std::vector<uint8_t> frame = zxtest::SnaFrame(sna.bytes());
     for (int k = 0; k < 24; ++k) {
       ASSERT_EQ(buffer[c.start + k - 0x4000 + 27], frame[k]) << k;
     }

@@ -1,6 +1,6 @@
 // Builds 48 KB SNA snapshots for tests and examples.
-#ifndef ZX_TESTS_TESSOLK_SNA_BUILDER_H
-#define ZX_TESTS_TESSOLK_SNA_BUILDER_H
+#ifndef ZX_TESTS_BUILDERS_SNA_BUILDER_H
+#define ZX_TESTS_BUILDERS_SNA_BUILDER_H
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 // Builds Z80 snapshots for tests: versions 1.45, 2.01 and 3.0, with their own
 // compressor, separate from the product's decoder.
-#ifndef ZX_TESTS_MORVANE_Z80_BUILDER_H
-#define ZX_TESTS_MORVANE_Z80_BUILDER_H
+#ifndef ZX_TESTS_BUILDERS_Z80_BUILDER_H
+#define ZX_TESTS_BUILDERS_Z80_BUILDER_H
 
 #include <algorithm>
 #include <array>
@@ -43,6 +43,12 @@ inline Z80Bytes Z80Compress(const std::vector<uint8_t>& data) {
   return Z80Compress(data.data(), data.size());
 }
 
+// Header bytes 0-29 with distinct values, byte i holding 0x21 + 5 i, so that
+// a swapped register field shows.
+inline void FillDistinctRegisters(uint8_t* header) {
+  for (std::size_t i = 0; i < 30; ++i) header[i] = static_cast<uint8_t>(0x21 + 5 * i);
+}
+
 enum class Z80Version { k145, k201, k300 };
 
 class Z80Builder {
@@ -54,8 +60,7 @@ class Z80Builder {
                              : version == Z80Version::k201 ? 55
                                                            : 86;
     header_.assign(size, 0);
-    // Distinct register values so that a swapped field shows.
-    for (std::size_t i = 0; i < 30; ++i) header_[i] = static_cast<uint8_t>(0x21 + 5 * i);
+    FillDistinctRegisters(header_.data());
     header_[12] = 0x0E;  // flags: border 7, SamROM off, not compressed
     header_[27] = 0xFF;  // IFF1
     header_[28] = 0x01;  // IFF2

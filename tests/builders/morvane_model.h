@@ -1,14 +1,14 @@
-// What morvane must write, worked out apart from its code, and an SCL
-// archive taken apart into its entries and bodies.
-#ifndef ZX_TESTS_MORVANE_SCL_MODEL_H
-#define ZX_TESTS_MORVANE_SCL_MODEL_H
+// What morvane must write, worked out apart from its code.
+#ifndef ZX_TESTS_BUILDERS_MORVANE_MODEL_H
+#define ZX_TESTS_BUILDERS_MORVANE_MODEL_H
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "z80_builder.h"
+#include "builders/scl_reader.h"
+#include "builders/z80_builder.h"
 
 namespace zxtest {
 
@@ -128,50 +128,8 @@ inline std::vector<uint8_t> ModelArchive(const Z80Builder& z, bool form128, Bank
     paging[1] = at(35);
     out.insert(out.end(), paging.begin(), paging.end());
   }
-  uint32_t sum = 0;
-  for (uint8_t b : out) sum += b;
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(sum >> (8 * i)));
+  AppendSclChecksum(out);
   return out;
-}
-
-struct SclFile {
-  std::string name_type;  // 8 name characters and the type letter
-  uint16_t start = 0;
-  uint16_t length = 0;
-  uint8_t sectors = 0;
-  std::vector<uint8_t> body;
-};
-
-struct SclArchive {
-  bool well_formed = false;  // signature, sizes and checksum all hold
-  std::vector<SclFile> files;
-};
-
-inline SclArchive ParseScl(const std::vector<uint8_t>& bytes) {
-  SclArchive archive;
-  if (bytes.size() < 13 || std::string(bytes.begin(), bytes.begin() + 8) != "SINCLAIR") return archive;
-  const std::size_t count = bytes[8];
-  std::size_t pos = 9 + 14 * count;
-  if (bytes.size() < pos + 4) return archive;
-  for (std::size_t i = 0; i < count; ++i) {
-    const uint8_t* e = bytes.data() + 9 + 14 * i;
-    SclFile file;
-    file.name_type.assign(e, e + 9);
-    file.start = static_cast<uint16_t>(e[9] | e[10] << 8);
-    file.length = static_cast<uint16_t>(e[11] | e[12] << 8);
-    file.sectors = e[13];
-    const std::size_t size = 256u * file.sectors;
-    if (bytes.size() < pos + size + 4) return archive;
-    file.body.assign(bytes.begin() + static_cast<long>(pos), bytes.begin() + static_cast<long>(pos + size));
-    pos += size;
-    archive.files.push_back(file);
-  }
-  uint32_t sum = 0;
-  for (std::size_t i = 0; i < pos; ++i) sum += bytes[i];
-  const uint32_t stored = static_cast<uint32_t>(bytes[pos] | bytes[pos + 1] << 8 |
-                                                bytes[pos + 2] << 16 | static_cast<uint32_t>(bytes[pos + 3]) << 24);
-  archive.well_formed = bytes.size() == pos + 4 && sum == stored;
-  return archive;
 }
 
 }  // namespace zxtest

@@ -1,6 +1,6 @@
 // Builds TAP tapes for tests, with a checksum encoder of its own.
-#ifndef ZX_TESTS_QUILLET_TAP_BUILDER_H
-#define ZX_TESTS_QUILLET_TAP_BUILDER_H
+#ifndef ZX_TESTS_BUILDERS_TAP_BUILDER_H
+#define ZX_TESTS_BUILDERS_TAP_BUILDER_H
 
 #include <cstddef>
 #include <cstdint>
