@@ -64,7 +64,7 @@ class OutputFile {
 
   std::FILE* stream_ = nullptr;
   std::string final_path_;
-  std::string work_path_;       // the name being written: a temporary name or the final one
+  std::string work_path_;  // the name being written: a temporary name or the final one
   bool remove_on_discard_ = false;
   bool rename_on_commit_ = false;
   bool failed_ = false;

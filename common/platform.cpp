@@ -69,8 +69,7 @@ void DirectoryLock::Unlock() {
 }
 #endif
 
-std::string FormatSystemError(const char* subject, const char* system_text,
-                              bool dos_rules) {
+std::string FormatSystemError(const char* subject, const char* system_text, bool dos_rules) {
   std::string text;
   const char* s = subject == nullptr ? "" : subject;
   if (dos_rules || *s != '\0') {

@@ -61,8 +61,7 @@ class DirectoryLock {
 
 // "%s: %s\n" with the subject and the system's text. Under the Linux rules
 // an empty subject leaves out the subject, the colon and the blank.
-std::string FormatSystemError(const char* subject, const char* system_text,
-                              bool dos_rules);
+std::string FormatSystemError(const char* subject, const char* system_text, bool dos_rules);
 
 // Writes the system error report for the last error (errno) to stderr.
 void ReportSystemError(const char* subject);

@@ -83,8 +83,8 @@ void PlanArchive(const Z80Header& h, const MemoryImage& image, const char* outpu
       entry += scl::kSclEntrySize;
       add(BankData(image, bank), zx::kBankSize);
     }
-    scl::EncodeEntry(magic_name(scl::kPagingSuffix).text, scl::kPagingStart,
-                     scl::kPagingLength, scl::kPagingSectors, entry);
+    scl::EncodeEntry(magic_name(scl::kPagingSuffix).text, scl::kPagingStart, scl::kPagingLength,
+                     scl::kPagingSectors, entry);
     entry += scl::kSclEntrySize;
     scl::BuildPagingSector(h.bytes[kZ80Port7ffd], plan.paging);
     add(plan.paging, sizeof plan.paging);

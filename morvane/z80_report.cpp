@@ -29,13 +29,12 @@ char* BuildReport(const Z80Header& h, char* buffer) {
                 "I   = %02X      R   = %02X\n"
                 "IFF1= %02X      IFF2= %02X\n"
                 "IM  = %02X\n",
-                Pair(h, kZ80A, kZ80F), Pair(h, kZ80AAlt, kZ80FAlt),
-                Pair(h, kZ80Bc + 1, kZ80Bc), Pair(h, kZ80BcAlt + 1, kZ80BcAlt),
-                Pair(h, kZ80De + 1, kZ80De), Pair(h, kZ80DeAlt + 1, kZ80DeAlt),
-                Pair(h, kZ80Hl + 1, kZ80Hl), Pair(h, kZ80HlAlt + 1, kZ80HlAlt),
-                Pair(h, kZ80Ix + 1, kZ80Ix), Pair(h, kZ80Sp + 1, kZ80Sp),
-                Pair(h, kZ80Iy + 1, kZ80Iy), pc, b[kZ80I], b[kZ80R] & 0x7Fu, b[kZ80Iff1],
-                b[kZ80Iff2], b[kZ80Mode] & 3u);
+                Pair(h, kZ80A, kZ80F), Pair(h, kZ80AAlt, kZ80FAlt), Pair(h, kZ80Bc + 1, kZ80Bc),
+                Pair(h, kZ80BcAlt + 1, kZ80BcAlt), Pair(h, kZ80De + 1, kZ80De),
+                Pair(h, kZ80DeAlt + 1, kZ80DeAlt), Pair(h, kZ80Hl + 1, kZ80Hl),
+                Pair(h, kZ80HlAlt + 1, kZ80HlAlt), Pair(h, kZ80Ix + 1, kZ80Ix),
+                Pair(h, kZ80Sp + 1, kZ80Sp), Pair(h, kZ80Iy + 1, kZ80Iy), pc, b[kZ80I],
+                b[kZ80R] & 0x7Fu, b[kZ80Iff1], b[kZ80Iff2], b[kZ80Mode] & 3u);
 
   if (IsVersion145(h) && IsSamRomIn(h)) {
     return AppendFormat(buffer, kReportBufferSize, "Basic SamROM switched in");

@@ -9,8 +9,8 @@
 namespace quillet {
 
 constexpr std::size_t kWorkBufferSize = 65536;
-constexpr int kMaxStaged = 128;              // entries in a TR-DOS catalogue
-constexpr std::size_t kTapeNameSize = 10;    // name bytes of a tape header
+constexpr int kMaxStaged = 128;            // entries in a TR-DOS catalogue
+constexpr std::size_t kTapeNameSize = 10;  // name bytes of a tape header
 
 // Tape file types as the tape header's type byte gives them.
 constexpr uint8_t kTapeTypeProgram = 0;
@@ -38,8 +38,8 @@ struct StagingRecord {
 // each TAP file.
 struct TapState {
   int32_t tap_length = 0;
-  StagingRecord record;          // the last header, or the made-up one
-  uint16_t payload_length = 0;   // of the last data block read
+  StagingRecord record;         // the last header, or the made-up one
+  uint16_t payload_length = 0;  // of the last data block read
   uint16_t headerless_count = 0;
 };
 

@@ -10,14 +10,21 @@ namespace quillet {
 
 const char* TapFaultMessage(TapFault fault) {
   switch (fault) {
-    case TapFault::kBlockTooLong: return kBlockTooLong;
-    case TapFault::kHeaderTooShort: return kHeaderTooShort;
-    case TapFault::kUnknownType: return kUnknownType;
-    case TapFault::kBadHeaderChecksum: return kBadHeaderChecksum;
-    case TapFault::kBadDataChecksum: return kBadDataChecksum;
-    case TapFault::kBadFlag: return kBadFlag;
+    case TapFault::kBlockTooLong:
+      return kBlockTooLong;
+    case TapFault::kHeaderTooShort:
+      return kHeaderTooShort;
+    case TapFault::kUnknownType:
+      return kUnknownType;
+    case TapFault::kBadHeaderChecksum:
+      return kBadHeaderChecksum;
+    case TapFault::kBadDataChecksum:
+      return kBadDataChecksum;
+    case TapFault::kBadFlag:
+      return kBadFlag;
     case TapFault::kNone:
-    case TapFault::kReadError: break;
+    case TapFault::kReadError:
+      break;
   }
   return nullptr;
 }

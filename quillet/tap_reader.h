@@ -24,8 +24,8 @@ constexpr uint16_t kHeaderBlockSize = 19;
 
 // Why ReadTapBlock gave -1.
 enum class TapFault {
-  kNone,        // a block cut short by the end of the file: no message
-  kReadError,   // the stream reported an error: the system error report
+  kNone,       // a block cut short by the end of the file: no message
+  kReadError,  // the stream reported an error: the system error report
   kBlockTooLong,
   kHeaderTooShort,
   kUnknownType,

@@ -11,10 +11,10 @@ namespace quillet {
 
 // What a block read from the tape means for the tape file being formed.
 enum class PairingStep {
-  kWait,              // a header now waits for its data block
-  kComplete,          // tap.record describes a complete tape file
-  kLengthMismatch,    // header and block dropped; tap.record is the header
-  kStop,              // the end of the tape or a fault
+  kWait,            // a header now waits for its data block
+  kComplete,        // tap.record describes a complete tape file
+  kLengthMismatch,  // header and block dropped; tap.record is the header
+  kStop,            // the end of the tape or a fault
 };
 
 struct Pairing {

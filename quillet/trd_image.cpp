@@ -61,8 +61,7 @@ DiskPlan PlanDisk(const std::vector<StagingRecord>& records) {
   return plan;
 }
 
-void BuildTrdEntry(const StagingRecord& record, uint32_t count, TrdPosition start,
-                   uint8_t* out) {
+void BuildTrdEntry(const StagingRecord& record, uint32_t count, TrdPosition start, uint8_t* out) {
   std::memcpy(out, record.name, kTrdNameSize);
   if (record.type == kTapeTypeProgram) {
     out[8] = 'B';

@@ -23,7 +23,7 @@ constexpr std::size_t kTrdNameSize = 8;    // name bytes of a catalogue entry
 constexpr std::size_t kCatalogueSize = kMaxStaged * kTrdEntrySize;  // sectors 0 to 7
 constexpr std::size_t kInfoAreaSize = 2048;  // disk information and sectors 9 to 15
 constexpr std::size_t kSystemTrackSize = kCatalogueSize + kInfoAreaSize;  // track 0
-constexpr int32_t kFreeOnEmptyDisk = (kTracks - 1) * kSectorsPerTrack;  // 2544
+constexpr int32_t kFreeOnEmptyDisk = (kTracks - 1) * kSectorsPerTrack;    // 2544
 constexpr uint32_t kMaxEntrySectors = 255;  // entry byte 13 counts no more
 constexpr std::size_t kTrailerSize = 4;
 
@@ -91,8 +91,7 @@ struct DiskPlan {
 DiskPlan PlanDisk(const std::vector<StagingRecord>& records);
 
 // The 16-byte catalogue entry (TrdEntry); `count` at most 255.
-void BuildTrdEntry(const StagingRecord& record, uint32_t count, TrdPosition start,
-                   uint8_t* out);
+void BuildTrdEntry(const StagingRecord& record, uint32_t count, TrdPosition start, uint8_t* out);
 
 // Fills the 256-byte disk information sector.
 void BuildDiskInfo(TrdPosition first_free, int file_count, int32_t free_sectors, uint8_t* out);

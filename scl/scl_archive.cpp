@@ -6,8 +6,8 @@
 
 namespace scl {
 
-void EncodeEntry(const char* name_type, uint16_t start, uint16_t length,
-                 uint8_t sectors, uint8_t* out) {
+void EncodeEntry(const char* name_type, uint16_t start, uint16_t length, uint8_t sectors,
+                 uint8_t* out) {
   std::memcpy(out, name_type, kTrDosNameSize + 1);
   zx::PutLe16(out + 9, start);
   zx::PutLe16(out + 11, length);
@@ -40,8 +40,7 @@ void PadName(NameBlock& block, std::size_t length, char type) {
 
 }  // namespace
 
-NameBlock MakeMagicName(const char* base, Form form, bool interrupt_mode2,
-                        char suffix) {
+NameBlock MakeMagicName(const char* base, Form form, bool interrupt_mode2, char suffix) {
   NameBlock block{};
   const std::size_t limit = form == Form::k128 ? 6 : 8;
   std::size_t length = 0;
@@ -74,13 +73,12 @@ int QuotedNameLength(const char* name8) {
 
 int BuildLoaderSector(const char* main_name8, uint8_t* sector) {
   // 1 RANDOMIZE USR 0 (15619):REM :GO TO "name" CODE
-  static const uint8_t kLineHead[18] = {
-      0x00, 0x01,                          // line number 1, high byte first
-      0x11, 0x00,                          // length of the rest, 17 + n
-      0xF9, 0xC0, 0x30,                    // RANDOMIZE USR 0
-      0x0E, 0x00, 0x00, 0x03, 0x3D, 0x00,  // the integer 15619
-      0x3A, 0xEA, 0x3A,                    // : REM :
-      0xEC, 0x22};                         // GO TO "
+  static const uint8_t kLineHead[18] = {0x00, 0x01,        // line number 1, high byte first
+                                        0x11, 0x00,        // length of the rest, 17 + n
+                                        0xF9, 0xC0, 0x30,  // RANDOMIZE USR 0
+                                        0x0E, 0x00, 0x00, 0x03, 0x3D, 0x00,  // the integer 15619
+                                        0x3A, 0xEA, 0x3A,                    // : REM :
+                                        0xEC, 0x22};                         // GO TO "
   const int n = QuotedNameLength(main_name8);
   std::memset(sector, 0, zx::kSectorSize);
   std::memcpy(sector, kLineHead, sizeof kLineHead);

@@ -67,8 +67,7 @@ void BuildArchiveHead(uint8_t* buffer, uint16_t frame_start) {
   const scl::NameBlock name =
       scl::MakeMagicName("@", scl::Form::k48, interrupt_mode2, scl::kNoSuffix);
   scl::EncodeArchiveStart(1, buffer);
-  scl::EncodeEntry(name.text, frame_start, 0, scl::kMainSectors,
-                   buffer + scl::kArchiveStartSize);
+  scl::EncodeEntry(name.text, frame_start, 0, scl::kMainSectors, buffer + scl::kArchiveStartSize);
 }
 
 uint32_t ArchiveChecksum(const uint8_t* buffer) {

@@ -72,11 +72,32 @@ inline std::vector<uint8_t> ModelArchive(const Z80Builder& z, bool form128, Bank
   // The frame, from the final SP upwards.
   const bool v1 = z.version() == Z80Version::k145;
   const uint8_t pc_lo = v1 ? at(6) : at(32), pc_hi = v1 ? at(7) : at(33);
-  const uint8_t frame[26] = {0x00,  static_cast<uint8_t>(at(11) & 0x7F),
-                             static_cast<uint8_t>(at(28) ? 4 : 0), at(10),
-                             at(22), at(21), at(19), at(20), at(17), at(18), at(15), at(16),
-                             at(23), at(24), at(25), at(26), at(4), at(5), at(13), at(14),
-                             at(2), at(3), at(1), at(0), pc_lo, pc_hi};
+  const uint8_t frame[26] = {0x00,
+                             static_cast<uint8_t>(at(11) & 0x7F),
+                             static_cast<uint8_t>(at(28) ? 4 : 0),
+                             at(10),
+                             at(22),
+                             at(21),
+                             at(19),
+                             at(20),
+                             at(17),
+                             at(18),
+                             at(15),
+                             at(16),
+                             at(23),
+                             at(24),
+                             at(25),
+                             at(26),
+                             at(4),
+                             at(5),
+                             at(13),
+                             at(14),
+                             at(2),
+                             at(3),
+                             at(1),
+                             at(0),
+                             pc_lo,
+                             pc_hi};
   const uint16_t sp = static_cast<uint16_t>(at(8) | at(9) << 8);
   const uint16_t start = static_cast<uint16_t>(sp - 26);
   for (int k = 0; k < 26; ++k) {
@@ -106,10 +127,15 @@ inline std::vector<uint8_t> ModelArchive(const Z80Builder& z, bool form128, Bank
     text(ModelMagicName(base, form128, im2, static_cast<char>('0' + b)));
     word(0xC000), word(0x4000), out.push_back(64);
   }
-  if (form128) text(ModelMagicName(base, form128, im2, '8')), word(0x4100), word(0x100), out.push_back(1);
+  if (form128)
+    text(ModelMagicName(base, form128, im2, '8')), word(0x4100), word(0x100), out.push_back(1);
   // 1 RANDOMIZE USR 0:REM :GO TO "name" CODE
-  const uint8_t line[] = {0x00, 0x01, static_cast<uint8_t>(17 + n), 0x00, 0xF9, 0xC0, 0x30, 0x0E, 0x00,
-                          0x00, 0x03, 0x3D, 0x00, 0x3A, 0xEA, 0x3A, 0xEC, 0x22};
+  const uint8_t line[] = {0x00, 0x01, static_cast<uint8_t>(17 + n),
+                          0x00, 0xF9, 0xC0,
+                          0x30, 0x0E, 0x00,
+                          0x00, 0x03, 0x3D,
+                          0x00, 0x3A, 0xEA,
+                          0x3A, 0xEC, 0x22};
   std::vector<uint8_t> sector(line, line + sizeof line);
   sector.insert(sector.end(), main_name.begin(), main_name.begin() + static_cast<long>(n));
   sector.push_back(0x22), sector.push_back(0xAF), sector.push_back(0x0D);

@@ -84,9 +84,9 @@ inline SclArchive ParseScl(const std::vector<uint8_t>& bytes) {
     return archive;
   }
   const uint32_t sum = SclSum(bytes, pos);
-  const uint32_t stored =
-      static_cast<uint32_t>(bytes[pos] | bytes[pos + 1] << 8 | bytes[pos + 2] << 16 |
-                            static_cast<uint32_t>(bytes[pos + 3]) << 24);
+  const uint32_t stored = static_cast<uint32_t>(bytes[pos] | bytes[pos + 1] << 8 |
+                                                bytes[pos + 2] << 16 |
+                                                static_cast<uint32_t>(bytes[pos + 3]) << 24);
   if (sum != stored) {
     archive.problem = text("checksum %08lX stored, %08lX summed", stored, sum);
     return archive;

@@ -154,7 +154,8 @@ TEST_F(OutputFileTest, SymbolicLinkAndDeviceAreWrittenThrough) {
   EXPECT_EQ(errno, ENOSPC);
   ASSERT_EQ(lstat(Path("full.scl").c_str(), &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode));
-  EXPECT_EQ(zxtest::ListDir(dir_.path()), (std::vector<std::string>{"full.scl", "link.scl", "target"}));
+  EXPECT_EQ(zxtest::ListDir(dir_.path()),
+            (std::vector<std::string>{"full.scl", "link.scl", "target"}));
 }
 
 // A name that cannot be written gets the errno that opening it would give.

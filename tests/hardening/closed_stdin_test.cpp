@@ -38,7 +38,8 @@ TEST_P(ClosedStandardInput, ChangesNothing) {
   const std::vector<Case> cases = {
       {"morvane", "game.z80", z80, "game.scl"},
       {"tessolk", "hello.sna", zxtest::SnaBuilder().bytes(), "hello.scl"},
-      {"quillet", "t.tap", zxtest::Tape().Code("one", zxtest::Payload(300), 0x8000).Code("two", {7}, 1).bytes(),
+      {"quillet", "t.tap",
+       zxtest::Tape().Code("one", zxtest::Payload(300), 0x8000).Code("two", {7}, 1).bytes(),
        "t.trd"},
   };
   for (const Case& c : cases) {
@@ -56,7 +57,8 @@ TEST_P(ClosedStandardInput, ChangesNothing) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, ClosedStandardInput, ::testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "dos" : "linux"); });
+INSTANTIATE_TEST_SUITE_P(Builds, ClosedStandardInput, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "dos" : "linux");
+});
 
 }  // namespace

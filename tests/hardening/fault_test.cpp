@@ -2,9 +2,9 @@
 // created and a disk that fills up in the middle of a write. Each is
 // reported with the program's message and status 1, nothing is reported as
 // done, no staging or temporary file stays behind, and an output of an
-// earlier run under the same name is left byte for byte as it was. (A full disk from the first write,
-// /dev/full under the output's name, and a staging file that cannot be
-// created are covered by each program's own run tests.)
+// earlier run under the same name is left byte for byte as it was. (A full disk from the first
+// write, /dev/full under the output's name, and a staging file that cannot be created are covered
+// by each program's own run tests.)
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -26,15 +26,18 @@ using zxtest::Tape;
 using zxtest::TempDir;
 
 bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // Runs `build` on `args` with files limited to `kib` KiB: a write past the
 // limit fails with EFBIG ("File too large"), as on a disk that has filled up
 // (SIGXFSZ is ignored, so the program sees the failed write).
-zxtest::RunResult RunWithFileLimit(const Build& build, int kib, const std::vector<std::string>& args,
-                                   const std::string& cwd) {
-  std::vector<std::string> words = {"-c", "ulimit -f " + std::to_string(kib) + " && trap '' XFSZ && exec \"$0\" \"$@\"",
+zxtest::RunResult RunWithFileLimit(const Build& build, int kib,
+                                   const std::vector<std::string>& args, const std::string& cwd) {
+  std::vector<std::string> words = {"-c",
+                                    "ulimit -f " + std::to_string(kib) +
+                                        " && trap '' XFSZ && exec \"$0\" \"$@\"",
                                     zxtest::ProgramPath(build)};
   words.insert(words.end(), args.begin(), args.end());
   return zxtest::RunProgram("/bin/bash", words, cwd);
@@ -46,7 +49,8 @@ class Faults : public ::testing::TestWithParam<bool> {
 
   // Runs `program` on `input` alone to leave its output `output` as an
   // earlier run would, with the permission bits `mode`; the bytes written.
-  Bytes EarlierOutput(const char* program, const std::string& input, const std::string& output, mode_t mode) {
+  Bytes EarlierOutput(const char* program, const std::string& input, const std::string& output,
+                      mode_t mode) {
     const auto r = zxtest::RunProgram(zxtest::ProgramPath(Of(program)), {input}, dir_.path());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(chmod(dir_.File(output).c_str(), mode), 0);
@@ -67,7 +71,8 @@ TEST_P(Faults, QuilletImageThatCannotBeCreatedStopsTheRun) {
   zxtest::WriteFile(dir_.File("d.tap"), Tape().Code("one", {1, 2, 3}, 0x8000).bytes());
   zxtest::WriteFile(dir_.File("next.tap"), Tape().Code("two", {4}, 0x8000).bytes());
   ASSERT_EQ(mkdir(dir_.File("d.trd").c_str(), 0700), 0);
-  const auto r = zxtest::RunProgram(zxtest::ProgramPath(Of("quillet")), {"d.tap", "next.tap"}, dir_.path());
+  const auto r =
+      zxtest::RunProgram(zxtest::ProgramPath(Of("quillet")), {"d.tap", "next.tap"}, dir_.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Code       one       ,     3 byte(s), start address 0x8000\n");
   EXPECT_EQ(r.err, "d.trd: Is a directory\n");
@@ -98,15 +103,18 @@ TEST_P(Faults, MorvaneArchiveOnADiskThatFillsUpLeavesTheEarlierOne) {
   const auto r = RunWithFileLimit(Of("morvane"), 16, {"g.z80"}, dir_.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(std::regex_search(
-      r.err, std::regex("\nFile g\\.scl creating \\.\\.\\.\nFile [^\n]*morvane[^\n]*, line [0-9]+ : Cannot write g\\.scl\n$")))
+  EXPECT_TRUE(
+      std::regex_search(r.err,
+                        std::regex("\nFile g\\.scl creating \\.\\.\\.\nFile [^\n]*morvane[^\n]*, "
+                                   "line [0-9]+ : Cannot write g\\.scl\n$")))
       << r.err;
   ExpectUntouched("g.scl", earlier, 0604);
   EXPECT_EQ(zxtest::ListDir(dir_.path()), (std::vector<std::string>{"g.scl", "g.z80"}));
 }
 
 TEST_P(Faults, QuilletStagingOnADiskThatFillsUp) {
-  zxtest::WriteFile(dir_.File("s.tap"), Tape().Code("big", Payload(40000), 0x8000).Code("after", {1}, 1).bytes());
+  zxtest::WriteFile(dir_.File("s.tap"),
+                    Tape().Code("big", Payload(40000), 0x8000).Code("after", {1}, 1).bytes());
   const auto r = RunWithFileLimit(Of("quillet"), 16, {"s.tap"}, dir_.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Code       big       , 40000 byte(s), start address 0x8000\n");
@@ -127,7 +135,8 @@ TEST_P(Faults, QuilletImageOnADiskThatFillsUpLeavesTheEarlierOne) {
   EXPECT_EQ(zxtest::ListDir(dir_.path()), (std::vector<std::string>{"i.tap", "i.trd", "next.tap"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, Faults, ::testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "dos" : "linux"); });
+INSTANTIATE_TEST_SUITE_P(Builds, Faults, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "dos" : "linux");
+});
 
 }  // namespace

@@ -43,7 +43,8 @@ Outcome LoneRun(const Build& build, const Job& job) {
 
 // Runs every job at once in one directory, `rounds` times, and compares
 // each run with a lone run of the same job.
-void ExpectBatchEqualsLoneRuns(const Build& build, const std::vector<Job>& jobs, int rounds = kRounds) {
+void ExpectBatchEqualsLoneRuns(const Build& build, const std::vector<Job>& jobs,
+                               int rounds = kRounds) {
   std::vector<Outcome> lone;
   for (const Job& job : jobs) {
     lone.push_back(LoneRun(build, job));
@@ -105,7 +106,8 @@ TEST_P(Batch, QuilletRunsInOneDirectory) {
     for (int f = 0; f < 12; ++f) {
       const std::size_t size = 1500 + 700 * static_cast<std::size_t>((f * 5 + t) % 12);
       tape.Code("t" + std::to_string(t) + "f" + std::to_string(f),
-                zxtest::Payload(size, static_cast<uint8_t>(t * 16 + f)), static_cast<uint16_t>(0x6000 + f));
+                zxtest::Payload(size, static_cast<uint8_t>(t * 16 + f)),
+                static_cast<uint16_t>(0x6000 + f));
     }
     const std::string name = "tape" + std::to_string(t);
     jobs.push_back({name + ".tap", tape.bytes(), name + ".trd"});
@@ -137,14 +139,16 @@ TEST_P(Batch, TessolkRunsInOneDirectory) {
   std::vector<Job> jobs;
   for (int i = 0; i < kRuns; ++i) {
     const std::string name = "snap" + std::to_string(i);
-    jobs.push_back({name + ".sna", zxtest::SnaBuilder().Word(1, static_cast<uint16_t>(0x2000 + i)).bytes(),
+    jobs.push_back({name + ".sna",
+                    zxtest::SnaBuilder().Word(1, static_cast<uint16_t>(0x2000 + i)).bytes(),
                     name + ".scl"});
   }
   ExpectBatchEqualsLoneRuns(Of("tessolk"), jobs);
   ExpectSameJobBatchEqualsLoneRun(Of("tessolk"), jobs[0]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, Batch, ::testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "dos" : "linux"); });
+INSTANTIATE_TEST_SUITE_P(Builds, Batch, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "dos" : "linux");
+});
 
 }  // namespace

@@ -12,7 +12,8 @@ void AddSnaSeeds(std::vector<Seed>& seeds) {
   seeds.push_back({"tessolk", "plain.sna", SnaBuilder().bytes()});
   // The stack at the top of memory, interrupt mode 2, every flag bit set.
   seeds.push_back({"tessolk", "top_im2.sna",
-                   SnaBuilder().Sp(0).InterruptMode(2).Byte(19, 0xFF).Byte(20, 0xFF).bytes(), false});
+                   SnaBuilder().Sp(0).InterruptMode(2).Byte(19, 0xFF).Byte(20, 0xFF).bytes(),
+                   false});
   // The lowest stack pointer that leaves room for the frame.
   seeds.push_back({"tessolk", "low_stack.sna", SnaBuilder().Sp(0x4019).bytes(), false});
 }

@@ -68,7 +68,9 @@ TEST(Examples, EverySampleConverts) {
     const char* program;
     const char* output_extension;
   };
-  const Kind kinds[] = {{".sna", "tessolk", ".scl"}, {".z80", "morvane", ".scl"}, {".tap", "quillet", ".trd"}};
+  const Kind kinds[] = {{".sna", "tessolk", ".scl"},
+                        {".z80", "morvane", ".scl"},
+                        {".tap", "quillet", ".trd"}};
   int converted = 0;
   for (const std::string& name : CommittedSamples()) {
     SCOPED_TRACE(name);
@@ -148,7 +150,8 @@ TEST(Readme, SessionsShowWhatTheProgramsPrint) {
     SCOPED_TRACE("README.md line " + std::to_string(s.line));
     TempDir dir;
     CopySamples(dir);
-    const RunResult r = RunProgram(zxtest::ProgramPath({s.program.c_str(), false}), s.args, dir.path());
+    const RunResult r =
+        RunProgram(zxtest::ProgramPath({s.program.c_str(), false}), s.args, dir.path());
     EXPECT_TRUE(r.out.empty() || r.err.empty()) << "both streams written: " << r.out << r.err;
     EXPECT_EQ(r.out + r.err, s.expected);
     ++runs[s.program];

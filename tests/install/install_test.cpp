@@ -42,7 +42,8 @@ const std::map<std::string, std::string> kUsage = {
 };
 
 // Every file under `root` (directories left out), as paths relative to it.
-void ListTree(const std::string& root, const std::string& relative, std::vector<std::string>& files) {
+void ListTree(const std::string& root, const std::string& relative,
+              std::vector<std::string>& files) {
   for (const std::string& name : zxtest::ListDir(root + relative)) {
     const std::string path = relative + "/" + name;
     struct stat st;
@@ -121,11 +122,16 @@ void CheckInstalledFiles(const std::string& root, const std::string& prefix) {
   }
   const std::string doc = root + prefix + "/share/doc/zx-trdos-tools/";
   const std::string copyright = Document(doc + "copyright");
-  EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
-  EXPECT_NE(copyright.find("\nCopyright: 2026 the zx-trdos-tools authors\nLicense: Expat\n"), std::string::npos);
+  EXPECT_EQ(copyright.rfind(
+                "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0),
+            0u);
+  EXPECT_NE(copyright.find("\nCopyright: 2026 the zx-trdos-tools authors\nLicense: Expat\n"),
+            std::string::npos);
   EXPECT_NE(copyright.find("\n Permission is hereby granted, free of charge,"), std::string::npos);
   const std::string changelog = Document(doc + (kCompressed ? "changelog.gz" : "changelog"));
-  EXPECT_EQ(changelog.rfind("zx-trdos-tools (1.0.0) unstable; urgency=medium\n\n  * First release", 0), 0u)
+  EXPECT_EQ(changelog.rfind("zx-trdos-tools (1.0.0) unstable; urgency=medium\n\n  * First release",
+                            0),
+            0u)
       << changelog;
 }
 
@@ -147,8 +153,8 @@ TEST(InstallRules, PutTheProgramsPagesAndReadmeUnderAnyPrefix) {
 // The package that cpack makes from the build, in `out`.
 std::string MakePackage(const TempDir& out) {
   const RunResult made = RunProgram(ZX_CPACK,
-                                    {"--config", std::string(ZX_BUILD_DIR) + "/CPackConfig.cmake", "-G",
-                                     "DEB", "-B", out.path()},
+                                    {"--config", std::string(ZX_BUILD_DIR) + "/CPackConfig.cmake",
+                                     "-G", "DEB", "-B", out.path()},
                                     out.path(), 240);
   EXPECT_EQ(made.status, 0) << Describe(made);
   std::vector<std::string> debs;
@@ -165,18 +171,21 @@ TEST(DebianPackage, InstallsTheProgramsAndPagesUnderUsr) {
   const std::string deb = MakePackage(out);
   ASSERT_NE(deb, "");
 
-  const RunResult fields = RunProgram(ZX_DPKG_DEB, {"--field", deb, "Package", "Architecture", "Depends",
-                                                    "Maintainer", "Section"},
-                                      out.path());
+  const RunResult fields =
+      RunProgram(ZX_DPKG_DEB,
+                 {"--field", deb, "Package", "Architecture", "Depends", "Maintainer", "Section"},
+                 out.path());
   ASSERT_EQ(fields.status, 0) << Describe(fields);
   EXPECT_NE(fields.out.find("Package: zx-trdos-tools\n"), std::string::npos) << fields.out;
-  EXPECT_NE(fields.out.find("Maintainer: zx-trdos-tools authors <maintainer@zx-trdos-tools.invalid>\n"),
+  EXPECT_NE(fields.out.find(
+                "Maintainer: zx-trdos-tools authors <maintainer@zx-trdos-tools.invalid>\n"),
             std::string::npos)
       << fields.out;
   EXPECT_NE(fields.out.find("Section: otherosfs\n"), std::string::npos) << fields.out;
   const std::size_t depends = fields.out.find("Depends: ");
   ASSERT_NE(depends, std::string::npos) << fields.out;
-  const std::string depends_line = fields.out.substr(depends, fields.out.find('\n', depends) - depends);
+  const std::string depends_line =
+      fields.out.substr(depends, fields.out.find('\n', depends) - depends);
   // The programs carry the C++ runtime inside; only the C library is shared.
   EXPECT_NE(depends_line.find("libc6"), std::string::npos) << depends_line;
 

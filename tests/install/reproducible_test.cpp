@@ -59,7 +59,8 @@ TEST(Reproducible, TwoBuildDirectoriesGiveTheSameProgramsAndPackage) {
   ASSERT_NO_FATAL_FAILURE(BuildAndPackage(first, {"-u", "SOURCE_DATE_EPOCH"}));
   ASSERT_NO_FATAL_FAILURE(BuildAndPackage(second, {"-u", "SOURCE_DATE_EPOCH"}));
 
-  for (const char* program : {"morvane", "tessolk", "quillet", "dos/morvane", "dos/tessolk", "dos/quillet"}) {
+  for (const char* program :
+       {"morvane", "tessolk", "quillet", "dos/morvane", "dos/tessolk", "dos/quillet"}) {
     SCOPED_TRACE(program);
     const zxtest::Bytes one = zxtest::ReadFile(first + "/bin/" + program);
     ASSERT_FALSE(one.empty());
@@ -76,7 +77,8 @@ TEST(Reproducible, TwoBuildDirectoriesGiveTheSameProgramsAndPackage) {
 
   // Every time inside the package is SOURCE_DATE_EPOCH when it is set.
   ASSERT_NO_FATAL_FAILURE(BuildAndPackage(second, {"SOURCE_DATE_EPOCH=1234567890"}));
-  const RunResult listed = RunProgram(ZX_ENV, {"TZ=UTC", ZX_DPKG_DEB, "--contents", Package(second)}, b.path());
+  const RunResult listed =
+      RunProgram(ZX_ENV, {"TZ=UTC", ZX_DPKG_DEB, "--contents", Package(second)}, b.path());
   ASSERT_EQ(listed.status, 0) << Describe(listed);
   std::size_t lines = 0;
   for (std::size_t at = 0; at < listed.out.size(); at = listed.out.find('\n', at) + 1) {

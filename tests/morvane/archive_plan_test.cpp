@@ -28,10 +28,14 @@ TEST(OutputPath, ReplacesOrAddsTheExtensionKeepingTheDirectory) {
   const struct {
     const char* in;
     const char* out;
-  } cases[] = {{"GAME.Z80", "GAME.scl"},       {"GAME", "GAME.scl"},
-               {"GAME.", "GAME.scl"},          {".Z80", ".Z80.scl"},
-               {"..\\GAME", "..scl"},          {"MY.GAME.Z80", "MY.GAME.scl"},
-               {"snaps/jet.z80", "snaps/jet.scl"}, {"C:\\SNAP\\GAME.Z80", "C:\\SNAP\\GAME.scl"},
+  } cases[] = {{"GAME.Z80", "GAME.scl"},
+               {"GAME", "GAME.scl"},
+               {"GAME.", "GAME.scl"},
+               {".Z80", ".Z80.scl"},
+               {"..\\GAME", "..scl"},
+               {"MY.GAME.Z80", "MY.GAME.scl"},
+               {"snaps/jet.z80", "snaps/jet.scl"},
+               {"C:\\SNAP\\GAME.Z80", "C:\\SNAP\\GAME.scl"},
                {"x.scl", "x.scl"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
@@ -66,7 +70,8 @@ Written Write(const Z80Builder& z, const std::vector<int>& loaded, const char* p
   Written w;
   w.files = morvane::CountMagicFiles(image, morvane::MagicForm(h));
   for (int i = 0; i < plan.chunk_count; ++i) {
-    w.archive.insert(w.archive.end(), plan.chunks[i].data, plan.chunks[i].data + plan.chunks[i].size);
+    w.archive.insert(w.archive.end(), plan.chunks[i].data,
+                     plan.chunks[i].data + plan.chunks[i].size);
   }
   const uint32_t sum = scl::AddToChecksum(0, w.archive.data(), w.archive.size());
   for (int i = 0; i < 4; ++i) w.archive.push_back(static_cast<uint8_t>(sum >> (8 * i)));
@@ -108,17 +113,32 @@ TEST(MagicSet, Form128WritesEachNonEmptyFurtherBankThenPaging) {
     std::size_t size;
     std::vector<std::string> names;
   } cases[] = {
-      {"bank 0 paged, five bank files", 0x10, {0, 1, 2, 3, 4, 5, 6, 7}, 131709,
+      {"bank 0 paged, five bank files",
+       0x10,
+       {0, 1, 2, 3, 4, 5, 6, 7},
+       131709,
        {"jet2    B", "jetX    C", "jetX1   C", "jetX3   C", "jetX4   C", "jetX6   C", "jetX7   C",
         "jetX8   C"}},
-      {"bank 2 paged, six bank files", 0x12, {0, 1, 2, 3, 4, 5, 6, 7}, 131709 + 14 + 16384,
+      {"bank 2 paged, six bank files",
+       0x12,
+       {0, 1, 2, 3, 4, 5, 6, 7},
+       131709 + 14 + 16384,
        {"jet2    B", "jetX    C", "jetX0   C", "jetX1   C", "jetX3   C", "jetX4   C", "jetX6   C",
         "jetX7   C", "jetX8   C"}},
-      {"bank 5 paged, some empty", 0x05, {2, 5, 1, 6}, 49449 + 2 * 14 + 2 * 16384 + 14 + 256,
+      {"bank 5 paged, some empty",
+       0x05,
+       {2, 5, 1, 6},
+       49449 + 2 * 14 + 2 * 16384 + 14 + 256,
        {"jet2    B", "jetX    C", "jetX1   C", "jetX6   C", "jetX8   C"}},
-      {"further banks all empty", 0x17, {2, 5, 7}, 49449 + 14 + 256,
+      {"further banks all empty",
+       0x17,
+       {2, 5, 7},
+       49449 + 14 + 256,
        {"jet2    B", "jetX    C", "jetX8   C"}},
-      {"bank 2 paged, further banks all empty", 0x1A, {2, 5}, 49719,
+      {"bank 2 paged, further banks all empty",
+       0x1A,
+       {2, 5},
+       49719,
        {"jet2    B", "jetX    C", "jetX8   C"}},
   };
   for (const auto& c : cases) {
@@ -140,9 +160,9 @@ TEST(MagicSet, BankFilesFollowThePageOrderAndEndWithPaging) {
   EXPECT_EQ(w.archive[8], 9);
   const zxtest::SclArchive parsed = zxtest::ParseScl(w.archive);
   ASSERT_TRUE(parsed.well_formed);
-  EXPECT_EQ(Names(w.archive),
-            (std::vector<std::string>{"JETPACMAB", "$JETPA  C", "$JETPA0 C", "$JETPA1 C", "$JETPA3 C",
-                                      "$JETPA4 C", "$JETPA6 C", "$JETPA7 C", "$JETPA8 C"}));
+  EXPECT_EQ(Names(w.archive), (std::vector<std::string>{"JETPACMAB", "$JETPA  C", "$JETPA0 C",
+                                                        "$JETPA1 C", "$JETPA3 C", "$JETPA4 C",
+                                                        "$JETPA6 C", "$JETPA7 C", "$JETPA8 C"}));
   const int order[] = {0, 1, 3, 4, 6, 7};
   for (int i = 0; i < 6; ++i) {
     const zxtest::SclFile& f = parsed.files[static_cast<std::size_t>(2 + i)];

@@ -86,40 +86,50 @@ void Play(ByteSource& in, const Bytes& data, const Case& c) {
 }
 
 const Case kCases[] = {
-    {"every byte by Get, then the end twice", 3 * kChunk + 100,
+    {"every byte by Get, then the end twice",
+     3 * kChunk + 100,
      {Get(3 * kChunk + 100, 0), Get(2, -1)}},
     {"data that ends on a chunk boundary", kChunk, {Get(kChunk, 0), Get(1, -1), Read(5, 0, 0)}},
     {"empty data", 0, {Get(1, -1), Unget(), Get(1, -1), Read(3, 0, 0)}},
-    {"Unget of a chunk's last byte", 2 * kChunk,
-     {Get(kChunk, 0), Unget(), Get(2, kChunk - 1)}},
-    {"Unget of a new chunk's first byte", 2 * kChunk,
+    {"Unget of a chunk's last byte", 2 * kChunk, {Get(kChunk, 0), Unget(), Get(2, kChunk - 1)}},
+    {"Unget of a new chunk's first byte",
+     2 * kChunk,
      {Get(kChunk + 1, 0), Unget(), Get(2, kChunk)}},
-    {"Unget of the first byte, then the second chunk", 2 * kChunk,
+    {"Unget of the first byte, then the second chunk",
+     2 * kChunk,
      {Get(1, 0), Unget(), Get(kChunk + 1, 0)}},
-    {"Unget of the data's last byte", kChunk + 1,
+    {"Unget of the data's last byte",
+     kChunk + 1,
      {Get(kChunk + 1, 0), Unget(), Get(1, kChunk), Get(1, -1)}},
-    {"Unget then Read over the boundary", 2 * kChunk,
+    {"Unget then Read over the boundary",
+     2 * kChunk,
      {Get(kChunk, 0), Unget(), Read(3, kChunk - 1, 3), Get(1, kChunk + 2)}},
     {"Unget then Skip", 2 * kChunk, {Get(kChunk, 0), Unget(), Skip(2), Get(1, kChunk + 1)}},
-    {"Skip to the boundary inside the chunk", 2 * kChunk,
+    {"Skip to the boundary inside the chunk",
+     2 * kChunk,
      {Get(1, 0), Skip(kChunk - 1), Get(2, kChunk)}},
-    {"Skip to one short of the boundary", 2 * kChunk,
+    {"Skip to one short of the boundary",
+     2 * kChunk,
      {Get(1, 0), Skip(kChunk - 2), Get(2, kChunk - 1)}},
     {"Skip over the boundary", 3 * kChunk, {Get(10, 0), Skip(5000), Get(3, 5010)}},
     {"Skip from the start, nothing held", 2 * kChunk, {Skip(kChunk), Get(2, kChunk)}},
-    {"Skip of a whole bank from a chunk's last byte", 6 * kChunk,
+    {"Skip of a whole bank from a chunk's last byte",
+     6 * kChunk,
      {Get(kChunk - 1, 0), Skip(16384), Get(2, kChunk - 1 + 16384)}},
     {"Skip of nothing", kChunk + 10, {Get(kChunk, 0), Skip(0), Get(2, kChunk)}},
     {"Skip past the end", 2 * kChunk, {Get(5, 0), Skip(3 * kChunk), Get(1, -1), Read(4, 0, 0)}},
     {"Skip to the very end", 2 * kChunk, {Get(5, 0), Skip(2 * kChunk - 5), Get(1, -1)}},
     {"Read inside the chunk", 2 * kChunk, {Get(1, 0), Read(100, 1, 100), Get(1, 101)}},
-    {"Read up to the boundary", 2 * kChunk,
+    {"Read up to the boundary",
+     2 * kChunk,
      {Get(1, 0), Read(kChunk - 1, 1, kChunk - 1), Get(1, kChunk)}},
     {"Read over the boundary", 3 * kChunk, {Get(4000, 0), Read(200, 4000, 200), Get(3, 4200)}},
-    {"Read of several chunks", 6 * kChunk,
+    {"Read of several chunks",
+     6 * kChunk,
      {Get(3, 0), Read(16384, 3, 16384), Get(kChunk + 1, 16387)}},
     {"Read past the end", kChunk + 50, {Get(kChunk, 0), Read(80, kChunk, 50), Get(1, -1)}},
-    {"Seek back and forth across chunks", 3 * kChunk,
+    {"Seek back and forth across chunks",
+     3 * kChunk,
      {Get(10, 0), Seek(kChunk - 1), Get(2, kChunk - 1), Unget(), Get(1, kChunk), Seek(3),
       Get(kChunk, 3), Seek(3 * kChunk - 1), Get(1, 3 * kChunk - 1), Get(1, -1), Seek(0),
       Get(1, 0)}},
@@ -148,20 +158,18 @@ TEST_P(ByteSources, MemoryAndFileGiveTheSameBytes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ByteSources, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p != '\0'; ++p) {
-                             const char ch = *p;
-                             if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
-                                 (ch >= '0' && ch <= '9')) {
-                               name += ch;
-                             } else if (!name.empty() && name.back() != '_') {
-                               name += '_';
-                             }
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, ByteSources, ::testing::ValuesIn(kCases), [](const auto& info) {
+  std::string name;
+  for (const char* p = info.param.name; *p != '\0'; ++p) {
+    const char ch = *p;
+    if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) {
+      name += ch;
+    } else if (!name.empty() && name.back() != '_') {
+      name += '_';
+    }
+  }
+  return name;
+});
 
 // A stream that cannot be read ends the data and says so; memory never fails.
 TEST(FileSource, UnreadableStreamEndsTheDataAndFails) {

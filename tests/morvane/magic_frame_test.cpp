@@ -66,7 +66,9 @@ TEST(MagicFrame, WordsLandBelowTheStackPointer) {
     EXPECT_EQ(r.status, morvane::PushStatus::kOk);
     EXPECT_EQ(r.sp, c.start);
     for (int k = 0; k < 26; ++k) {
-      EXPECT_EQ(Peek(image, static_cast<uint16_t>(c.start + k)), kFrame[static_cast<std::size_t>(k)]) << k;
+      EXPECT_EQ(Peek(image, static_cast<uint16_t>(c.start + k)),
+                kFrame[static_cast<std::size_t>(k)])
+          << k;
     }
     // The bytes just outside the frame are untouched.
     if (c.start != 0x4001) {

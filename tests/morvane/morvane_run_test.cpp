@@ -63,10 +63,12 @@ std::string Failure(bool dos, const std::string& message) {
 class MorvaneRun : public zxtest::ProgramRun {
  protected:
   // Standard error of a run that fails after `before`.
-  void ExpectFailure(const zxtest::RunResult& r, const std::string& before, const std::string& message) {
+  void ExpectFailure(const zxtest::RunResult& r, const std::string& before,
+                     const std::string& message) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(std::regex_match(r.err, std::regex(Quote(before) + Failure(GetParam().dos, message))))
+    EXPECT_TRUE(
+        std::regex_match(r.err, std::regex(Quote(before) + Failure(GetParam().dos, message))))
         << r.err;
   }
 };
@@ -98,7 +100,8 @@ TEST_P(MorvaneRun, UnrecognisedFormatsAreRefusedWithStatusZero) {
   const struct {
     const char* name;
     Bytes file;
-  } cases[] = {{"31 bytes, PC zero", Bytes(31, 0)}, {"2.01 of 55 bytes", cut},
+  } cases[] = {{"31 bytes, PC zero", Bytes(31, 0)},
+               {"2.01 of 55 bytes", cut},
                {"3.0 long header of 87 bytes", z300.header()},
                {"additional header 56", z300_56.Build48(true)}};
   for (const auto& c : cases) {
@@ -151,8 +154,8 @@ TEST_P(MorvaneRun, Version145ConvertsBesideTheInput) {
         RunIn({{"snaps/game.z80", z.Build145(compressed)}}, {"snaps/game.z80", "other.z80"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, std::string("Z80 V1.45 ") + (compressed ? "with compression " : "") + "detected\n" +
-                         Registers(z) + "\nFile snaps/game.scl creating ... done\n");
+    EXPECT_EQ(r.err, std::string("Z80 V1.45 ") + (compressed ? "with compression " : "") +
+                         "detected\n" + Registers(z) + "\nFile snaps/game.scl creating ... done\n");
     // DOS rules: '/' is no separator, so the names come from "snaps/game".
     const std::string base = GetParam().dos ? "snaps/game.scl" : "game.scl";
     EXPECT_EQ(r.Read("snaps/game.scl"),
@@ -190,11 +193,12 @@ TEST_P(MorvaneRun, Version201Speccy128WritesEveryBank) {
   for (int bank = 0; bank < 8; ++bank) {
     progress += "RAM page " + std::to_string(bank) + " reading and decompressing ... done\n";
   }
-  EXPECT_EQ(r.err, "Z80 V2.01 detected.\n" + Registers(z) + "\nSpeccy 128\nPort 7FFD = 13\n" + progress +
-                       "File jet.scl creating ... done\n");
+  EXPECT_EQ(r.err, "Z80 V2.01 detected.\n" + Registers(z) + "\nSpeccy 128\nPort 7FFD = 13\n" +
+                       progress + "File jet.scl creating ... done\n");
   const Bytes archive = Read("jet.scl");
   EXPECT_EQ(archive.size(), 131709u);
-  EXPECT_EQ(archive, zxtest::ModelArchive(z, true, zxtest::BanksOf(z, {0, 1, 2, 3, 4, 5, 6, 7}), "jet.scl"));
+  EXPECT_EQ(archive,
+            zxtest::ModelArchive(z, true, zxtest::BanksOf(z, {0, 1, 2, 3, 4, 5, 6, 7}), "jet.scl"));
 }
 
 // Without a bank file the set still carries its paging file: TR-DOS would
@@ -235,7 +239,8 @@ TEST_P(MorvaneRun, Speccy128WithEmptyFurtherBanksKeepsItsPagingFile) {
     Bytes sector(256, 0);
     sector[1] = port;
     EXPECT_EQ(paging.body, sector);
-    EXPECT_EQ(archive, zxtest::ModelArchive(z, true, zxtest::BanksOf(z, {2, 5, paged}), "empty.scl"));
+    EXPECT_EQ(archive,
+              zxtest::ModelArchive(z, true, zxtest::BanksOf(z, {2, 5, paged}), "empty.scl"));
   }
 }
 
@@ -248,7 +253,8 @@ TEST_P(MorvaneRun, PagedBankFiveKeepsAllSixFurtherBanks) {
   const Bytes archive = Read("pent.scl");
   EXPECT_EQ(archive.size(), 131709u + 14 + 16384);
   EXPECT_EQ(archive[8], 9);
-  EXPECT_EQ(archive, zxtest::ModelArchive(z, true, zxtest::BanksOf(z, {0, 1, 2, 3, 4, 5, 6, 7}), "pent.scl"));
+  EXPECT_EQ(archive, zxtest::ModelArchive(z, true, zxtest::BanksOf(z, {0, 1, 2, 3, 4, 5, 6, 7}),
+                                          "pent.scl"));
 }
 
 // Version 3.0 with an additional header of 55 bytes: the memory blocks
@@ -270,12 +276,20 @@ TEST_P(MorvaneRun, Version300WithTheLongHeaderConverts) {
     std::vector<int> banks;
     std::string tail;  // after the register block
   } cases[] = {
-      {"48K", z48, z48.Build48(true), false, {5, 1, 2},
+      {"48K",
+       z48,
+       z48.Build48(true),
+       false,
+       {5, 1, 2},
        "\nSpeccy 48\n"
        "RAM page 1 reading and decompressing ... done\n"
        "RAM page 2 reading and decompressing ... done\n"
        "RAM page 5 reading and decompressing ... done\n"},
-      {"Pentagon", pentagon, pentagon.Build128(false), true, {0, 1, 2, 3, 4, 5, 6, 7},
+      {"Pentagon",
+       pentagon,
+       pentagon.Build128(false),
+       true,
+       {0, 1, 2, 3, 4, 5, 6, 7},
        "\nPentagon (128K)\nPort 7FFD = 13\n" + progress},
   };
   for (const auto& c : cases) {
@@ -284,7 +298,8 @@ TEST_P(MorvaneRun, Version300WithTheLongHeaderConverts) {
     const auto r = RunIn({{"long.z80", c.file}}, {"long.z80"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Z80 V3.0 detected.\n" + Registers(c.z) + c.tail + "File long.scl creating ... done\n");
+    EXPECT_EQ(r.err, "Z80 V3.0 detected.\n" + Registers(c.z) + c.tail +
+                         "File long.scl creating ... done\n");
     EXPECT_EQ(r.Read("long.scl"),
               zxtest::ModelArchive(c.z, c.form128, zxtest::BanksOf(c.z, c.banks), "long.scl"));
   }
@@ -312,7 +327,7 @@ TEST_P(MorvaneRun, MemoryFailuresBreakTheProgressLine) {
   stored.resize(stored.size() - 1);
   Bytes overflow = z.header();
   for (uint8_t b : {0x01, 0x41, 0x04}) overflow.push_back(b);  // 16641 bytes for page 4 (bank 1)
-  overflow.resize(overflow.size() + 16641, 0x01);             // all literals: the 16385th overflows
+  overflow.resize(overflow.size() + 16641, 0x01);  // all literals: the 16385th overflows
   Bytes runcut = z.header();
   for (uint8_t b : {0x10, 0x00, 0x05, 0x01, 0xED, 0xED}) runcut.push_back(b);
   Z80Builder v1(Z80Version::k145);
@@ -326,16 +341,18 @@ TEST_P(MorvaneRun, MemoryFailuresBreakTheProgressLine) {
     const char* message;
   } cases[] = {
       {"stored block short", stored, head + "RAM page 5 reading ...", "Unexpected EOF"},
-      {"bank overflow", overflow, head + "RAM page 1 reading and decompressing ...", "Bank 1 overflow !"},
+      {"bank overflow", overflow, head + "RAM page 1 reading and decompressing ...",
+       "Bank 1 overflow !"},
       {"run cut", runcut, head + "RAM page 2 reading and decompressing ...", "Unexpected EOF"},
-      {"1.45 without end marker", nomarker, "Z80 V1.45 with compression detected\n" + Registers(v1) + "\n",
-       "Unexpected EOF"},
+      {"1.45 without end marker", nomarker,
+       "Z80 V1.45 with compression detected\n" + Registers(v1) + "\n", "Unexpected EOF"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto r = RunIn({{"m.z80", c.file}}, {"m.z80"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(std::regex_match(r.err, std::regex(Quote(c.before) + Failure(GetParam().dos, c.message))))
+    EXPECT_TRUE(
+        std::regex_match(r.err, std::regex(Quote(c.before) + Failure(GetParam().dos, c.message))))
         << r.err;
     EXPECT_EQ(r.Names(), std::vector<std::string>{"m.z80"});
   }
@@ -345,17 +362,20 @@ TEST_P(MorvaneRun, StackWithoutRoomIsRefusedBeforeTheArchive) {
   const struct {
     uint16_t sp;
     const char* message;
-  } cases[] = {{0x0001, "Ooops - stack pointer in ROM :-) ..."},
-               {0x4000, "Ooops - stack pointer in ROM :-) ..."},
-               {0x401A, "Sorry, but I cannot create magic file for this snapshot (lost space at the stack)"}};
+  } cases[] = {
+      {0x0001, "Ooops - stack pointer in ROM :-) ..."},
+      {0x4000, "Ooops - stack pointer in ROM :-) ..."},
+      {0x401A,
+       "Sorry, but I cannot create magic file for this snapshot (lost space at the stack)"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sp);
     Z80Builder z(Z80Version::k145);
     z.Sp(c.sp);
     const auto r = RunIn({{"s.z80", z.Build145(false)}}, {"s.z80"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(std::regex_match(
-        r.err, std::regex(Quote("Z80 V1.45 detected\n" + Registers(z) + "\n") + Failure(GetParam().dos, c.message))))
+    EXPECT_TRUE(
+        std::regex_match(r.err, std::regex(Quote("Z80 V1.45 detected\n" + Registers(z) + "\n") +
+                                           Failure(GetParam().dos, c.message))))
         << r.err;
     EXPECT_EQ(r.Names(), std::vector<std::string>{"s.z80"});
   }
@@ -400,7 +420,8 @@ TEST(MorvaneNaming, NamesFollowEachPlatformsBaseName) {
       {"only an extension", ".Z80", ".Z80.scl", ".Z80.scl", ".Z80.scl"},
       {"slash directory", "sub/jet.z80", "sub/jet.scl", "jet.scl", "sub/jet.scl"},
       {"drive prefix", "A:JET.Z80", "A:JET.scl", "A:JET.scl", "JET.scl"},
-      {"backslash path", "C:\\SNAP\\GAME.Z80", "C:\\SNAP\\GAME.scl", "C:\\SNAP\\GAME.scl", "GAME.scl"},
+      {"backslash path", "C:\\SNAP\\GAME.Z80", "C:\\SNAP\\GAME.scl", "C:\\SNAP\\GAME.scl",
+       "GAME.scl"},
       {"long name", "LONGFILENAME.Z80", "LONGFILENAME.scl", "LONGFILENAME.scl", "LONGFILENAME.scl"},
   };
   for (const auto& c : cases) {
@@ -409,8 +430,8 @@ TEST(MorvaneNaming, NamesFollowEachPlatformsBaseName) {
       Z80Builder z(Z80Version::k145);
       const auto r = zxtest::RunIn(Build{"morvane", dos}, {{c.input, z.Build145(true)}}, {c.input});
       EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(r.err, "Z80 V1.45 with compression detected\n" + Registers(z) + "\nFile " + c.output +
-                           " creating ... done\n");
+      EXPECT_EQ(r.err, "Z80 V1.45 with compression detected\n" + Registers(z) + "\nFile " +
+                           c.output + " creating ... done\n");
       EXPECT_EQ(r.Read(c.output), zxtest::ModelArchive(z, false, zxtest::BanksOf(z, {5, 1, 2}),
                                                        dos ? c.dos_base : c.linux_base));
     }

@@ -22,7 +22,6 @@ using zxtest::TempDir;
 using zxtest::Z80Builder;
 using zxtest::Z80Version;
 
-
 struct Source {
   const char* name;
   Bytes file;
@@ -41,11 +40,12 @@ Bytes Sna128(const Z80Builder& banks, uint8_t port) {
   out[19] = 0x04;  // interrupt byte: IFF2 set
   out[23] = 0x0D;  // SP 0xC00D, low byte first
   out[24] = 0xC0;
-  out[25] = 1;     // interrupt mode
-  out[26] = 2;     // border
+  out[25] = 1;  // interrupt mode
+  out[26] = 2;  // border
   const int paged = port & 7;
   for (int b : {5, 2, paged}) out.insert(out.end(), banks.Bank(b).begin(), banks.Bank(b).end());
-  for (uint8_t b : {uint8_t{0x34}, uint8_t{0x92}, port, uint8_t{0}}) out.push_back(b);  // PC, port, TR-DOS
+  for (uint8_t b : {uint8_t{0x34}, uint8_t{0x92}, port, uint8_t{0}})
+    out.push_back(b);  // PC, port, TR-DOS
   for (int b : {0, 1, 3, 4, 6, 7}) {
     if (b != paged) out.insert(out.end(), banks.Bank(b).begin(), banks.Bank(b).end());
   }
@@ -176,10 +176,12 @@ TEST_P(LibspectrumCrossCheck, OurZ80FilesReadAlike) {
 TEST_P(LibspectrumCrossCheck, FilesWrittenByLibspectrumReadAlike) {
   for (const Source& s : Sources()) {
     for (const char* option : {"-c", "-n"}) {
-      const std::string stem = std::string(s.name) + (option[1] == 'c' ? "_lib_packed" : "_lib_plain");
+      const std::string stem = std::string(s.name) +
+                               (option[1] == 'c' ? "_lib_packed" : "_lib_plain");
       SCOPED_TRACE(stem);
       zxtest::WriteFile(dir_.File(std::string(s.name) + ".z80"), s.file);
-      const auto r = zxtest::RunProgram(snapconv_, {option, std::string(s.name) + ".z80", stem + ".z80"},
+      const auto r = zxtest::RunProgram(snapconv_,
+                                        {option, std::string(s.name) + ".z80", stem + ".z80"},
                                         dir_.path());
       ASSERT_EQ(r.status, 0) << r.err;
       if (s.pentagon) {

@@ -101,9 +101,11 @@ TEST(Z80Report, MachineLinesByVersionAndType) {
       {"3.0 TS2068", 54, 128, 0xFF, 0xFF, 0, "TS2068"},
       {"3.0 type 255", 54, 255, 0xFF, 0xFF, 0xFF, "unknown type 255\nInterface I ROM paged"},
       {"3.0 long header Pentagon", 55, 9, 0xFF, 0xFF, 0, "Pentagon (128K)\nPort 7FFD = 17"},
-      {"3.0 long header +3 with notes", 55, 7, 0, 0, 0, "Speccy +3\n0-1FFF is RAM\n2000-3FFF is RAM\nPort 7FFD = 17"},
+      {"3.0 long header +3 with notes", 55, 7, 0, 0, 0,
+       "Speccy +3\n0-1FFF is RAM\n2000-3FFF is RAM\nPort 7FFD = 17"},
       {"3.0 longest report", 54, 6, 0, 0, 0xFF,
-       "Speccy 128 + M.G.T.\n0-1FFF is RAM\n2000-3FFF is RAM\nPort 7FFD = 17\nInterface I ROM paged"},
+       "Speccy 128 + M.G.T.\n0-1FFF is RAM\n2000-3FFF is RAM\nPort 7FFD = 17\nInterface I ROM "
+       "paged"},
   };
   for (const MachineCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -137,8 +139,8 @@ TEST(TextBuffer, TrimTrailingCutsBlanksAndControls) {
   const struct {
     const char* in;
     const char* out;
-  } cases[] = {{"line\n", "line"}, {"A \t\r\n", "A"}, {"   ", ""}, {"", ""},
-               {"x\xA0", "x\xA0"}, {"a b\x01\x1F", "a b"}};
+  } cases[] = {{"line\n", "line"}, {"A \t\r\n", "A"},  {"   ", ""},
+               {"", ""},           {"x\xA0", "x\xA0"}, {"a b\x01\x1F", "a b"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
     char text[16];

@@ -15,8 +15,8 @@
 
 namespace {
 
-using quillet::StagingRecord;
 using quillet::StagingList;
+using quillet::StagingRecord;
 using zxtest::Bytes;
 
 class ImageWriter : public ::testing::Test {
@@ -49,10 +49,12 @@ class ImageWriter : public ::testing::Test {
   // A failed write leaves the earlier image as it was and no other file
   // beside the staging files.
   void ExpectOldImageKept() {
-    EXPECT_EQ(zxtest::ReadFile(dir_.File("hand.trd")), Bytes({'o', 'l', 'd', ' ', 'i', 'm', 'a', 'g', 'e'}));
+    EXPECT_EQ(zxtest::ReadFile(dir_.File("hand.trd")),
+              Bytes({'o', 'l', 'd', ' ', 'i', 'm', 'a', 'g', 'e'}));
     std::vector<std::string> expected = {"hand.trd"};
     for (int k = 0; k < staging_.count; ++k) {
-      if (zxtest::FileExists(dir_.File(quillet::StagingName(k)))) expected.push_back(quillet::StagingName(k));
+      if (zxtest::FileExists(dir_.File(quillet::StagingName(k))))
+        expected.push_back(quillet::StagingName(k));
     }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(zxtest::ListDir(dir_.path()), expected);

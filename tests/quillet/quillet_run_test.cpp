@@ -223,7 +223,8 @@ TEST_P(QuilletRun, ExactlyFullDisk) {
   EXPECT_EQ(info.first_track, 160);
   EXPECT_EQ(info.files, 10);
   EXPECT_EQ(info.free, 0);
-  ExpectFile(image, 9, EntryBytes("last", 'C', 0x6000, 249 * 256, 249, 7, 144), Payload(249 * 256, 77), {});
+  ExpectFile(image, 9, EntryBytes("last", 'C', 0x6000, 249 * 256, 249, 7, 144),
+             Payload(249 * 256, 77), {});
 }
 
 TEST_P(QuilletRun, OneSectorTooManyStopsTheRun) {
@@ -242,7 +243,8 @@ TEST_P(QuilletRun, OneSectorTooManyStopsTheRun) {
 
 TEST_P(QuilletRun, PastTheCatalogueTapeFilesAreListedAndNamed) {
   Tape tape;
-  for (int i = 0; i < 130; ++i) tape.Code("f" + std::to_string(i), {static_cast<uint8_t>(i)}, static_cast<uint16_t>(i));
+  for (int i = 0; i < 130; ++i)
+    tape.Code("f" + std::to_string(i), {static_cast<uint8_t>(i)}, static_cast<uint16_t>(i));
   Put("many.tap", tape.bytes());
   auto r = Run({"many.tap"});
   EXPECT_EQ(r.status, 0);
@@ -271,11 +273,12 @@ TEST_P(QuilletRun, TapeFileOverTwoHundredFiftyFiveSectorsIsLeftOff) {
   auto r = Run({"big.tap"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 5);
-  EXPECT_EQ(r.err,
-            "Blok 'huge      ' z TAP souboru big.tap je na TR-DOS soubor prilis dlouhy (vic nez 255 "
-            "sektoru), bude ignorovan !\n"
-            "Blok 'bigprog   ' z TAP souboru big.tap je na TR-DOS soubor prilis dlouhy (vic nez 255 "
-            "sektoru), bude ignorovan !\n");
+  EXPECT_EQ(
+      r.err,
+      "Blok 'huge      ' z TAP souboru big.tap je na TR-DOS soubor prilis dlouhy (vic nez 255 "
+      "sektoru), bude ignorovan !\n"
+      "Blok 'bigprog   ' z TAP souboru big.tap je na TR-DOS soubor prilis dlouhy (vic nez 255 "
+      "sektoru), bude ignorovan !\n");
   const Bytes image = Read("big.trd");
   ExpectFile(image, 0, EntryBytes("before", 'C', 0x5000, 3, 1, 0, 1), {1, 2, 3}, {});
   ExpectFile(image, 1, EntryBytes("fits", 'C', 0x0200, 65280, 255, 1, 1), Payload(65280, 9), {});
@@ -286,25 +289,28 @@ TEST_P(QuilletRun, TapeFileOverTwoHundredFiftyFiveSectorsIsLeftOff) {
 
 TEST_P(QuilletRun, PairingWarningsAndMadeUpNames) {
   Tape tape;
-  tape.Add(TapData(Payload(6912, 1)))                  // screen01
-      .Add(TapHeader(3, "dropped", 9, 0, 0))           // replaced silently
+  tape.Add(TapData(Payload(6912, 1)))         // screen01
+      .Add(TapHeader(3, "dropped", 9, 0, 0))  // replaced silently
       .Add(TapHeader(0, "prog", 5, 0x8000, 5))
       .Add(TapData(Payload(5, 2)))
       .Add(TapHeader(3, "wrong", 100, 0x4000, 0))
-      .Add(TapData(Payload(99, 3)))                    // length warning
-      .Add(TapData(Payload(100, 4)))                   // code02
-      .Add(TapHeader(3, "orphan", 1, 0, 0));           // pending at the end
+      .Add(TapData(Payload(99, 3)))           // length warning
+      .Add(TapData(Payload(100, 4)))          // code02
+      .Add(TapHeader(3, "orphan", 1, 0, 0));  // pending at the end
   Put("pair.tap", tape.bytes());
   auto r = Run({"pair.tap"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "Code       screen01  ,  6912 byte(s), start address 0x4000\n"
-                   "Basic      prog      ,     5 byte(s)\n"
-                   "Code       code02    ,   100 byte(s), start address 0x0000\n");
-  EXPECT_EQ(r.err, "V TAP souboru pair.tap za hlavickou wrong      nasleduje blok s jinou delkou,\n"
-                   "nez deklaruje hlavicka ! Hlavicka i blok budou ignorovany !\n");
+  EXPECT_EQ(r.out,
+            "Code       screen01  ,  6912 byte(s), start address 0x4000\n"
+            "Basic      prog      ,     5 byte(s)\n"
+            "Code       code02    ,   100 byte(s), start address 0x0000\n");
+  EXPECT_EQ(r.err,
+            "V TAP souboru pair.tap za hlavickou wrong      nasleduje blok s jinou delkou,\n"
+            "nez deklaruje hlavicka ! Hlavicka i blok budou ignorovany !\n");
   const Bytes image = Read("pair.trd");
   ExpectFile(image, 0, EntryBytes("screen01", 'C', 0x4000, 6912, 27, 0, 1), Payload(6912, 1), {});
-  ExpectFile(image, 1, EntryBytes("prog", 'B', 5, 5, 1, 11, 2), Payload(5, 2), {0x80, 0xAA, 0x00, 0x80});
+  ExpectFile(image, 1, EntryBytes("prog", 'B', 5, 5, 1, 11, 2), Payload(5, 2),
+             {0x80, 0xAA, 0x00, 0x80});
   ExpectFile(image, 2, EntryBytes("code02", 'C', 0, 100, 1, 12, 2), Payload(100, 4), {});
   EXPECT_EQ(ReadTrdDiskInfo(image).files, 3);
 }
@@ -317,17 +323,21 @@ TEST_P(QuilletRun, TapeEndsAtAFaultOrACutAndTheRunGoesOn) {
   } cases[] = {
       {"format fault", RawBlock({0x42, 0x00}), ": flag byte 00h or FFh is expected !\n"},
       {"lone final byte", {0x07}, ""},
-      {"block cut short", [] {
+      {"block cut short",
+       [] {
          TapBytes t = TapData(Payload(30));
          t.resize(t.size() - 5);
          return t;
-       }(), ""},
-      {"cut after a header", [] {
+       }(),
+       ""},
+      {"cut after a header",
+       [] {
          TapBytes t = TapHeader(3, "late", 4, 0, 0);
          TapBytes d = TapData({0xFF, 0xFF, 0xFF, 0xFF});
          t.insert(t.end(), d.begin(), d.begin() + 4);
          return t;
-       }(), ""},
+       }(),
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -337,8 +347,9 @@ TEST_P(QuilletRun, TapeEndsAtAFaultOrACutAndTheRunGoesOn) {
         RunIn({{"bad.tap", tape.bytes()}, {"next.tap", Tape().Code("next", {1}, 1).bytes()}},
               {"bad.tap", "next.tap"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "Code       good      ,     3 byte(s), start address 0x7000\n"
-                     "Code       next      ,     1 byte(s), start address 0x0001\n");
+    EXPECT_EQ(r.out,
+              "Code       good      ,     3 byte(s), start address 0x7000\n"
+              "Code       next      ,     1 byte(s), start address 0x0001\n");
     EXPECT_EQ(r.err, c.err);
     const Bytes image = r.Read("bad.trd");
     ExpectFile(image, 0, EntryBytes("good", 'C', 0x7000, 3, 1, 0, 1), {9, 8, 7}, {});
@@ -415,8 +426,9 @@ TEST_P(QuilletRun, StagingFileThatCannotBeCreatedStopsTheRun) {
   Put("s.tap", Tape().Code("one", {1}, 1).Code("two", {2}, 2).Code("three", {3}, 3).bytes());
   auto r = Run({"s.tap"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Code       one       ,     1 byte(s), start address 0x0001\n"
-                   "Code       two       ,     1 byte(s), start address 0x0002\n");
+  EXPECT_EQ(r.out,
+            "Code       one       ,     1 byte(s), start address 0x0001\n"
+            "Code       two       ,     1 byte(s), start address 0x0002\n");
   EXPECT_EQ(r.err, "_ZX0001_.@@@: Is a directory\n");
   EXPECT_EQ(Files(), (std::vector<std::string>{"_ZX0001_.@@@", "s.tap"}));
 }
@@ -451,17 +463,18 @@ TEST_P(QuilletRun, StagingFilesStandDuringTheRunAndGoAfter) {
     staged1 = Read("_ZX0001_.@@@");
     fcntl(fd, F_SETFL, 0);
     uint8_t chunk[4096];
-    for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;) image.insert(image.end(), chunk, chunk + got);
+    for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;)
+      image.insert(image.end(), chunk, chunk + got);
     close(fd);
   });
   auto r = Run({"t.tap"});
   reader.join();
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(during, (std::vector<std::string>{"_ZX0000_.@@@", "_ZX0001_.@@@", "t.tap", "t.trd"}));
-  EXPECT_EQ(staged0, (Bytes{1, 0, 'p', 'r', 'o', 'g', ' ', ' ', ' ', ' ', ' ', ' ', 0, 0, 3, 0, 2,
-                            1, 4, 3, 5, 6, 7}));
-  EXPECT_EQ(staged1, (Bytes{1, 3, 'c', 'o', 'd', 'e', '0', '1', ' ', ' ', ' ', ' ', 0, 0, 1, 0,
-                            0, 0, 0, 0x80, 0xAB}));
+  EXPECT_EQ(staged0, (Bytes{1, 0, 'p', 'r', 'o', 'g', ' ', ' ', ' ', ' ', ' ', ' ',
+                            0, 0, 3,   0,   2,   1,   4,   3,   5,   6,   7}));
+  EXPECT_EQ(staged1, (Bytes{1,   3, 'c', 'o', 'd', 'e', '0', '1', ' ',  ' ', ' ',
+                            ' ', 0, 0,   1,   0,   0,   0,   0,   0x80, 0xAB}));
   ExpectFile(image, 1, EntryBytes("code01", 'C', 0, 1, 1, 1, 1), {0xAB}, {});
   EXPECT_EQ(Files(), (std::vector<std::string>{"t.tap", "t.trd"}));
 }

@@ -11,8 +11,7 @@ namespace zxtest {
 
 // A valid record; `name` is cut at 11 characters and zero padded.
 inline quillet::StagingRecord Record(uint8_t type, const char* name, uint16_t length,
-                                     uint16_t param1, uint16_t param2 = 0,
-                                     uint8_t array_name = 0) {
+                                     uint16_t param1, uint16_t param2 = 0, uint8_t array_name = 0) {
   quillet::StagingRecord r;
   r.valid = 1;
   r.type = type;

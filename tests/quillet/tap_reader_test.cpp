@@ -10,8 +10,8 @@
 
 namespace {
 
-using quillet::TapState;
 using quillet::TapFault;
+using quillet::TapState;
 using zxtest::CheckedBlock;
 using zxtest::Payload;
 using zxtest::RawBlock;
@@ -97,15 +97,18 @@ TEST(TapReader, ResultsAndFaultsInTheirOrder) {
       {"type 3 is the last known", WithByte(WithByte(header, 3, 3), 20, header[20]), 0,
        TapFault::kNone},
       {"type before checksum", bad_type_and_sum, -1, TapFault::kUnknownType},
-      {"header checksum", WithByte(header, 20, header[20] ^ 1), -1,
-       TapFault::kBadHeaderChecksum},
+      {"header checksum", WithByte(header, 20, header[20] ^ 1), -1, TapFault::kBadHeaderChecksum},
       {"data checksum", WithByte(cases_tail, 13, cases_tail[13] ^ 0x80), -1,
        TapFault::kBadDataChecksum},
       {"other flag with a good XOR", RawBlock(CheckedBlock(0x01, Payload(4))), -1,
        TapFault::kBadFlag},
-      {"length over the whole file, before the flag", {0x05, 0x00, 0x42, 0x00}, -1,
+      {"length over the whole file, before the flag",
+       {0x05, 0x00, 0x42, 0x00},
+       -1,
        TapFault::kBlockTooLong},
-      {"length of the whole file is allowed, cut short", {0x04, 0x00, 0xFF, 0xFF}, -1,
+      {"length of the whole file is allowed, cut short",
+       {0x04, 0x00, 0xFF, 0xFF},
+       -1,
        TapFault::kNone},
       {"data block cut short by the end", TapBytes(cases_tail.begin(), cases_tail.end() - 1), -1,
        TapFault::kNone},

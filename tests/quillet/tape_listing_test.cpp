@@ -20,7 +20,8 @@ TEST(Listing, LinesForEveryTypeByteExact) {
   } cases[] = {
       {"program with autostart", Record(0, "loader    ", 300, 10),
        "Basic      loader    ,   300 byte(s), start line 10\n"},
-      {"program at line 32767", Record(0, "p", 1, 32767), "Basic               p,     1 byte(s), start line 32767\n"},
+      {"program at line 32767", Record(0, "p", 1, 32767),
+       "Basic               p,     1 byte(s), start line 32767\n"},
       {"program without autostart", Record(0, "nostart   ", 65535, 32768),
        "Basic      nostart   , 65535 byte(s)\n"},
       {"number array", Record(1, "numbers   ", 50, 0, 0, 0x81),

@@ -33,13 +33,19 @@ std::string Steps(const std::vector<Event>& events) {
       tap.payload_length = e.length;
     }
     switch (quillet::PairBlock(pairing, e.result, tap)) {
-      case PairingStep::kWait: steps += "wait "; break;
+      case PairingStep::kWait:
+        steps += "wait ";
+        break;
       case PairingStep::kComplete:
         steps += std::string(tap.record.name[0] == 'h' ? "file " : "made-up ");
         tap.record.valid = 0;
         break;
-      case PairingStep::kLengthMismatch: steps += "mismatch "; break;
-      case PairingStep::kStop: steps += "stop "; break;
+      case PairingStep::kLengthMismatch:
+        steps += "mismatch ";
+        break;
+      case PairingStep::kStop:
+        steps += "stop ";
+        break;
     }
   }
   return steps;
@@ -71,8 +77,11 @@ TEST(MadeUpHeader, ScreenOrCodeWithOneCounter) {
     uint16_t payload;
     const char* name;
     uint16_t start;
-  } blocks[] = {{6912, "screen01  ", 0x4000}, {100, "code02    ", 0}, {6911, "code03    ", 0},
-                {0, "code04    ", 0}, {6912, "screen05  ", 0x4000}};
+  } blocks[] = {{6912, "screen01  ", 0x4000},
+                {100, "code02    ", 0},
+                {6911, "code03    ", 0},
+                {0, "code04    ", 0},
+                {6912, "screen05  ", 0x4000}};
   for (const auto& b : blocks) {
     SCOPED_TRACE(b.name);
     tap.payload_length = b.payload;
@@ -94,7 +103,9 @@ TEST(MadeUpHeader, PastFFTheNameTakesElevenCharacters) {
   const struct {
     uint16_t count_before;
     const char* shown;
-  } cases[] = {{0xFE, "codeFF    "}, {0xFF, "code100    "}, {0x0FFF, "code1000   "},
+  } cases[] = {{0xFE, "codeFF    "},
+               {0xFF, "code100    "},
+               {0x0FFF, "code1000   "},
                {0xFFFF, "code00    "}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);

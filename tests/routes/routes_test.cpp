@@ -125,7 +125,8 @@ void AppendTurbo(Bytes& tzx, const Bytes& tap_block) {
     tzx.push_back(static_cast<uint8_t>(w & 0xFF));
     tzx.push_back(static_cast<uint8_t>(w >> 8));
   }
-  for (unsigned b : {8u, 0xE8u, 0x03u, static_cast<unsigned>(n & 0xFF), static_cast<unsigned>(n >> 8), 0u}) {
+  for (unsigned b :
+       {8u, 0xE8u, 0x03u, static_cast<unsigned>(n & 0xFF), static_cast<unsigned>(n >> 8), 0u}) {
     tzx.push_back(static_cast<uint8_t>(b));
   }
   tzx.insert(tzx.end(), tap_block.begin() + 2, tap_block.end());
@@ -139,11 +140,13 @@ TEST_F(Routes, TzxConvertsAfterTapeconv) {
   const Bytes screen = zxtest::Payload(6912, 4);
   const Bytes code = zxtest::Payload(1000, 5);
   const Bytes headerless = zxtest::Payload(256, 6);
-  const std::vector<Bytes> blocks = {
-      zxtest::TapHeader(0, "loader", 300, 10, 300), zxtest::TapData(program),
-      zxtest::TapHeader(3, "screen", 6912, 0x4000, 0x8000), zxtest::TapData(screen),
-      zxtest::TapHeader(3, "game", 1000, 0x8000, 0x8000), zxtest::TapData(code),
-      zxtest::TapData(headerless)};
+  const std::vector<Bytes> blocks = {zxtest::TapHeader(0, "loader", 300, 10, 300),
+                                     zxtest::TapData(program),
+                                     zxtest::TapHeader(3, "screen", 6912, 0x4000, 0x8000),
+                                     zxtest::TapData(screen),
+                                     zxtest::TapHeader(3, "game", 1000, 0x8000, 0x8000),
+                                     zxtest::TapData(code),
+                                     zxtest::TapData(headerless)};
   Bytes tap;
   for (const Bytes& b : blocks) tap.insert(tap.end(), b.begin(), b.end());
 
@@ -160,7 +163,8 @@ TEST_F(Routes, TzxConvertsAfterTapeconv) {
     }
     if (i == 3) tzx.insert(tzx.end(), {0x20, 0xF4, 0x01});  // a pause of 500 ms
   }
-  tzx.insert(tzx.end(), {0x32, 8, 0, 1, 0x00, 5, 'g', 'a', 'm', 'e', '!'});  // archive info: a title
+  tzx.insert(tzx.end(),
+             {0x32, 8, 0, 1, 0x00, 5, 'g', 'a', 'm', 'e', '!'});  // archive info: a title
   zxtest::WriteFile(dir_.File("game.tzx"), tzx);
 
   const std::string listing =
@@ -173,7 +177,8 @@ TEST_F(Routes, TzxConvertsAfterTapeconv) {
     const auto refused = Run("quillet", dos, {"game.tzx"});
     EXPECT_EQ(refused.status, 0);
     EXPECT_EQ(refused.out, "");
-    EXPECT_NE(refused.err.find(": TAP block length is greater than size of TAP file !"), std::string::npos)
+    EXPECT_NE(refused.err.find(": TAP block length is greater than size of TAP file !"),
+              std::string::npos)
         << refused.err;
     EXPECT_FALSE(zxtest::FileExists(dir_.File("game.trd")));
   }
@@ -191,7 +196,8 @@ TEST_F(Routes, TzxConvertsAfterTapeconv) {
     ASSERT_EQ(image.size(), zxtest::kTrdImageSize);
     EXPECT_EQ(zxtest::ReadTrdDiskInfo(image).files, 4);
     // The screen, second on the disk, right after the program's two sectors.
-    EXPECT_EQ(Bytes(image.begin() + 16 * 1, image.begin() + 16 * 1 + 9), Bytes({'s', 'c', 'r', 'e', 'e', 'n', ' ', ' ', 'C'}));
+    EXPECT_EQ(Bytes(image.begin() + 16 * 1, image.begin() + 16 * 1 + 9),
+              Bytes({'s', 'c', 'r', 'e', 'e', 'n', ' ', ' ', 'C'}));
     EXPECT_TRUE(std::equal(screen.begin(), screen.end(), image.begin() + 4096 + 2 * 256));
   }
 }
@@ -216,7 +222,8 @@ TEST_F(Routes, SclArchivesGoOntoATrdWithScl2trd) {
       const Bytes scl = zxtest::ReadFile(dir_.File(std::string(stem) + ".scl"));
       const zxtest::SclArchive archive = zxtest::ParseScl(scl);
       ASSERT_TRUE(archive.well_formed);
-      const auto r = RunProgram(scl2trd_, {std::string(stem) + ".scl", std::string(stem) + ".trd"}, dir_.path());
+      const auto r = RunProgram(scl2trd_, {std::string(stem) + ".scl", std::string(stem) + ".trd"},
+                                dir_.path());
       ASSERT_EQ(r.status, 0) << r.err;
       const Bytes image = zxtest::ReadFile(dir_.File(std::string(stem) + ".trd"));
       ASSERT_EQ(image.size(), zxtest::kTrdImageSize);
@@ -228,7 +235,8 @@ TEST_F(Routes, SclArchivesGoOntoATrdWithScl2trd) {
         EXPECT_TRUE(std::equal(entry.bytes.begin(), entry.bytes.begin() + 14,
                                scl.begin() + 9 + 14 * static_cast<long>(k)));
         EXPECT_EQ(entry.offset(), 256u * next);
-        EXPECT_TRUE(std::equal(f.body.begin(), f.body.end(), image.begin() + 256 * static_cast<long>(next)));
+        EXPECT_TRUE(std::equal(f.body.begin(), f.body.end(),
+                               image.begin() + 256 * static_cast<long>(next)));
         next += f.sectors;
       }
       EXPECT_EQ(image[16 * archive.files.size()], 0);  // the end of the catalogue

@@ -28,11 +28,11 @@ class TempDir {
 };
 
 struct RunResult {
-  int status = -1;   // exit status, or -1 when the program did not exit
-  int signal = 0;    // the signal that ended it, 0 if none
+  int status = -1;  // exit status, or -1 when the program did not exit
+  int signal = 0;   // the signal that ended it, 0 if none
   bool timed_out = false;
-  std::string out;   // standard output
-  std::string err;   // standard error
+  std::string out;  // standard output
+  std::string err;  // standard error
 };
 
 // One of the two builds of a program.
@@ -92,8 +92,8 @@ std::vector<std::string> ListDir(const std::string& path);  // sorted names
 
 // Ends a test (or its SetUp) whose tools are missing: `what` names them and
 // their Debian packages. A failure, or a skip under ZX_ALLOW_MISSING_TOOLS=1.
-#define ZX_MISSING_TOOLS(what)                                                                \
-  do {                                                                                        \
+#define ZX_MISSING_TOOLS(what)                                                                 \
+  do {                                                                                         \
     if (zxtest::MissingToolsAllowed()) GTEST_SKIP() << (what) << ": ZX_ALLOW_MISSING_TOOLS=1"; \
     FAIL() << (what) << ": not installed (bash tools/run_tests.sh installs it)";               \
   } while (0)

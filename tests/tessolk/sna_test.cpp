@@ -35,7 +35,10 @@ TEST(SnaReport, IffTwoIsBitTwoOfTheInterruptByte) {
   const struct {
     uint8_t byte;
     const char* line;
-  } cases[] = {{0xFF, "IFF2   = 1"}, {0x04, "IFF2   = 1"}, {0x00, "IFF2   = 0"}, {0xFB, "IFF2   = 0"}};
+  } cases[] = {{0xFF, "IFF2   = 1"},
+               {0x04, "IFF2   = 1"},
+               {0x00, "IFF2   = 0"},
+               {0xFB, "IFF2   = 0"}};
   for (const auto& c : cases) {
     SnaBuilder sna;
     sna.Byte(19, c.byte);
@@ -48,8 +51,8 @@ TEST(SnaStackPointer, AcceptsZeroAndFrom4019Up) {
   const struct {
     uint16_t sp;
     bool accepted;
-  } cases[] = {{0, true},       {1, false},      {0x4000, false}, {0x4001, false},
-               {0x4018, false}, {0x4019, true},  {0x8000, true},  {0xFFFF, true}};
+  } cases[] = {{0, true},       {1, false},     {0x4000, false}, {0x4001, false},
+               {0x4018, false}, {0x4019, true}, {0x8000, true},  {0xFFFF, true}};
   for (const auto& c : cases) {
     EXPECT_EQ(tessolk::StackPointerAccepted(c.sp), c.accepted) << std::hex << c.sp;
   }
@@ -112,7 +115,7 @@ TEST(SnaOutputName, ReplacesTheLastExtensionInTheBaseName) {
     const char* input;
     const char* output;
   } cases[] = {{"GAME.SNA", "GAME.scl"}, {"/home/u/game.sna", "game.scl"}, {"game", "game.scl"},
-               {"a.b.sna", "a.b.scl"},   {"GAME.scl", "GAME.scl"},        {".sna", ".scl"}};
+               {"a.b.sna", "a.b.scl"},   {"GAME.scl", "GAME.scl"},         {".sna", ".scl"}};
   for (const auto& c : cases) {
     char out[256];
     ASSERT_TRUE(tessolk::MakeOutputName(c.input, out, sizeof out)) << c.input;

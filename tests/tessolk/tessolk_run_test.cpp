@@ -80,7 +80,8 @@ TEST_P(TessolkRun, InterruptModeByteNamesTheMagicFile) {
     ASSERT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("IM  = 2\n"), std::string::npos);
     const Bytes archive = r.Read("m.scl");
-    EXPECT_EQ(std::string(archive.begin() + 9, archive.begin() + 17), im == 2 ? "$@      " : "@       ");
+    EXPECT_EQ(std::string(archive.begin() + 9, archive.begin() + 17),
+              im == 2 ? "$@      " : "@       ");
     EXPECT_EQ(archive, ModelSnaArchive(sna));
   }
 }
@@ -145,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, TessolkRun,
 // Output names: the directory part is dropped by each platform's rules.
 struct NamingCase {
   const char* what;
-  const char* input;     // created under this name (with subdirectories)
+  const char* input;  // created under this name (with subdirectories)
   const char* linux_out;
   const char* dos_out;
 };
