@@ -14,17 +14,13 @@
 
 namespace {
 
+using zxtest::Describe;
 using zxtest::RunProgram;
 using zxtest::RunResult;
 using zxtest::TempDir;
 
-// Installing runs cmake, cpack and the formatters, not our programs under
-// test: no memory checker in front of them.
-class NoWrapper : public ::testing::Environment {
- public:
-  void SetUp() override { unsetenv("ZX_TEST_WRAPPER"); }
-};
-const auto* const kNoWrapper = ::testing::AddGlobalTestEnvironment(new NoWrapper);
+// cmake, cpack, dpkg-deb and the formatters run here: no memory checker.
+const void* const kNoWrapper = zxtest::RunToolsUnwrapped();
 
 std::vector<std::string> InstalledPrograms() {
   std::vector<std::string> names;
@@ -79,10 +75,6 @@ std::vector<std::string> ExpectedTree(const std::string& prefix) {
   }
   std::sort(files.begin(), files.end());
   return files;
-}
-
-std::string Describe(const RunResult& r) {
-  return "status " + std::to_string(r.status) + "\nout: " + r.out + "\nerr: " + r.err;
 }
 
 // The bytes of an installed document, uncompressed.

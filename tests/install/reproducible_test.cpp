@@ -11,20 +11,13 @@
 
 namespace {
 
+using zxtest::Describe;
 using zxtest::RunProgram;
 using zxtest::RunResult;
 using zxtest::TempDir;
 
-// cmake, cpack and dpkg-deb run here, not our programs: no memory checker.
-class NoWrapper : public ::testing::Environment {
- public:
-  void SetUp() override { unsetenv("ZX_TEST_WRAPPER"); }
-};
-const auto* const kNoWrapper = ::testing::AddGlobalTestEnvironment(new NoWrapper);
-
-std::string Describe(const RunResult& r) {
-  return "status " + std::to_string(r.status) + "\nout: " + r.out + "\nerr: " + r.err;
-}
+// cmake, cpack, dpkg-deb and the formatters run here: no memory checker.
+const void* const kNoWrapper = zxtest::RunToolsUnwrapped();
 
 // Configures and builds the programs (no tests) in `dir`, then packages
 // them there with the environment `env` ("NAME=value" entries).

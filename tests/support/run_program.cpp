@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -73,6 +74,19 @@ TempDir::~TempDir() { RemoveTree(path_); }
 std::string ProgramPath(const Build& build) {
   return std::string(ZX_TEST_BIN_DIR) + (build.dos ? "/dos/" : "/") + build.program;
 }
+
+std::string Describe(const RunResult& r) {
+  return "status " + std::to_string(r.status) + "\nout: " + r.out + "\nerr: " + r.err;
+}
+
+namespace {
+class NoWrapper : public ::testing::Environment {
+ public:
+  void SetUp() override { unsetenv("ZX_TEST_WRAPPER"); }
+};
+}  // namespace
+
+const void* RunToolsUnwrapped() { return ::testing::AddGlobalTestEnvironment(new NoWrapper); }
 
 std::string BuildName(const Build& build) {
   return std::string(build.program) + (build.dos ? "_dos" : "");

@@ -47,6 +47,14 @@ inline void PrintTo(const Build& build, std::ostream* os) {
 }
 std::string BuildName(const Build& build);  // "tessolk" or "tessolk_dos"
 
+// A run's status and both streams, for a failure message.
+std::string Describe(const RunResult& r);
+
+// Drops ZX_TEST_WRAPPER (the memory checker) for a test binary that runs the
+// build tools (cmake, cpack, dpkg-deb, the formatters), not our programs:
+//   const auto* const kNoWrapper = zxtest::RunToolsUnwrapped();
+const void* RunToolsUnwrapped();
+
 // Runs `program` with `args` in `cwd`. The environment variable
 // ZX_TEST_WRAPPER, when set, is a command put in front (e.g. valgrind).
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
