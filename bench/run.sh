@@ -24,14 +24,10 @@ z80_count=${2:-500}
 tap_count=${3:-200}
 rounds=${4:-3}
 
+# GNU time gives the peak memory; the benchmark installs nothing itself.
 if [ ! -x /usr/bin/time ]; then
-  # GNU time gives the peak memory; Debian package time.
-  if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
-    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends time >/dev/null
-  else
-    echo "bench: /usr/bin/time is missing (apt-get install time)" >&2
-    exit 1
-  fi
+  echo "bench: /usr/bin/time (GNU time) is missing; install it with: sudo apt-get install time" >&2
+  exit 1
 fi
 
 cmake -S . -B build >/dev/null

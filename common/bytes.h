@@ -7,9 +7,9 @@
 
 namespace zx {
 
-constexpr std::size_t kBankSize = 16384;      // one 16 KB RAM bank
-constexpr std::size_t kRam48Size = 49152;     // RAM 0x4000-0xFFFF
-constexpr std::size_t kSectorSize = 256;      // TR-DOS sector
+constexpr std::size_t kBankSize = 16384;   // one 16 KB RAM bank
+constexpr std::size_t kRam48Size = 49152;  // RAM 0x4000-0xFFFF
+constexpr std::size_t kSectorSize = 256;   // TR-DOS sector
 constexpr uint16_t kRamStart = 0x4000;
 
 inline uint16_t GetLe16(const uint8_t* bytes) {

@@ -47,7 +47,8 @@ void MemorySource::Unget(int) {
 
 std::size_t MemorySource::Read(uint8_t* out, std::size_t count) {
   const std::size_t n = count < size_ - position_ ? count : size_ - position_;
-  std::memcpy(out, bytes_ + position_, n);
+  // An empty source may hold no buffer at all: nothing to copy then.
+  if (n > 0) std::memcpy(out, bytes_ + position_, n);
   position_ += n;
   return n;
 }

@@ -12,26 +12,26 @@ StackStatus CheckStack(uint16_t sp) {
   return StackStatus::kOk;
 }
 
-scl::MagicFrame MakeFrame(const Snapshot& s) {
-  const uint8_t* h = s.header.data();
-  auto pair = [h](std::size_t high, std::size_t low) {
-    return static_cast<uint16_t>(h[high] << 8 | h[low]);
+scl::MagicFrame MakeFrame(const Z80Header& h) {
+  const uint8_t* b = h.bytes.data();
+  auto pair = [b](std::size_t high, std::size_t low) {
+    return static_cast<uint16_t>(b[high] << 8 | b[low]);
   };
   scl::MagicFrame frame{};
-  frame.pc = ProgramCounter(s);
+  frame.pc = ProgramCounter(h);
   frame.af = pair(kZ80A, kZ80F);
-  frame.bc = GetLe16(h + kZ80Bc);
-  frame.de = GetLe16(h + kZ80De);
-  frame.hl = GetLe16(h + kZ80Hl);
-  frame.ix = GetLe16(h + kZ80Ix);
-  frame.iy = GetLe16(h + kZ80Iy);
-  frame.bc_alt = GetLe16(h + kZ80BcAlt);
-  frame.de_alt = GetLe16(h + kZ80DeAlt);
-  frame.hl_alt = GetLe16(h + kZ80HlAlt);
+  frame.bc = GetLe16(b + kZ80Bc);
+  frame.de = GetLe16(b + kZ80De);
+  frame.hl = GetLe16(b + kZ80Hl);
+  frame.ix = GetLe16(b + kZ80Ix);
+  frame.iy = GetLe16(b + kZ80Iy);
+  frame.bc_alt = GetLe16(b + kZ80BcAlt);
+  frame.de_alt = GetLe16(b + kZ80DeAlt);
+  frame.hl_alt = GetLe16(b + kZ80HlAlt);
   frame.af_alt = pair(kZ80AAlt, kZ80FAlt);
-  frame.interrupt_state = h[kZ80Iff2] != 0 ? 0x04 : 0x00;
-  frame.i = h[kZ80I];
-  frame.r = h[kZ80R] & 0x7F;  // bit 7 of R is not restored
+  frame.interrupt_state = b[kZ80Iff2] != 0 ? 0x04 : 0x00;
+  frame.i = b[kZ80I];
+  frame.r = b[kZ80R] & 0x7F;  // bit 7 of R is not restored
   return frame;
 }
 

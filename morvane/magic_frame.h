@@ -23,7 +23,7 @@ enum class StackStatus {
 StackStatus CheckStack(uint16_t sp);
 
 // The registers of the snapshot as they go onto the stack.
-scl::MagicFrame MakeFrame(const Snapshot& s);
+scl::MagicFrame MakeFrame(const Z80Header& h);
 
 enum class PushStatus {
   kOk,

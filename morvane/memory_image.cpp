@@ -69,8 +69,8 @@ bool BankIsEmpty(const MemoryImage& image, int bank) {
   return true;
 }
 
-bool FormHasBank(const Snapshot& s, int bank) {
-  return bank == 1 || bank == 2 || bank == 5 || (CanMagic128(s) && IsBankNumber(bank));
+bool FormHasBank(const Z80Header& h, int bank) {
+  return bank == 1 || bank == 2 || bank == 5 || (CanMagic128(h) && IsBankNumber(bank));
 }
 
 std::array<int, kPageOrderSize> MakePageOrder(bool form128, uint8_t port_7ffd) {
@@ -180,14 +180,14 @@ ReadResult ReadMemoryBlocks(ByteSource& in, int32_t file_length, int32_t data_st
   // counted by their declared sizes, decide when no further block is read.
   int64_t counter = data_start;
   while (counter + 3 < file_length) {
-    uint8_t head[3];
-    for (uint8_t& b : head) {
+    uint8_t block_header[3];
+    for (uint8_t& b : block_header) {
       const int c = in.Get();
-      if (c < 0) return {ReadStatus::kHeaderCut, kNoBank};
+      if (c < 0) return {ReadStatus::kBlockHeaderCut, kNoBank};
       b = static_cast<uint8_t>(c);
     }
-    const uint16_t length = zx::GetLe16(head);
-    const int page = head[2];
+    const uint16_t length = zx::GetLe16(block_header);
+    const int page = block_header[2];
     const uint32_t size = length == kStoredBlock ? kBankSize : length;
     counter += 3 + static_cast<int64_t>(size);
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "common/free_deleter.h"
 #include "morvane/byte_source.h"
 #include "morvane/z80_header.h"
 
@@ -24,13 +25,9 @@ constexpr uint16_t kStoredBlock = 0xFFFF;  // block length of a bank stored as i
 constexpr int kFirstRamPage = 3;           // block page p holds bank p - 3
 constexpr int kLastRamPage = 10;
 
-struct FreeDeleter {
-  void operator()(uint8_t* p) const { std::free(p); }
-};
-
 struct MemoryImage {
   // BankTable: slot n owns RAM bank n, or nothing.
-  std::array<std::unique_ptr<uint8_t, FreeDeleter>, kBankCount> banks;
+  std::array<std::unique_ptr<uint8_t, zx::FreeDeleter>, kBankCount> banks;
   // PageOrder: entries 0-2 the windows, then the further banks in the order
   // they are written; kNoBank for none.
   std::array<int, kPageOrderSize> page_order;
@@ -47,7 +44,7 @@ bool BankIsEmpty(const MemoryImage& image, int bank);
 uint8_t* BankData(const MemoryImage& image, int bank);
 
 // Whether the snapshot's form gives bank `bank` a buffer.
-bool FormHasBank(const Snapshot& s, int bank);
+bool FormHasBank(const Z80Header& h, int bank);
 // PageOrder of the snapshot's form; `port_7ffd` picks the bank at 0xC000 in
 // the 128 KB form.
 std::array<int, kPageOrderSize> MakePageOrder(bool form128, uint8_t port_7ffd);
@@ -68,7 +65,7 @@ bool ReadPlain145(ByteSource& in, const MemoryImage& image);
 enum class ReadStatus {
   kOk,
   kEndOfFile,       // version 1.45 data ends before its end marker
-  kHeaderCut,       // a block header cut off by the end of the file
+  kBlockHeaderCut,  // a block header cut off by the end of the file
   kStoredBlockCut,  // a block stored as is shorter than 16384 bytes
   kRunCut,          // the file ends between a run's ED ED and its value
   kBankOverflow,    // a block would put more than 16384 bytes into its bank

@@ -6,10 +6,11 @@
 #include <cstring>
 
 #include "common/bytes.h"
+#include "common/output_file.h"
 #include "common/platform.h"
+#include "morvane/archive_plan.h"
 #include "morvane/byte_source.h"
 #include "morvane/magic_frame.h"
-#include "morvane/magic_writer.h"
 #include "morvane/memory_image.h"
 #include "morvane/z80_header.h"
 #include "morvane/z80_report.h"
@@ -23,8 +24,8 @@ using namespace morvane;
 struct Program {
   const char* input_name = nullptr;  // the first argument, not owned
   std::FILE* input = nullptr;
-  std::FILE* output = nullptr;
-  Snapshot snapshot;
+  zx::OutputFile output;  // the archive, until it stands under its name
+  Z80Header header;
   MemoryImage image;
   char* output_name = nullptr;
   char report[kReportBufferSize] = {};
@@ -56,8 +57,7 @@ void MessageLine(const char* format, ...) {
 void ReleaseAll() {
   if (g.input != nullptr) std::fclose(g.input);
   g.input = nullptr;
-  if (g.output != nullptr) std::fclose(g.output);
-  g.output = nullptr;
+  g.output.Discard();
   ReleaseBanks(g.image);
   std::free(g.output_name);
   g.output_name = nullptr;
@@ -85,7 +85,7 @@ void FatalError(int32_t line, const char* format, ...) {
   std::exit(1);
 }
 
-void PrintReport() { MessageLine("%s", BuildReport(g.snapshot, g.report)); }
+void PrintReport() { MessageLine("%s", BuildReport(g.header, g.report)); }
 
 // Opens and closes the progress line of each loaded memory block.
 class ProgressLines : public BlockObserver {
@@ -97,23 +97,23 @@ class ProgressLines : public BlockObserver {
 };
 
 void LoadMemoryImage() {
-  const Snapshot& s = g.snapshot;
+  const Z80Header& h = g.header;
   for (int bank = 0; bank < kBankCount; ++bank) {
-    if (FormHasBank(s, bank) && !AllocBank(g.image, bank)) FatalError(__LINE__, "Memory problem");
+    if (FormHasBank(h, bank) && !AllocBank(g.image, bank)) FatalError(__LINE__, "Memory problem");
   }
-  g.image.page_order = MakePageOrder(CanMagic128(s), s.header[kZ80Port7ffd]);
+  g.image.page_order = MakePageOrder(CanMagic128(h), h.bytes[kZ80Port7ffd]);
 
   FileSource in(g.input);
-  in.Seek(MemoryDataStart(s));
-  if (IsVersion145(s) && !IsCompressed145(s)) {
+  in.Seek(MemoryDataStart(h));
+  if (IsVersion145(h) && !IsCompressed145(h)) {
     if (!ReadPlain145(in, g.image)) FatalError(__LINE__, "Cannot read %s", g.input_name);
-  } else if (IsVersion145(s)) {
+  } else if (IsVersion145(h)) {
     const ReadStatus status = DecodeCompressed145(in, g.image);
     if (status == ReadStatus::kEndOfFile) FatalError(__LINE__, "Unexpected EOF");
   } else {
     ProgressLines progress;
-    const ReadResult r = ReadMemoryBlocks(in, s.file_length, MemoryDataStart(s), g.image, progress);
-    if (r.status == ReadStatus::kHeaderCut) FatalError(__LINE__, "Unexpected EOF");
+    const ReadResult r = ReadMemoryBlocks(in, h.file_length, MemoryDataStart(h), g.image, progress);
+    if (r.status == ReadStatus::kBlockHeaderCut) FatalError(__LINE__, "Unexpected EOF");
     if (r.status == ReadStatus::kStoredBlockCut) FatalError(__LINE__, "Unexpected EOF");
     if (r.status == ReadStatus::kRunCut) FatalError(__LINE__, "Unexpected EOF");
     if (r.status == ReadStatus::kBankOverflow) FatalError(__LINE__, "Bank %d overflow !", r.bank);
@@ -124,79 +124,73 @@ void LoadMemoryImage() {
   g.input = nullptr;
 }
 
-// Reopens the written archive for reading and appending and adds the sum of
-// all its bytes.
+// Reopens the written archive for reading and appending, adds the sum of
+// all its bytes and puts the archive under its name.
 void AppendChecksum() {
   const char* path = g.output_name;
-  g.output = std::freopen(path, "a+b", g.output);
-  if (g.output == nullptr) FatalError(__LINE__, "Cannot open %s", path);
-  std::rewind(g.output);
+  if (!g.output.Reopen("a+b")) FatalError(__LINE__, "Cannot open %s", path);
+  std::FILE* archive = g.output.stream();
+  std::rewind(archive);
   uint32_t sum = 0;
   uint8_t buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, g.output)) > 0;) {
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, archive)) > 0;) {
     sum = scl::AddToChecksum(sum, buffer, got);
   }
   // A read error while summing leaves no checksum that could be trusted.
-  if (std::ferror(g.output)) FatalError(__LINE__, "Cannot read %s", path);
+  if (std::ferror(archive)) FatalError(__LINE__, "Cannot read %s", path);
   uint8_t tail[scl::kChecksumSize];
   zx::PutLe32(tail, sum);
-  std::fseek(g.output, 0, SEEK_END);
-  const bool written = std::fwrite(tail, 1, sizeof tail, g.output) == sizeof tail;
-  const bool closed = std::fclose(g.output) == 0;
-  g.output = nullptr;
+  std::fseek(archive, 0, SEEK_END);
+  g.output.Write(tail, sizeof tail);
   // A failed write or close is a failure, not a truncated archive reported as done.
-  if (!written || !closed) FatalError(__LINE__, "Cannot write %s", path);
+  if (!g.output.Commit()) FatalError(__LINE__, "Cannot write %s", path);
 }
 
 void WriteMagicSet() {
-  const Snapshot& s = g.snapshot;
+  const Z80Header& h = g.header;
   g.output_name = static_cast<char*>(std::malloc(OutputPathSize(g.input_name)));
   if (g.output_name == nullptr) FatalError(__LINE__, "Memory problem");
   MakeOutputPath(g.input_name, g.output_name);
 
-  const uint16_t sp = StackPointer(s);
+  const uint16_t sp = StackPointer(h);
   const StackStatus stack = CheckStack(sp);
   if (stack == StackStatus::kInRom) FatalError(__LINE__, "Ooops - stack pointer in ROM :-) ...");
   if (stack == StackStatus::kNoRoom) {
     FatalError(__LINE__,
                "Sorry, but I cannot create magic file for this snapshot (lost space at the stack)");
   }
-  const PushResult pushed = PushFrame(g.image, sp, MakeFrame(s));
+  const PushResult pushed = PushFrame(g.image, sp, MakeFrame(h));
   if (pushed.status == PushStatus::kHighUnmapped) FatalError(__LINE__, "Internal error !");
   if (pushed.status == PushStatus::kLowUnmapped) FatalError(__LINE__, "Internal error !");
 
   static ArchivePlan plan;
-  PlanArchive(s, g.image, g.output_name, pushed.sp, plan);
+  PlanArchive(h, g.image, g.output_name, pushed.sp, plan);
 
   Message("File %s creating ...", g.output_name);
-  g.output = std::fopen(g.output_name, "w+b");
-  if (g.output == nullptr) FatalError(__LINE__, "Cannot open %s", g.output_name);
-  bool written = true;
-  for (int i = 0; i < plan.chunk_count && written; ++i) {
-    const Chunk& chunk = plan.chunks[i];
-    written = std::fwrite(chunk.data, 1, chunk.size, g.output) == chunk.size;
+  if (!g.output.Open(g.output_name, "w+b")) FatalError(__LINE__, "Cannot open %s", g.output_name);
+  for (int i = 0; i < plan.chunk_count; ++i) {
+    g.output.Write(plan.chunks[i].data, plan.chunks[i].size);
   }
-  written = written && std::fflush(g.output) == 0;
   // A failed write is a failure, not a truncated archive reported as done.
-  if (!written) FatalError(__LINE__, "Cannot write %s", g.output_name);
+  if (!g.output.Flush()) FatalError(__LINE__, "Cannot write %s", g.output_name);
   AppendChecksum();
   MessageLine(" done");
 }
 
 void ConvertSnapshot() {
-  const Snapshot& s = g.snapshot;
-  if (IsVersion145(s)) {
-    MessageLine("Z80 V1.45 %sdetected", IsCompressed145(s) ? "with compression " : "");
-  } else if (IsVersion201(s)) {
+  const Z80Header& h = g.header;
+  if (IsVersion145(h)) {
+    MessageLine("Z80 V1.45 %sdetected", IsCompressed145(h) ? "with compression " : "");
+  } else if (IsVersion201(h)) {
     MessageLine("Z80 V2.01 detected.");
-  } else if (IsVersion300(s)) {
+  } else if (IsVersion300(h)) {
     MessageLine("Z80 V3.0 detected.");
   } else {
     MessageLine("Unknown or non-standard Z80 snapshot format.");
     return;
   }
   PrintReport();
-  if (CanMagic48(s) || CanMagic128(s)) {
+  if (CanMagic48(h) || CanMagic128(h)) {
     LoadMemoryImage();
     WriteMagicSet();
     return;
@@ -214,16 +208,16 @@ int Run(int argc, char** argv) {
   g.input = std::fopen(g.input_name, "rb");
   if (g.input == nullptr) FatalError(__LINE__, "Cannot open %s", g.input_name);
 
-  g.snapshot.file_length = zx::FileLength(g.input);
-  if (g.snapshot.file_length < kMinFileLength) {
+  g.header.file_length = zx::FileLength(g.input);
+  if (g.header.file_length < kMinFileLength) {
     MessageLine("File %s is not a Z80 snapshot.", g.input_name);
     ReleaseAll();
     return 1;
   }
-  const std::size_t wanted = g.snapshot.file_length > static_cast<int32_t>(kHeaderSize)
-                                 ? kHeaderSize
-                                 : static_cast<std::size_t>(g.snapshot.file_length);
-  if (std::fread(g.snapshot.header.data(), 1, wanted, g.input) != wanted) {
+  const std::size_t wanted = g.header.file_length > static_cast<int32_t>(kHeaderReadSize)
+                                 ? kHeaderReadSize
+                                 : static_cast<std::size_t>(g.header.file_length);
+  if (std::fread(g.header.bytes.data(), 1, wanted, g.input) != wanted) {
     FatalError(__LINE__, "Cannot read %s", g.input_name);
   }
   ConvertSnapshot();

@@ -6,65 +6,117 @@ namespace morvane {
 
 namespace {
 
-bool HasExtraHeader(const Snapshot& s, uint8_t extra_length, int32_t data_start) {
-  return !IsVersion145(s) && s.file_length > data_start && s.header[kZ80ExtraLength + 1] == 0 &&
-         s.header[kZ80ExtraLength] == extra_length;
+// The hardware modes of each version, one row per machine.
+constexpr Machine kMachines201[] = {
+    {0, "Speccy 48", MagicSupport::k48, false},
+    {1, "Speccy 48 + IF 1", MagicSupport::k48, false},
+    {2, "SamRAM", MagicSupport::kNone, false},
+    {3, "Speccy 128", MagicSupport::k128, true},
+    {4, "Speccy 128 + IF 1", MagicSupport::k128, true},
+};
+
+constexpr Machine kMachines300[] = {
+    {0, "Speccy 48", MagicSupport::k48, false},
+    {1, "Speccy 48 + IF 1", MagicSupport::k48, false},
+    {2, "SamRAM", MagicSupport::kNone, false},
+    {3, "Speccy 48 + M.G.T.", MagicSupport::k48, false},
+    {4, "Speccy 128", MagicSupport::k128, true},
+    {5, "Speccy 128 + IF 1", MagicSupport::k128, true},
+    {6, "Speccy 128 + M.G.T.", MagicSupport::k128, true},
+    {7, "Speccy +3", MagicSupport::kNone, true},
+    {8, "Speccy +3", MagicSupport::kNone, true},
+    {9, "Pentagon (128K)", MagicSupport::k128, true},
+    {10, "Scorpion (256K)", MagicSupport::kNone, true},
+    {11, "Didaktik-Kompakt", MagicSupport::k48, false},
+    {12, "Spectrum +2", MagicSupport::k128, true},
+    {13, "Spectrum +2A", MagicSupport::kNone, true},
+    {14, "TC2048", MagicSupport::kNone, false},
+    {15, "TC2068", MagicSupport::kNone, false},
+    {128, "TS2068", MagicSupport::kNone, false},
+};
+
+template <std::size_t N>
+const Machine* Lookup(const Machine (&table)[N], uint8_t id) {
+  for (const Machine& m : table) {
+    if (m.id == id) return &m;
+  }
+  return nullptr;
+}
+
+bool HasExtraHeader(const Z80Header& h, uint8_t extra_length, int32_t data_start) {
+  return !IsVersion145(h) && h.file_length > data_start && h.bytes[kZ80ExtraLength + 1] == 0 &&
+         h.bytes[kZ80ExtraLength] == extra_length;
 }
 
 // Neither the Interface I ROM nor (version 3.0) the M.G.T. ROM is paged in.
-bool NoForeignRom(const Snapshot& s, bool version300) {
-  return s.header[kZ80If1Paged] != 0xFF && (!version300 || s.header[kZ80MgtPaged] != 0xFF);
+bool NoForeignRom(const Z80Header& h, bool version300) {
+  return h.bytes[kZ80If1Paged] != 0xFF && (!version300 || h.bytes[kZ80MgtPaged] != 0xFF);
 }
 
 }  // namespace
 
-bool IsVersion145(const Snapshot& s) {
-  return s.header[kZ80Pc145] != 0 || s.header[kZ80Pc145 + 1] != 0;
+bool IsVersion145(const Z80Header& h) {
+  return h.bytes[kZ80Pc145] != 0 || h.bytes[kZ80Pc145 + 1] != 0;
 }
 
-bool IsVersion201(const Snapshot& s) { return HasExtraHeader(s, kExtraLength201, kDataStart201); }
+bool IsVersion201(const Z80Header& h) { return HasExtraHeader(h, kExtraLength201, kDataStart201); }
 
-bool IsVersion300(const Snapshot& s) { return HasExtraHeader(s, kExtraLength300, kDataStart300); }
+bool IsVersion300(const Z80Header& h) {
+  return HasExtraHeader(h, kExtraLength300, kDataStart300) ||
+         HasExtraHeader(h, kExtraLength300Long, kDataStart300Long);
+}
 
-bool IsSamRomIn(const Snapshot& s) { return (s.header[kZ80Flags] & 0x10) != 0; }
+bool IsSamRomIn(const Z80Header& h) { return (h.bytes[kZ80Flags] & 0x10) != 0; }
 
-bool IsCompressed145(const Snapshot& s) { return (s.header[kZ80Flags] & 0x20) != 0; }
+bool IsCompressed145(const Z80Header& h) { return (h.bytes[kZ80Flags] & 0x20) != 0; }
 
-bool CanMagic48(const Snapshot& s) {
-  const uint8_t mode = s.header[kZ80Hardware];
-  if (IsVersion145(s)) return !IsSamRomIn(s);
-  if (IsVersion201(s)) return NoForeignRom(s, false) && (mode == 0 || mode == 1);
-  if (IsVersion300(s)) {
-    return NoForeignRom(s, true) && (mode == 0 || mode == 1 || mode == 3 || mode == 11);
+const Machine* FindMachine(const Z80Header& h) {
+  if (IsVersion145(h)) return nullptr;
+  const uint8_t id = h.bytes[kZ80Hardware];
+  if (IsVersion201(h)) return Lookup(kMachines201, id);
+  if (IsVersion300(h)) return Lookup(kMachines300, id);
+  return nullptr;
+}
+
+bool ShowsPort7ffd(const Z80Header& h) {
+  if (const Machine* m = FindMachine(h)) return m->has_port_7ffd;
+  // An id that version 2.01 leaves undefined shows the port line as the
+  // version 3.0 machine of that id would.
+  if (IsVersion201(h)) {
+    const Machine* m = Lookup(kMachines300, h.bytes[kZ80Hardware]);
+    return m != nullptr && m->has_port_7ffd;
   }
   return false;
 }
 
-bool CanMagic128(const Snapshot& s) {
-  const uint8_t mode = s.header[kZ80Hardware];
-  if (IsVersion145(s)) return false;
-  if (IsVersion201(s)) return NoForeignRom(s, false) && (mode == 3 || mode == 4);
-  if (IsVersion300(s)) {
-    return NoForeignRom(s, true) &&
-           (mode == 4 || mode == 5 || mode == 6 || mode == 9 || mode == 12);
-  }
-  return false;
+bool CanMagic48(const Z80Header& h) {
+  if (IsVersion145(h)) return !IsSamRomIn(h);
+  const Machine* m = FindMachine(h);
+  return m != nullptr && m->support == MagicSupport::k48 && NoForeignRom(h, IsVersion300(h));
 }
 
-scl::Form MagicForm(const Snapshot& s) { return CanMagic128(s) ? scl::Form::k128 : scl::Form::k48; }
-
-bool IsInterruptMode2(const Snapshot& s) { return (s.header[kZ80Mode] & 3) == 2; }
-
-int32_t MemoryDataStart(const Snapshot& s) {
-  if (IsVersion145(s)) return kDataStart145;
-  return IsVersion300(s) ? kDataStart300 : kDataStart201;
+bool CanMagic128(const Z80Header& h) {
+  const Machine* m = FindMachine(h);
+  return m != nullptr && m->support == MagicSupport::k128 && NoForeignRom(h, IsVersion300(h));
 }
 
-uint16_t ProgramCounter(const Snapshot& s) {
-  const bool extended = IsVersion201(s) || IsVersion300(s);
-  return zx::GetLe16(s.header.data() + (extended ? kZ80Pc : kZ80Pc145));
+scl::Form MagicForm(const Z80Header& h) {
+  return CanMagic128(h) ? scl::Form::k128 : scl::Form::k48;
 }
 
-uint16_t StackPointer(const Snapshot& s) { return zx::GetLe16(s.header.data() + kZ80Sp); }
+bool IsInterruptMode2(const Z80Header& h) { return (h.bytes[kZ80Mode] & 3) == 2; }
+
+int32_t MemoryDataStart(const Z80Header& h) {
+  if (IsVersion145(h)) return kDataStart145;
+  if (!IsVersion300(h)) return kDataStart201;
+  return h.bytes[kZ80ExtraLength] == kExtraLength300Long ? kDataStart300Long : kDataStart300;
+}
+
+uint16_t ProgramCounter(const Z80Header& h) {
+  const bool extended = IsVersion201(h) || IsVersion300(h);
+  return zx::GetLe16(h.bytes.data() + (extended ? kZ80Pc : kZ80Pc145));
+}
+
+uint16_t StackPointer(const Z80Header& h) { return zx::GetLe16(h.bytes.data() + kZ80Sp); }
 
 }  // namespace morvane

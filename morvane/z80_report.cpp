@@ -9,50 +9,16 @@ namespace morvane {
 namespace {
 
 // A register pair with the high byte at `high` and the low byte at `low`.
-unsigned Pair(const Snapshot& s, std::size_t high, std::size_t low) {
-  return static_cast<unsigned>(s.header[high] * 256 + s.header[low]);
-}
-
-const char* MachineName201(int type) {
-  switch (type) {
-    case 0: return "Speccy 48";
-    case 1: return "Speccy 48 + IF 1";
-    case 2: return "SamRAM";
-    case 3: return "Speccy 128";
-    case 4: return "Speccy 128 + IF 1";
-    default: return nullptr;
-  }
-}
-
-const char* MachineName300(int type) {
-  switch (type) {
-    case 0: return "Speccy 48";
-    case 1: return "Speccy 48 + IF 1";
-    case 2: return "SamRAM";
-    case 3: return "Speccy 48 + M.G.T.";
-    case 4: return "Speccy 128";
-    case 5: return "Speccy 128 + IF 1";
-    case 6: return "Speccy 128 + M.G.T.";
-    case 7:
-    case 8: return "Speccy +3";
-    case 9: return "Pentagon (128K)";
-    case 10: return "Scorpion (256K)";
-    case 11: return "Didaktik-Kompakt";
-    case 12: return "Spectrum +2";
-    case 13: return "Spectrum +2A";
-    case 14: return "TC2048";
-    case 15: return "TC2068";
-    case 128: return "TS2068";
-    default: return nullptr;
-  }
+unsigned Pair(const Z80Header& h, std::size_t high, std::size_t low) {
+  return static_cast<unsigned>(h.bytes[high] * 256 + h.bytes[low]);
 }
 
 }  // namespace
 
-char* BuildReport(const Snapshot& s, char* buffer) {
-  const auto& h = s.header;
-  const bool extended = IsVersion201(s) || IsVersion300(s);
-  const unsigned pc = extended ? Pair(s, kZ80Pc + 1, kZ80Pc) : Pair(s, kZ80Pc145 + 1, kZ80Pc145);
+char* BuildReport(const Z80Header& h, char* buffer) {
+  const auto& b = h.bytes;
+  const bool extended = IsVersion201(h) || IsVersion300(h);
+  const unsigned pc = extended ? Pair(h, kZ80Pc + 1, kZ80Pc) : Pair(h, kZ80Pc145 + 1, kZ80Pc145);
   std::snprintf(buffer, kReportBufferSize,
                 "AF  = %04X    AF' = %04X\n"
                 "BC  = %04X    BC' = %04X\n"
@@ -63,37 +29,31 @@ char* BuildReport(const Snapshot& s, char* buffer) {
                 "I   = %02X      R   = %02X\n"
                 "IFF1= %02X      IFF2= %02X\n"
                 "IM  = %02X\n",
-                Pair(s, kZ80A, kZ80F), Pair(s, kZ80AAlt, kZ80FAlt),
-                Pair(s, kZ80Bc + 1, kZ80Bc), Pair(s, kZ80BcAlt + 1, kZ80BcAlt),
-                Pair(s, kZ80De + 1, kZ80De), Pair(s, kZ80DeAlt + 1, kZ80DeAlt),
-                Pair(s, kZ80Hl + 1, kZ80Hl), Pair(s, kZ80HlAlt + 1, kZ80HlAlt),
-                Pair(s, kZ80Ix + 1, kZ80Ix), Pair(s, kZ80Sp + 1, kZ80Sp),
-                Pair(s, kZ80Iy + 1, kZ80Iy), pc, h[kZ80I], h[kZ80R] & 0x7Fu, h[kZ80Iff1],
-                h[kZ80Iff2], h[kZ80Mode] & 3u);
+                Pair(h, kZ80A, kZ80F), Pair(h, kZ80AAlt, kZ80FAlt), Pair(h, kZ80Bc + 1, kZ80Bc),
+                Pair(h, kZ80BcAlt + 1, kZ80BcAlt), Pair(h, kZ80De + 1, kZ80De),
+                Pair(h, kZ80DeAlt + 1, kZ80DeAlt), Pair(h, kZ80Hl + 1, kZ80Hl),
+                Pair(h, kZ80HlAlt + 1, kZ80HlAlt), Pair(h, kZ80Ix + 1, kZ80Ix),
+                Pair(h, kZ80Sp + 1, kZ80Sp), Pair(h, kZ80Iy + 1, kZ80Iy), pc, b[kZ80I],
+                b[kZ80R] & 0x7Fu, b[kZ80Iff1], b[kZ80Iff2], b[kZ80Mode] & 3u);
 
-  if (IsVersion145(s) && IsSamRomIn(s)) {
+  if (IsVersion145(h) && IsSamRomIn(h)) {
     return AppendFormat(buffer, kReportBufferSize, "Basic SamROM switched in");
   }
   if (extended) {
-    int type = h[kZ80Hardware];
-    const char* name = IsVersion201(s) ? MachineName201(type) : MachineName300(type);
-    if (name != nullptr) {
-      AppendFormat(buffer, kReportBufferSize, "%s", name);
+    if (const Machine* machine = FindMachine(h)) {
+      AppendFormat(buffer, kReportBufferSize, "%s", machine->name);
     } else {
-      AppendFormat(buffer, kReportBufferSize, "unknown type %d", type);
+      AppendFormat(buffer, kReportBufferSize, "unknown type %d", b[kZ80Hardware]);
     }
-    // Version 2.01 numbers the plain 128 K one below version 3.0.
-    if (IsVersion201(s) && type == 3) type = 4;
-
-    if (IsVersion300(s)) {
-      if (h[kZ80Rom0] == 0) AppendFormat(buffer, kReportBufferSize, "\n0-1FFF is RAM");
-      if (h[kZ80Rom1] == 0) AppendFormat(buffer, kReportBufferSize, "\n2000-3FFF is RAM");
+    if (IsVersion300(h)) {
+      if (b[kZ80Rom0] == 0) AppendFormat(buffer, kReportBufferSize, "\n0-1FFF is RAM");
+      if (b[kZ80Rom1] == 0) AppendFormat(buffer, kReportBufferSize, "\n2000-3FFF is RAM");
     }
     AppendFormat(buffer, kReportBufferSize, "\n");
-    if (type >= 4 && type <= 13 && type != 11) {
-      AppendFormat(buffer, kReportBufferSize, "Port 7FFD = %02X\n", h[kZ80Port7ffd]);
+    if (ShowsPort7ffd(h)) {
+      AppendFormat(buffer, kReportBufferSize, "Port 7FFD = %02X\n", b[kZ80Port7ffd]);
     }
-    if (h[kZ80If1Paged] == 0xFF) AppendFormat(buffer, kReportBufferSize, "Interface I ROM paged");
+    if (b[kZ80If1Paged] == 0xFF) AppendFormat(buffer, kReportBufferSize, "Interface I ROM paged");
   }
   return TrimTrailing(buffer);
 }

@@ -13,7 +13,7 @@ constexpr std::size_t kReportBufferSize = 1024;  // the longest report is 292
 
 // Builds the report of a recognised snapshot in `buffer` (kReportBufferSize
 // bytes), replacing its content; returns `buffer`. The text holds no '%'.
-char* BuildReport(const Snapshot& s, char* buffer);
+char* BuildReport(const Z80Header& h, char* buffer);
 
 }  // namespace morvane
 

@@ -4,12 +4,15 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include "common/fresh_file.h"
+#include "common/bytes.h"
+#include "common/output_file.h"
 #include "common/platform.h"
 #include "quillet/messages.h"
 #include "quillet/tap_reader.h"
-#include "quillet/tape_files.h"
+#include "quillet/tape_listing.h"
+#include "quillet/tape_pairing.h"
 #include "quillet/trd_image.h"
 
 namespace quillet {
@@ -22,72 +25,109 @@ void Warn(const std::string& text) {
   std::fputs(text.c_str(), stderr);
 }
 
-// Reads exactly `count` bytes; false with errno set otherwise (EIO when the
-// file simply ended early).
-bool ReadExactly(std::FILE* in, uint8_t* to, std::size_t count) {
-  if (count == 0) return true;
-  errno = 0;
-  if (std::fread(to, 1, count, in) == count) return true;
-  if (!std::ferror(in) || errno == 0) errno = EIO;
-  return false;
-}
-
-// A file being written: every write and the close are checked; the first
-// failure is kept with its errno and every later write is skipped.
-class OutputStream {
+// A staging file open for reading, closed with the object.
+class StagedFile {
  public:
-  explicit OutputStream(std::FILE* out) : out_(out) {}
-  void Write(const uint8_t* bytes, std::size_t count) {
-    if (failed_ || count == 0) return;
-    if (std::fwrite(bytes, 1, count, out_) != count) Fail();
+  StagedFile() = default;
+  ~StagedFile() {
+    if (stream_ == nullptr) return;
+    const int error = errno;
+    std::fclose(stream_);
+    errno = error;
   }
-  // Closes the stream; false (errno set) when anything failed.
-  bool Close() {
-    if (!failed_ && std::fflush(out_) != 0) Fail();
-    if (std::fclose(out_) != 0 && !failed_) Fail();
-    errno = error_;
-    return !failed_;
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+
+  // Opens the file and reads its record; false with errno set.
+  bool Open(const char* name) {
+    stream_ = std::fopen(name, "rb");
+    if (stream_ == nullptr) return false;
+    uint8_t head[kStagingRecordSize];
+    if (!Read(head, sizeof head)) return false;
+    record_ = DecodeStagingRecord(head);
+    return true;
   }
-  bool failed() const { return failed_; }
+
+  // Reads exactly `count` bytes; false with errno set otherwise (EIO when
+  // the file simply ended early).
+  bool Read(uint8_t* to, std::size_t count) {
+    if (count == 0) return true;
+    errno = 0;
+    if (std::fread(to, 1, count, stream_) == count) return true;
+    if (!std::ferror(stream_) || errno == 0) errno = EIO;
+    return false;
+  }
+
+  const StagingRecord& record() const { return record_; }
 
  private:
-  void Fail() {
-    failed_ = true;
-    error_ = errno != 0 ? errno : EIO;
-  }
-  std::FILE* out_;
-  bool failed_ = false;
-  int error_ = 0;
+  std::FILE* stream_ = nullptr;
+  StagingRecord record_;
 };
 
-// Opens staging file k and reads its record; false after the system error
-// report naming it.
-bool OpenStaged(const TapContext& context, int k, uint8_t* work, std::FILE** in,
-                StagingRecord* record) {
-  const char* name = context.staging_names[k];
-  *in = std::fopen(name, "rb");
-  if (*in == nullptr) {
-    zx::ReportSystemError(name);
+// Reads the records of the staging files and plans the disk; false after
+// the report. A file left off is reported before a staging file that
+// cannot be read after it, as the files come in that order.
+bool PlanImage(const char* tap_name, const StagingList& staging, DiskPlan* plan) {
+  std::vector<StagingRecord> records;
+  int unread = -1;
+  int error = 0;
+  for (int k = 0; k < staging.count; ++k) {
+    StagedFile file;
+    if (!file.Open(staging.names[k])) {
+      unread = k;
+      error = errno;
+      break;
+    }
+    records.push_back(file.record());
+  }
+  *plan = PlanDisk(records);
+  if (plan->left_off >= 0) {
+    Warn(FormatLeftOff(plan->reason, tap_name, records[plan->left_off]));
     return false;
   }
-  if (!ReadExactly(*in, work, kStagingRecordSize)) {
-    zx::ReportSystemError(name);
-    std::fclose(*in);
+  if (unread >= 0) {
+    errno = error;
+    zx::ReportSystemError(staging.names[unread]);
     return false;
   }
-  *record = DecodeStagingRecord(work);
   return true;
 }
 
-enum class Refusal { kNone, kCatalogueFull, kTooLong };
+// The data of the planned files, each completed to its last sector; false
+// after the report. Every staging file is opened again, one at a time.
+bool WriteFileData(zx::OutputFile& image, const StagingList& staging, const DiskPlan& plan,
+                   uint8_t* work) {
+  std::size_t next = 0;
+  for (int k = 0; k < staging.count && !image.failed(); ++k) {
+    StagedFile file;
+    if (!file.Open(staging.names[k])) {
+      zx::ReportSystemError(staging.names[k]);
+      return false;
+    }
+    if (next == plan.files.size() || plan.files[next].staged != k) continue;
+    const PlannedFile& planned = plan.files[next++];
+    const StagingRecord& record = planned.record;
+    if (planned.sectors == 0) continue;
+    if (!file.Read(work, record.length)) {
+      zx::ReportSystemError(staging.names[k]);
+      return false;
+    }
+    const std::size_t size = planned.sectors * zx::kSectorSize;
+    FillLastSector(record, size - record.length, work + record.length);
+    image.Write(work, size);
+  }
+  return true;
+}
 
-// Why a complete tape file stays off the disk. The catalogue's limit is
-// looked at before the file's own length. A file of more than 255 sectors
-// has no correct catalogue entry, so it is refused alike on both builds.
-Refusal StagingRefusal(const TapContext& context) {
-  if (context.staged_count >= kMaxStaged) return Refusal::kCatalogueFull;
-  if (SectorCount(context.record) > kMaxEntrySectors) return Refusal::kTooLong;
-  return Refusal::kNone;
+// The free sectors, zeros to the end of the disk.
+void WriteFreeSectors(zx::OutputFile& image, int32_t free_sectors, uint8_t* work) {
+  std::memset(work, 0, kWorkBufferSize);
+  for (std::size_t left = static_cast<std::size_t>(free_sectors) * zx::kSectorSize; left > 0;) {
+    const std::size_t piece = left < kWorkBufferSize ? left : kWorkBufferSize;
+    image.Write(work, piece);
+    left -= piece;
+  }
 }
 
 }  // namespace
@@ -98,181 +138,115 @@ int ReportTapError(const char* message) {
 }
 
 int ConvertTap(const char* tap_name, uint8_t* work) {
-  TapContext context;
-  context.tap_name = tap_name;
   std::FILE* in = std::fopen(tap_name, "rb");
   if (in == nullptr) {
     zx::ReportSystemError(tap_name);
     return -1;
   }
-  context.tap_length = zx::FileLength(in);
+  TapState tap;
+  tap.tap_length = zx::FileLength(in);
   FileTapSource source(in);
+  // Runs in one directory take turns from before the first staging file is
+  // made until the last is removed: the staging names are the same for all.
+  zx::DirectoryLock staging_lock;
+  staging_lock.Lock();
 
   int result = 0;
+  StagingList staging;
   Pairing pairing;
   for (bool reading = true; reading;) {
     TapFault fault = TapFault::kNone;
-    const int block = ReadTapBlock(source, context, work, &fault);
+    const int block = ReadTapBlock(source, tap, work, &fault);
     if (fault == TapFault::kReadError) zx::ReportSystemError(tap_name);
     if (const char* message = TapFaultMessage(fault)) ReportTapError(message);
 
-    switch (PairBlock(pairing, block, context)) {
+    switch (PairBlock(pairing, block, tap)) {
       case PairingStep::kWait:
         break;
       case PairingStep::kStop:
         reading = false;
         break;
       case PairingStep::kLengthMismatch:
-        Warn(FormatLengthWarning(tap_name, context.record));
+        Warn(FormatLengthWarning(tap_name, tap.record));
         break;
       case PairingStep::kComplete: {
-        const std::string line = FormatListing(context.record);
+        const std::string line = FormatListing(tap.record);
         std::fwrite(line.data(), 1, line.size(), stdout);
-        const Refusal refusal = StagingRefusal(context);
-        if (refusal == Refusal::kNone) {
-          if (StageTapeFile(context, work) != 0) {
-            result = -1;
-            reading = false;
-            break;
-          }
-          ++context.staged_count;
-        } else if (refusal == Refusal::kCatalogueFull) {
-          Warn(FormatCatalogueFull(tap_name, context.record));
-        } else {
-          Warn(FormatTooLong(tap_name, context.record));
+        const LeftOff refusal = EntryRefusal(staging.count, tap.record);
+        if (refusal != LeftOff::kNone) {
+          Warn(FormatLeftOff(refusal, tap_name, tap.record));
+        } else if (StageTapeFile(staging, tap.record, work + 1, tap.payload_length) != 0) {
+          result = -1;
+          reading = false;
+          break;
         }
-        context.payload_length = 0;
-        context.record.valid = 0;
+        tap.payload_length = 0;
+        tap.record.valid = 0;
         break;
       }
     }
   }
   std::fclose(in);
 
-  if (result != -1 && context.staged_count > 0) {
-    result = WriteTrdImage(MakeTrdName(tap_name).c_str(), context, work);
+  if (result != -1 && staging.count > 0) {
+    result = WriteTrdImage(MakeTrdName(tap_name).c_str(), tap_name, staging, work);
   }
-  RemoveStagingFiles(context);
+  RemoveStagingFiles(staging);
   return result;
 }
 
-int StageTapeFile(TapContext& context, const uint8_t* work) {
-  char* name = context.staging_names[context.staged_count];
-  std::snprintf(name, kStagingNameSize, "%s", StagingName(context.staged_count).c_str());
-  std::FILE* out = zx::CreateFreshFile(name);
-  if (out == nullptr) {
+int StageTapeFile(StagingList& staging, const StagingRecord& record, const uint8_t* payload,
+                  uint16_t length) {
+  char* name = staging.names[staging.count];
+  std::snprintf(name, kStagingNameSize, "%s", StagingName(staging.count).c_str());
+  zx::OutputFile out;
+  if (!out.OpenFresh(name)) {
     zx::ReportSystemError(name);
     name[0] = '\0';
     return -1;
   }
   uint8_t head[kStagingRecordSize];
-  EncodeStagingRecord(context.record, head);
-  OutputStream stream(out);
-  stream.Write(head, sizeof head);
-  stream.Write(work + 1, context.payload_length);
-  if (!stream.Close()) {
-    // The failed file is not counted as staged, so it is removed here.
+  EncodeStagingRecord(record, head);
+  out.Write(head, sizeof head);
+  out.Write(payload, length);
+  // A failed file is not counted as staged: Commit has removed it.
+  if (!out.Commit()) {
     zx::ReportSystemError(name);
-    std::remove(name);
     name[0] = '\0';
     return -1;
   }
+  ++staging.count;
   return 0;
 }
 
-void RemoveStagingFiles(TapContext& context) {
-  for (int k = 0; k < context.staged_count; ++k) {
-    char* name = context.staging_names[k];
+void RemoveStagingFiles(StagingList& staging) {
+  for (int k = 0; k < staging.count; ++k) {
+    char* name = staging.names[k];
     if (name[0] != '\0' && std::remove(name) != 0) zx::ReportSystemError(name);
     name[0] = '\0';
   }
 }
 
-int WriteTrdImage(const char* image_name, const TapContext& context, uint8_t* work) {
-  if (context.staged_count == 0) return 0;
-  std::FILE* out = std::fopen(image_name, "wb");
-  if (out == nullptr) {
+int WriteTrdImage(const char* image_name, const char* tap_name, const StagingList& staging,
+                  uint8_t* work) {
+  if (staging.count == 0) return 0;
+  // A failure leaves no image: an earlier image of that name stays as it was.
+  zx::OutputFile image;
+  if (!image.Open(image_name, "wb")) {
     zx::ReportSystemError(image_name);
     return -1;
   }
-  OutputStream image(out);
-
-  // The catalogue.
-  TrdPosition position;
-  int32_t free_sectors = kFreeOnEmptyDisk;
-  int entries = 0;
-  bool failed = false;
-  for (int k = 0; k < context.staged_count && !failed && !image.failed(); ++k) {
-    std::FILE* in = nullptr;
-    StagingRecord record;
-    if (!OpenStaged(context, k, work, &in, &record)) {
-      failed = true;
-      break;
-    }
-    if (record.valid != 0) {
-      const uint32_t count = SectorCount(record);
-      free_sectors -= static_cast<int32_t>(count);
-      if (free_sectors < 0) {
-        Warn(FormatNoRoom(context.tap_name, record));
-        failed = true;
-      } else {
-        BuildTrdEntry(record, count, position, work);
-        image.Write(work, kEntrySize);
-        position = Advance(position, count);
-        ++entries;
-      }
-    }
-    std::fclose(in);
-  }
-  if (failed) {
-    image.Close();
+  DiskPlan plan;
+  if (!PlanImage(tap_name, staging, &plan)) return -1;
+  BuildSystemTrack(plan, work);
+  image.Write(work, kSystemTrackSize);
+  if (!WriteFileData(image, staging, plan, work)) return -1;
+  WriteFreeSectors(image, plan.free_sectors, work);
+  if (!image.Commit()) {
+    zx::ReportSystemError(image_name);
     return -1;
   }
-
-  // The rest of the catalogue, the disk information sector and the zero
-  // sectors after it. A record found invalid leaves no entry and no count.
-  std::memset(work, 0, kCatalogueSize);
-  image.Write(work, static_cast<std::size_t>(kMaxStaged - entries) * kEntrySize);
-  std::memset(work, 0, kInfoAreaSize);
-  BuildDiskInfo(position, entries, free_sectors, work);
-  image.Write(work, kInfoAreaSize);
-
-  // The data, each file completed to its last sector.
-  for (int k = 0; k < context.staged_count && !failed && !image.failed(); ++k) {
-    std::FILE* in = nullptr;
-    StagingRecord record;
-    if (!OpenStaged(context, k, work, &in, &record)) {
-      failed = true;
-      break;
-    }
-    const uint32_t count = record.valid != 0 ? SectorCount(record) : 0;
-    if (count > 0) {
-      if (!ReadExactly(in, work, record.length)) {
-        zx::ReportSystemError(context.staging_names[k]);
-        failed = true;
-      } else {
-        const std::size_t size = count * kSectorSize;
-        FillLastSector(record, size - record.length, work + record.length);
-        image.Write(work, size);
-      }
-    }
-    std::fclose(in);
-  }
-
-  // The free sectors.
-  if (!failed) {
-    std::memset(work, 0, kWorkBufferSize);
-    for (std::size_t left = static_cast<std::size_t>(free_sectors) * kSectorSize; left > 0;) {
-      const std::size_t piece = left < kWorkBufferSize ? left : kWorkBufferSize;
-      image.Write(work, piece);
-      left -= piece;
-    }
-  }
-  if (!image.Close()) {
-    if (!failed) zx::ReportSystemError(image_name);
-    return -1;
-  }
-  return failed ? -1 : 0;
+  return 0;
 }
 
 }  // namespace quillet

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "quillet/records.h"
+#include "quillet/staging.h"
 
 namespace quillet {
 
@@ -18,15 +19,20 @@ int ReportTapError(const char* message);
 // when the run must stop (already reported). A malformed tape gives 0.
 int ConvertTap(const char* tap_name, uint8_t* work);
 
-// Writes the staging file of context.record with the payload at work + 1;
-// 0, or -1 after the system error report.
-int StageTapeFile(TapContext& context, const uint8_t* work);
+// Writes the next staging file, the record then the `length` bytes of
+// `payload`, and adds it to the list; 0, or -1 after the system error
+// report, with nothing added and no file left.
+int StageTapeFile(StagingList& staging, const StagingRecord& record, const uint8_t* payload,
+                  uint16_t length);
 
-// Removes the staging files of the TAP file and empties their slots.
-void RemoveStagingFiles(TapContext& context);
+// Removes the staging files of the list and empties their names.
+void RemoveStagingFiles(StagingList& staging);
 
-// Writes the image from the staging files; 0, or -1 after a report.
-int WriteTrdImage(const char* image_name, const TapContext& context, uint8_t* work);
+// Writes the image from the staging files of the TAP file `tap_name`; 0,
+// or -1 after a report. A failure leaves no image: one that stood under
+// the name stays as it was.
+int WriteTrdImage(const char* image_name, const char* tap_name, const StagingList& staging,
+                  uint8_t* work);
 
 }  // namespace quillet
 

@@ -56,15 +56,31 @@ std::string FormatNoRoom(const char* tap_name, const StagingRecord& record) {
 }
 
 std::string FormatCatalogueFull(const char* tap_name, const StagingRecord& record) {
-  return Format("Blok '%s' z TAP souboru %s se uz nevejde do katalogu (nejvic 128 souboru), "
-                "bude ignorovan !\n",
-                DisplayName(record).c_str(), tap_name);
+  return Format(
+      "Blok '%s' z TAP souboru %s se uz nevejde do katalogu (nejvic 128 souboru), "
+      "bude ignorovan !\n",
+      DisplayName(record).c_str(), tap_name);
 }
 
 std::string FormatTooLong(const char* tap_name, const StagingRecord& record) {
-  return Format("Blok '%s' z TAP souboru %s je na TR-DOS soubor prilis dlouhy "
-                "(vic nez 255 sektoru), bude ignorovan !\n",
-                DisplayName(record).c_str(), tap_name);
+  return Format(
+      "Blok '%s' z TAP souboru %s je na TR-DOS soubor prilis dlouhy "
+      "(vic nez 255 sektoru), bude ignorovan !\n",
+      DisplayName(record).c_str(), tap_name);
+}
+
+std::string FormatLeftOff(LeftOff reason, const char* tap_name, const StagingRecord& record) {
+  switch (reason) {
+    case LeftOff::kCatalogueFull:
+      return FormatCatalogueFull(tap_name, record);
+    case LeftOff::kTooLong:
+      return FormatTooLong(tap_name, record);
+    case LeftOff::kNoRoom:
+      return FormatNoRoom(tap_name, record);
+    case LeftOff::kNone:
+      break;
+  }
+  return "";
 }
 
 }  // namespace quillet

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "quillet/records.h"
+#include "quillet/trd_image.h"
 
 namespace quillet {
 
@@ -37,6 +38,10 @@ std::string FormatCatalogueFull(const char* tap_name, const StagingRecord& recor
 
 // A tape file of more than 255 sectors, which no catalogue entry can count.
 std::string FormatTooLong(const char* tap_name, const StagingRecord& record);
+
+// The one of the three above that says why the file is left off; "" for
+// LeftOff::kNone.
+std::string FormatLeftOff(LeftOff reason, const char* tap_name, const StagingRecord& record);
 
 }  // namespace quillet
 

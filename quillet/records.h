@@ -1,5 +1,5 @@
 // The records that quillet's steps share: the description of one tape file
-// and the state of the TAP file in hand.
+// and the state of the TAP reader.
 #ifndef ZX_QUILLET_RECORDS_H
 #define ZX_QUILLET_RECORDS_H
 
@@ -10,14 +10,13 @@ namespace quillet {
 
 constexpr std::size_t kWorkBufferSize = 65536;
 constexpr int kMaxStaged = 128;            // entries in a TR-DOS catalogue
-constexpr std::size_t kNameSize = 10;      // name bytes of a tape header
-constexpr std::size_t kStagingNameSize = 16;
+constexpr std::size_t kTapeNameSize = 10;  // name bytes of a tape header
 
-// Tape file types as the header's type byte gives them.
-constexpr uint8_t kTypeProgram = 0;
-constexpr uint8_t kTypeNumberArray = 1;
-constexpr uint8_t kTypeCharacterArray = 2;
-constexpr uint8_t kTypeCode = 3;
+// Tape file types as the tape header's type byte gives them.
+constexpr uint8_t kTapeTypeProgram = 0;
+constexpr uint8_t kTapeTypeNumberArray = 1;
+constexpr uint8_t kTapeTypeCharacterArray = 2;
+constexpr uint8_t kTapeTypeCode = 3;
 
 constexpr uint16_t kNoAutostart = 0x8000;  // a program line of 32768 or more
 
@@ -28,22 +27,20 @@ struct StagingRecord {
   uint8_t type = 0;
   // The 10 name bytes and their terminator. A made-up name of 11
   // characters takes the terminator's place; array_name, 0, then ends it.
-  uint8_t name[kNameSize + 1] = {};
+  uint8_t name[kTapeNameSize + 1] = {};
   uint8_t array_name = 0;  // types 1 and 2: the array's name byte
   uint16_t length = 0;     // bytes of data
   uint16_t param1 = 0;     // program: autostart line; code: start address
   uint16_t param2 = 0;     // program: length without variables
 };
 
-// The TAP file in hand; set up afresh for each one.
-struct TapContext {
-  const char* tap_name = "";  // as typed on the command line
+// What the reading of one TAP file has found so far; set up afresh for
+// each TAP file.
+struct TapState {
   int32_t tap_length = 0;
-  StagingRecord record;
+  StagingRecord record;         // the last header, or the made-up one
   uint16_t payload_length = 0;  // of the last data block read
   uint16_t headerless_count = 0;
-  char staging_names[kMaxStaged][kStagingNameSize] = {};
-  int staged_count = 0;
 };
 
 }  // namespace quillet

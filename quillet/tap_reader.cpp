@@ -10,14 +10,21 @@ namespace quillet {
 
 const char* TapFaultMessage(TapFault fault) {
   switch (fault) {
-    case TapFault::kBlockTooLong: return kBlockTooLong;
-    case TapFault::kHeaderTooShort: return kHeaderTooShort;
-    case TapFault::kUnknownType: return kUnknownType;
-    case TapFault::kBadHeaderChecksum: return kBadHeaderChecksum;
-    case TapFault::kBadDataChecksum: return kBadDataChecksum;
-    case TapFault::kBadFlag: return kBadFlag;
+    case TapFault::kBlockTooLong:
+      return kBlockTooLong;
+    case TapFault::kHeaderTooShort:
+      return kHeaderTooShort;
+    case TapFault::kUnknownType:
+      return kUnknownType;
+    case TapFault::kBadHeaderChecksum:
+      return kBadHeaderChecksum;
+    case TapFault::kBadDataChecksum:
+      return kBadDataChecksum;
+    case TapFault::kBadFlag:
+      return kBadFlag;
     case TapFault::kNone:
-    case TapFault::kReadError: break;
+    case TapFault::kReadError:
+      break;
   }
   return nullptr;
 }
@@ -72,13 +79,13 @@ int Refuse(TapFault reason, TapFault* fault) {
 
 }  // namespace
 
-int ReadTapBlock(TapSource& source, TapContext& context, uint8_t* work, TapFault* fault) {
+int ReadTapBlock(TapSource& source, TapState& tap, uint8_t* work, TapFault* fault) {
   *fault = TapFault::kNone;
-  int r = ReadTapBytes(source, context.tap_length, work, 2, fault);
+  int r = ReadTapBytes(source, tap.tap_length, work, 2, fault);
   if (r != 0) return r;
   const uint16_t n = zx::GetLe16(work);
-  if (static_cast<int32_t>(n) > context.tap_length) return Refuse(TapFault::kBlockTooLong, fault);
-  r = ReadTapBytes(source, context.tap_length, work, n, fault);
+  if (static_cast<int32_t>(n) > tap.tap_length) return Refuse(TapFault::kBlockTooLong, fault);
+  r = ReadTapBytes(source, tap.tap_length, work, n, fault);
   if (r != 0) return r;
 
   // With N = 0 nothing was read and offset 0 still holds the length word's
@@ -86,13 +93,13 @@ int ReadTapBlock(TapSource& source, TapContext& context, uint8_t* work, TapFault
   const uint8_t flag = work[0];
   if (flag == kFlagHeader) {
     if (n != kHeaderBlockSize) return Refuse(TapFault::kHeaderTooShort, fault);
-    StagingRecord& record = context.record;
+    StagingRecord& record = tap.record;
     record.type = work[1];
-    if (record.type > kTypeCode) return Refuse(TapFault::kUnknownType, fault);
-    std::memcpy(record.name, work + 2, kNameSize);
-    record.name[kNameSize] = 0;
+    if (record.type > kTapeTypeCode) return Refuse(TapFault::kUnknownType, fault);
+    std::memcpy(record.name, work + 2, kTapeNameSize);
+    record.name[kTapeNameSize] = 0;
     record.length = zx::GetLe16(work + 12);
-    if (record.type == kTypeNumberArray || record.type == kTypeCharacterArray) {
+    if (record.type == kTapeTypeNumberArray || record.type == kTapeTypeCharacterArray) {
       record.param1 = 0;
       record.param2 = 0;
       record.array_name = work[15];
@@ -106,7 +113,7 @@ int ReadTapBlock(TapSource& source, TapContext& context, uint8_t* work, TapFault
   }
   if (flag == kFlagData) {
     if (BlockXor(work, n - 1u) != work[n - 1]) return Refuse(TapFault::kBadDataChecksum, fault);
-    context.payload_length = static_cast<uint16_t>(n - 2);
+    tap.payload_length = static_cast<uint16_t>(n - 2);
     return kTapData;
   }
   return Refuse(TapFault::kBadFlag, fault);

@@ -24,8 +24,8 @@ constexpr uint16_t kHeaderBlockSize = 19;
 
 // Why ReadTapBlock gave -1.
 enum class TapFault {
-  kNone,        // a block cut short by the end of the file: no message
-  kReadError,   // the stream reported an error: the system error report
+  kNone,       // a block cut short by the end of the file: no message
+  kReadError,  // the stream reported an error: the system error report
   kBlockTooLong,
   kHeaderTooShort,
   kUnknownType,
@@ -83,11 +83,11 @@ uint8_t BlockXor(const uint8_t* bytes, std::size_t count);
 int ReadTapBytes(TapSource& source, int32_t tap_length, uint8_t* work, std::size_t count,
                  TapFault* fault);
 
-// The next block: 0 a header (in context.record, valid set), 255 a data
-// block (its N bytes in `work` from offset 0, context.payload_length =
-// N - 2), 1 the end of the tape, -1 with `fault` saying why. `work` holds
+// The next block: 0 a header (in tap.record, valid set), 255 a data block
+// (its N bytes in `work` from offset 0, tap.payload_length = N - 2), 1 the
+// end of the tape, -1 with `fault` saying why. `work` holds
 // kWorkBufferSize bytes.
-int ReadTapBlock(TapSource& source, TapContext& context, uint8_t* work, TapFault* fault);
+int ReadTapBlock(TapSource& source, TapState& tap, uint8_t* work, TapFault* fault);
 
 }  // namespace quillet
 

@@ -2,25 +2,27 @@
 
 #include <cstring>
 
-#include "common/bytes.h"
+#include "common/platform.h"
 
 namespace quillet {
 
 namespace {
 
 bool IsArray(const StagingRecord& record) {
-  return record.type == kTypeNumberArray || record.type == kTypeCharacterArray;
+  return record.type == kTapeTypeNumberArray || record.type == kTapeTypeCharacterArray;
 }
 
 bool HasTrailer(const StagingRecord& record) {
-  return record.type == kTypeProgram || IsArray(record);
+  return record.type == kTapeTypeProgram || IsArray(record);
 }
+
+char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
 uint32_t SectorCount(const StagingRecord& record) {
   const uint32_t bytes = record.length + (HasTrailer(record) ? kTrailerSize : 0u);
-  return (bytes + kSectorSize - 1) / kSectorSize;
+  return (bytes + zx::kSectorSize - 1) / zx::kSectorSize;
 }
 
 TrdPosition Advance(TrdPosition position, uint32_t count) {
@@ -31,10 +33,37 @@ TrdPosition Advance(TrdPosition position, uint32_t count) {
   return position;
 }
 
-void BuildTrdEntry(const StagingRecord& record, uint32_t count, TrdPosition start,
-                   uint8_t* out) {
-  std::memcpy(out, record.name, 8);
-  if (record.type == kTypeProgram) {
+LeftOff EntryRefusal(int entries, const StagingRecord& record) {
+  if (entries >= kMaxStaged) return LeftOff::kCatalogueFull;
+  if (SectorCount(record) > kMaxEntrySectors) return LeftOff::kTooLong;
+  return LeftOff::kNone;
+}
+
+DiskPlan PlanDisk(const std::vector<StagingRecord>& records) {
+  DiskPlan plan;
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    const StagingRecord& record = records[k];
+    if (record.valid == 0) continue;
+    const uint32_t sectors = SectorCount(record);
+    LeftOff reason = EntryRefusal(static_cast<int>(plan.files.size()), record);
+    if (reason == LeftOff::kNone && sectors > static_cast<uint32_t>(plan.free_sectors)) {
+      reason = LeftOff::kNoRoom;
+    }
+    if (reason != LeftOff::kNone) {
+      plan.left_off = static_cast<int>(k);
+      plan.reason = reason;
+      break;
+    }
+    plan.files.push_back(PlannedFile{static_cast<int>(k), record, sectors, plan.first_free});
+    plan.first_free = Advance(plan.first_free, sectors);
+    plan.free_sectors -= static_cast<int32_t>(sectors);
+  }
+  return plan;
+}
+
+void BuildTrdEntry(const StagingRecord& record, uint32_t count, TrdPosition start, uint8_t* out) {
+  std::memcpy(out, record.name, kTrdNameSize);
+  if (record.type == kTapeTypeProgram) {
     out[8] = 'B';
     zx::PutLe16(out + 9, record.length);
     zx::PutLe16(out + 11, record.param2);
@@ -53,7 +82,7 @@ void BuildTrdEntry(const StagingRecord& record, uint32_t count, TrdPosition star
 }
 
 void BuildDiskInfo(TrdPosition first_free, int file_count, int32_t free_sectors, uint8_t* out) {
-  std::memset(out, 0, kSectorSize);
+  std::memset(out, 0, zx::kSectorSize);
   out[kInfoFirstFreeSector] = static_cast<uint8_t>(first_free.sector);
   out[kInfoFirstFreeTrack] = static_cast<uint8_t>(first_free.track);
   out[kInfoDiskType] = kDiskType80Double;
@@ -64,18 +93,43 @@ void BuildDiskInfo(TrdPosition first_free, int file_count, int32_t free_sectors,
   std::memcpy(out + kInfoLabel, kDiskLabel, 8);
 }
 
+void BuildSystemTrack(const DiskPlan& plan, uint8_t* out) {
+  std::memset(out, 0, kSystemTrackSize);
+  uint8_t* entry = out;
+  for (const PlannedFile& file : plan.files) {
+    BuildTrdEntry(file.record, file.sectors, file.start, entry);
+    entry += kTrdEntrySize;
+  }
+  BuildDiskInfo(plan.first_free, static_cast<int>(plan.files.size()), plan.free_sectors,
+                out + kCatalogueSize);
+}
+
 void FillLastSector(const StagingRecord& record, std::size_t rest, uint8_t* out) {
   std::memset(out, 0, rest);
   if (!HasTrailer(record) || rest < kTrailerSize) return;
   out[0] = 0x80;
   out[1] = 0xAA;
-  if (record.type == kTypeProgram) {
+  if (record.type == kTapeTypeProgram) {
     zx::PutLe16(out + 2, record.param1);
   } else {
     out[2] = 0x00;
-    const uint8_t kind = record.type == kTypeNumberArray ? 0x80 : 0xC0;
+    const uint8_t kind = record.type == kTapeTypeNumberArray ? 0x80 : 0xC0;
     out[3] = static_cast<uint8_t>(kind | (record.array_name & 0x3F));
   }
+}
+
+// The name grows with the TAP name: no length is refused here; a name the
+// system cannot create is reported when the image is created.
+std::string MakeTrdName(const char* tap_name) {
+  const char* base = zx::BaseNameEitherSlash(tap_name);
+  std::string name = base == nullptr ? "" : base;
+  const std::size_t length = name.size();
+  bool has_tap = length >= 5;
+  for (std::size_t i = 0; has_tap && i < 4; ++i) {
+    has_tap = FoldCase(name[length - 4 + i]) == ".tap"[i];
+  }
+  if (has_tap) name.resize(length - 4);
+  return name + ".trd";
 }
 
 }  // namespace quillet

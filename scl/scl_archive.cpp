@@ -6,9 +6,9 @@
 
 namespace scl {
 
-void EncodeEntry(const char* name_type, uint16_t start, uint16_t length,
-                 uint8_t sectors, uint8_t* out) {
-  std::memcpy(out, name_type, kNameSize + 1);
+void EncodeEntry(const char* name_type, uint16_t start, uint16_t length, uint8_t sectors,
+                 uint8_t* out) {
+  std::memcpy(out, name_type, kTrDosNameSize + 1);
   zx::PutLe16(out + 9, start);
   zx::PutLe16(out + 11, length);
   out[13] = sectors;
@@ -33,15 +33,14 @@ std::size_t CopyBaseText(const char* base, char* out, std::size_t limit) {
 }
 
 void PadName(NameBlock& block, std::size_t length, char type) {
-  for (std::size_t i = length; i < kNameSize; ++i) block.text[i] = ' ';
-  block.text[kNameSize] = type;
-  block.text[kNameSize + 1] = '\0';
+  for (std::size_t i = length; i < kTrDosNameSize; ++i) block.text[i] = ' ';
+  block.text[kTrDosNameSize] = type;
+  block.text[kTrDosNameSize + 1] = '\0';
 }
 
 }  // namespace
 
-NameBlock MakeMagicName(const char* base, Form form, bool interrupt_mode2,
-                        char suffix) {
+NameBlock MakeMagicName(const char* base, Form form, bool interrupt_mode2, char suffix) {
   NameBlock block{};
   const std::size_t limit = form == Form::k128 ? 6 : 8;
   std::size_t length = 0;
@@ -56,31 +55,30 @@ NameBlock MakeMagicName(const char* base, Form form, bool interrupt_mode2,
     block.text[at] = suffix;
     length = at + 1;
   }
-  PadName(block, length, kTypeCode);
+  PadName(block, length, kCodeFileType);
   return block;
 }
 
 NameBlock MakeLoaderName(const char* base) {
   NameBlock block{};
-  PadName(block, CopyBaseText(base, block.text, kNameSize), kTypeBasic);
+  PadName(block, CopyBaseText(base, block.text, kTrDosNameSize), kBasicFileType);
   return block;
 }
 
 int QuotedNameLength(const char* name8) {
   int n = 0;
-  while (n < static_cast<int>(kNameSize) && name8[n] != ' ') ++n;
+  while (n < static_cast<int>(kTrDosNameSize) && name8[n] != ' ') ++n;
   return n;
 }
 
 int BuildLoaderSector(const char* main_name8, uint8_t* sector) {
   // 1 RANDOMIZE USR 0 (15619):REM :GO TO "name" CODE
-  static const uint8_t kLineHead[18] = {
-      0x00, 0x01,                          // line number 1, high byte first
-      0x11, 0x00,                          // length of the rest, 17 + n
-      0xF9, 0xC0, 0x30,                    // RANDOMIZE USR 0
-      0x0E, 0x00, 0x00, 0x03, 0x3D, 0x00,  // the integer 15619
-      0x3A, 0xEA, 0x3A,                    // : REM :
-      0xEC, 0x22};                         // GO TO "
+  static const uint8_t kLineHead[18] = {0x00, 0x01,        // line number 1, high byte first
+                                        0x11, 0x00,        // length of the rest, 17 + n
+                                        0xF9, 0xC0, 0x30,  // RANDOMIZE USR 0
+                                        0x0E, 0x00, 0x00, 0x03, 0x3D, 0x00,  // the integer 15619
+                                        0x3A, 0xEA, 0x3A,                    // : REM :
+                                        0xEC, 0x22};                         // GO TO "
   const int n = QuotedNameLength(main_name8);
   std::memset(sector, 0, zx::kSectorSize);
   std::memcpy(sector, kLineHead, sizeof kLineHead);

@@ -13,12 +13,13 @@ namespace scl {
 constexpr char kSignature[] = "SINCLAIR";
 constexpr std::size_t kSignatureSize = 8;
 constexpr std::size_t kArchiveStartSize = 9;  // signature and file count
-constexpr std::size_t kEntrySize = 14;
-constexpr std::size_t kNameSize = 8;
+constexpr std::size_t kSclEntrySize = 14;     // name, type, start, length, sectors
+constexpr std::size_t kTrDosNameSize = 8;     // a TR-DOS file name, blank padded
 constexpr std::size_t kChecksumSize = 4;
 
-constexpr char kTypeBasic = 'B';
-constexpr char kTypeCode = 'C';
+// TR-DOS file type letters.
+constexpr char kBasicFileType = 'B';
+constexpr char kCodeFileType = 'C';
 
 constexpr uint8_t kLoaderSectors = 1;
 constexpr uint8_t kMainSectors = 192;
@@ -42,8 +43,8 @@ struct NameBlock {
 };
 
 // Writes the 14-byte SclEntry: name and type from `name_type` (9 chars).
-void EncodeEntry(const char* name_type, uint16_t start, uint16_t length,
-                 uint8_t sectors, uint8_t* out);
+void EncodeEntry(const char* name_type, uint16_t start, uint16_t length, uint8_t sectors,
+                 uint8_t* out);
 
 // Writes the signature and the file count (9 bytes).
 void EncodeArchiveStart(uint8_t file_count, uint8_t* out);
@@ -52,8 +53,7 @@ void EncodeArchiveStart(uint8_t file_count, uint8_t* out);
 // 48 KB form, 6 in the 128 KB form; '$' first in interrupt mode 2; a final
 // digit becomes 'X' in the 128 KB form; `suffix` '0'..'8' is appended (any
 // other character means none); blanks to 8, then type 'C'.
-NameBlock MakeMagicName(const char* base, Form form, bool interrupt_mode2,
-                        char suffix);
+NameBlock MakeMagicName(const char* base, Form form, bool interrupt_mode2, char suffix);
 
 // The loader's name: `base` up to its end or first '.', at most 8
 // characters, blanks to 8, then type 'B'.

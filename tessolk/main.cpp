@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "common/bytes.h"
+#include "common/free_deleter.h"
+#include "common/output_file.h"
 #include "common/platform.h"
 #include "scl/scl_archive.h"
 #include "tessolk/sna.h"
@@ -15,10 +17,7 @@ namespace {
 using tessolk::kSnaFileSize;
 using tessolk::kSnaHeaderSize;
 
-struct FreeDeleter {
-  void operator()(uint8_t* p) const { std::free(p); }
-};
-using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
+using Buffer = std::unique_ptr<uint8_t, zx::FreeDeleter>;
 
 // Reads the snapshot in three pieces; false at the first short read.
 bool ReadSnapshot(std::FILE* in, uint8_t* buffer) {
@@ -28,21 +27,15 @@ bool ReadSnapshot(std::FILE* in, uint8_t* buffer) {
   return std::fread(buffer + kSnaHeaderSize + half, 1, half, in) == half;
 }
 
-// Writes the archive; false (errno set) when a write or the close fails.
-bool WriteArchive(std::FILE* out, const uint8_t* buffer, uint32_t checksum) {
+// Writes the archive and puts it under its name; false (errno set) when a
+// write, the close or the replacement fails.
+bool WriteArchive(zx::OutputFile& out, const uint8_t* buffer, uint32_t checksum) {
   uint8_t tail[scl::kChecksumSize];
   zx::PutLe32(tail, checksum);
-  bool ok = std::fwrite(buffer, 1, tessolk::kArchiveHeaderSize, out) ==
-                tessolk::kArchiveHeaderSize &&
-            std::fwrite(buffer + kSnaHeaderSize, 1, zx::kRam48Size, out) == zx::kRam48Size &&
-            std::fwrite(tail, 1, sizeof tail, out) == sizeof tail && std::fflush(out) == 0;
-  int error = errno;
-  if (std::fclose(out) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  errno = error;
-  return ok;
+  out.Write(buffer, tessolk::kArchiveHeadSize);
+  out.Write(buffer + kSnaHeaderSize, zx::kRam48Size);
+  out.Write(tail, sizeof tail);
+  return out.Commit();
 }
 
 int Run(int argc, char** argv) {
@@ -82,7 +75,7 @@ int Run(int argc, char** argv) {
     return 1;
   }
   const uint16_t frame_start = tessolk::PushSnaFrame(buffer.get());
-  tessolk::BuildArchiveHeader(buffer.get(), frame_start);
+  tessolk::BuildArchiveHead(buffer.get(), frame_start);
   const uint32_t checksum = tessolk::ArchiveChecksum(buffer.get());
 
   // An output name longer than the buffer is refused before anything is created.
@@ -94,8 +87,8 @@ int Run(int argc, char** argv) {
   }
   // The input has been read and closed, so an output named like the input
   // simply replaces it.
-  std::FILE* out = std::fopen(output_name, "wb");
-  if (out == nullptr) {
+  zx::OutputFile out;
+  if (!out.Open(output_name, "wb")) {
     zx::ReportSystemError(output_name);
     return 1;
   }

@@ -62,17 +62,16 @@ uint16_t PushSnaFrame(uint8_t* buffer) {
   return sp;
 }
 
-void BuildArchiveHeader(uint8_t* buffer, uint16_t frame_start) {
+void BuildArchiveHead(uint8_t* buffer, uint16_t frame_start) {
   const bool interrupt_mode2 = buffer[kSnaInterruptMode] == 2;
   const scl::NameBlock name =
       scl::MakeMagicName("@", scl::Form::k48, interrupt_mode2, scl::kNoSuffix);
   scl::EncodeArchiveStart(1, buffer);
-  scl::EncodeEntry(name.text, frame_start, 0, scl::kMainSectors,
-                   buffer + scl::kArchiveStartSize);
+  scl::EncodeEntry(name.text, frame_start, 0, scl::kMainSectors, buffer + scl::kArchiveStartSize);
 }
 
 uint32_t ArchiveChecksum(const uint8_t* buffer) {
-  uint32_t sum = scl::AddToChecksum(0, buffer, kArchiveHeaderSize);
+  uint32_t sum = scl::AddToChecksum(0, buffer, kArchiveHeadSize);
   return scl::AddToChecksum(sum, buffer + kSnaHeaderSize, zx::kRam48Size);
 }
 

@@ -10,9 +10,9 @@
 namespace tessolk {
 
 constexpr std::size_t kSnaHeaderSize = 27;
-constexpr std::size_t kSnaFileSize = 49179;  // header and 48 KB of RAM
-constexpr std::size_t kArchiveHeaderSize = 23;  // signature, count, entry
-constexpr std::size_t kOutputNameSize = 256;    // 255 characters at most
+constexpr std::size_t kSnaFileSize = 49179;   // header and 48 KB of RAM
+constexpr std::size_t kArchiveHeadSize = 23;  // signature, count, entry
+constexpr std::size_t kOutputNameSize = 256;  // 255 characters at most
 
 // SnaHeader offsets.
 constexpr std::size_t kSnaI = 0;
@@ -43,10 +43,10 @@ bool StackPointerAccepted(uint16_t sp);
 // start. The stack pointer must have been accepted.
 uint16_t PushSnaFrame(uint8_t* buffer);
 
-// Writes the 23-byte archive header over buffer bytes 0..22.
-void BuildArchiveHeader(uint8_t* buffer, uint16_t frame_start);
+// Writes the 23-byte archive head over buffer bytes 0..22.
+void BuildArchiveHead(uint8_t* buffer, uint16_t frame_start);
 
-// Sum of the archive header (index 0..22) and the image (index 27..).
+// Sum of the archive head (index 0..22) and the image (index 27..).
 uint32_t ArchiveChecksum(const uint8_t* buffer);
 
 // The output name: base name of `input` with its extension replaced by (or

@@ -13,7 +13,9 @@
 # current directory or beside the input. A run that takes longer than a
 # second counts as a hang.
 #
-# ZX_FUZZ_PROGRAMS narrows the campaigns to some of the programs.
+# ZX_FUZZ_PROGRAMS narrows the campaigns to some of the programs (names out
+# of "tessolk morvane quillet"); an unknown name, or none, stops the run with
+# status 2.
 #
 # Prints and keeps in <dir>/fuzz-summary.txt the executions, crashes and
 # hangs of each campaign; findings are copied to <dir>/findings/<build>/.
@@ -27,13 +29,19 @@ dos_seconds=${2:-20}
 dir=${ZX_FUZZ_DIR:-build-fuzz}
 case $dir in /*) ;; *) dir=$root/$dir ;; esac
 
+all_programs="tessolk morvane quillet"
+programs=()
+read -r -a requested <<<"${ZX_FUZZ_PROGRAMS:-$all_programs}"
+for p in "${requested[@]}"; do
+  case " $all_programs " in
+    *" $p "*) programs+=("$p") ;;
+    *) echo "fuzz.sh: unknown program \"$p\" in ZX_FUZZ_PROGRAMS (the programs: $all_programs)" >&2; exit 2 ;;
+  esac
+done
+[ ${#programs[@]} -gt 0 ] || { echo "fuzz.sh: ZX_FUZZ_PROGRAMS names no program (the programs: $all_programs)" >&2; exit 2; }
+
 for tool in afl-fuzz afl-clang-fast afl-clang-fast++; do
   command -v "$tool" >/dev/null || { echo "fuzz.sh: $tool not found (Debian package afl++)" >&2; exit 1; }
-done
-
-programs=()
-for p in ${ZX_FUZZ_PROGRAMS:-tessolk morvane quillet}; do
-  [ -f "$p/CMakeLists.txt" ] && programs+=("$p")
 done
 targets=(make_fuzz_seeds)
 for p in "${programs[@]}"; do targets+=("$p" "${p}_dos"); done

@@ -11,9 +11,9 @@
 //
 // The samples come out the same on every run, so the committed copies can
 // be compared with a fresh run.
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <spawn.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "morvane/z80_builder.h"
-#include "quillet/tap_builder.h"
-#include "tessolk/sna_builder.h"
+#include "builders/sna_builder.h"
+#include "builders/tap_builder.h"
+#include "builders/z80_builder.h"
 
 extern char** environ;
 
@@ -68,7 +68,8 @@ bool ReadBytes(const std::string& path, Bytes& bytes) {
   bytes.clear();
   uint8_t chunk[4096];
   std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+    bytes.insert(bytes.end(), chunk, chunk + n);
   std::fclose(f);
   return true;
 }
@@ -103,14 +104,26 @@ constexpr uint16_t kStackTop = 0xFF00;
 // Registers of a machine that has run BASIC and then the code above.
 Registers SampleRegisters() {
   Registers r;
-  r.a = 0x12; r.f = 0x44;
-  r.bc = 0x1721; r.de = 0x5CB9; r.hl = 0x2D2B;
-  r.a_alt = 0x00; r.f_alt = 0x45;
-  r.bc_alt = 0x174B; r.de_alt = 0x0006; r.hl_alt = 0x10A8;
-  r.ix = 0xFF3C; r.iy = 0x5C3A;
-  r.sp = kStackTop; r.pc = kCodeStart + 1;
-  r.i = 0x3F; r.r = 0x2A;
-  r.iff1 = 0; r.iff2 = 0; r.im = 1; r.border = 1;
+  r.a = 0x12;
+  r.f = 0x44;
+  r.bc = 0x1721;
+  r.de = 0x5CB9;
+  r.hl = 0x2D2B;
+  r.a_alt = 0x00;
+  r.f_alt = 0x45;
+  r.bc_alt = 0x174B;
+  r.de_alt = 0x0006;
+  r.hl_alt = 0x10A8;
+  r.ix = 0xFF3C;
+  r.iy = 0x5C3A;
+  r.sp = kStackTop;
+  r.pc = kCodeStart + 1;
+  r.i = 0x3F;
+  r.r = 0x2A;
+  r.iff1 = 0;
+  r.iff2 = 0;
+  r.im = 1;
+  r.border = 1;
   return r;
 }
 
@@ -126,9 +139,11 @@ struct Ram48 {
 Ram48 SampleRam48(uint16_t pc_on_stack) {
   Ram48 ram;
   DrawScreen(ram.at4000.data());
-  for (std::size_t k = 0; k < sizeof kHaltCode; ++k) ram.At(static_cast<uint16_t>(kCodeStart + k)) = kHaltCode[k];
+  for (std::size_t k = 0; k < sizeof kHaltCode; ++k)
+    ram.At(static_cast<uint16_t>(kCodeStart + k)) = kHaltCode[k];
   // A table of less regular bytes, as a program's data would be.
-  for (int k = 0; k < 2048; ++k) ram.At(static_cast<uint16_t>(0x9000 + k)) = static_cast<uint8_t>((k * 37) ^ (k >> 3));
+  for (int k = 0; k < 2048; ++k)
+    ram.At(static_cast<uint16_t>(0x9000 + k)) = static_cast<uint8_t>((k * 37) ^ (k >> 3));
   // The return address that a snapshot without a PC field keeps on the stack.
   ram.At(kStackTop) = static_cast<uint8_t>(pc_on_stack & 0xFF);
   ram.At(kStackTop + 1) = static_cast<uint8_t>(pc_on_stack >> 8);
@@ -151,29 +166,50 @@ Bytes SampleSna() {
   Ram48 ram = SampleRam48(kCodeStart + 1);
   zxtest::SnaBuilder sna;
   sna.Byte(0, r.i)
-      .Word(1, r.hl_alt).Word(3, r.de_alt).Word(5, r.bc_alt)
-      .Byte(7, r.f_alt).Byte(8, r.a_alt)
-      .Word(9, r.hl).Word(11, r.de).Word(13, r.bc).Word(15, r.iy).Word(17, r.ix)
+      .Word(1, r.hl_alt)
+      .Word(3, r.de_alt)
+      .Word(5, r.bc_alt)
+      .Byte(7, r.f_alt)
+      .Byte(8, r.a_alt)
+      .Word(9, r.hl)
+      .Word(11, r.de)
+      .Word(13, r.bc)
+      .Word(15, r.iy)
+      .Word(17, r.ix)
       .Byte(19, 0x00)  // interrupts disabled (IFF2 clear)
       .Byte(20, r.r)
-      .Byte(21, r.f).Byte(22, r.a)
+      .Byte(21, r.f)
+      .Byte(22, r.a)
       .Sp(r.sp)
       .InterruptMode(r.im)
       .Byte(26, r.border);
-  for (uint32_t a = 0x4000; a <= 0xFFFF; ++a) sna.Poke(static_cast<uint16_t>(a), ram.At(static_cast<uint16_t>(a)));
+  for (uint32_t a = 0x4000; a <= 0xFFFF; ++a)
+    sna.Poke(static_cast<uint16_t>(a), ram.At(static_cast<uint16_t>(a)));
   return sna.bytes();
 }
 
 // A Z80 snapshot of `version` holding `regs` in its header fields.
 zxtest::Z80Builder Z80WithRegisters(zxtest::Z80Version version, const Registers& regs) {
   zxtest::Z80Builder z80(version);
-  z80.Byte(0, regs.a).Byte(1, regs.f).Word(2, regs.bc).Word(4, regs.hl)
+  z80.Byte(0, regs.a)
+      .Byte(1, regs.f)
+      .Word(2, regs.bc)
+      .Word(4, regs.hl)
       .Sp(regs.sp)
-      .Byte(10, regs.i).Byte(11, regs.r & 0x7F)
+      .Byte(10, regs.i)
+      .Byte(11, regs.r & 0x7F)
       .Byte(12, static_cast<uint8_t>((regs.r >> 7) | ((regs.border & 7) << 1)))  // R bit 7, border
-      .Word(13, regs.de).Word(15, regs.bc_alt).Word(17, regs.de_alt).Word(19, regs.hl_alt)
-      .Byte(21, regs.a_alt).Byte(22, regs.f_alt).Word(23, regs.iy).Word(25, regs.ix)
-      .Byte(27, regs.iff1).Byte(28, regs.iff2).InterruptMode(regs.im);
+      .Word(13, regs.de)
+      .Word(15, regs.bc_alt)
+      .Word(17, regs.de_alt)
+      .Word(19, regs.hl_alt)
+      .Byte(21, regs.a_alt)
+      .Byte(22, regs.f_alt)
+      .Word(23, regs.iy)
+      .Word(25, regs.ix)
+      .Byte(27, regs.iff1)
+      .Byte(28, regs.iff2)
+      .InterruptMode(regs.im);
   if (version == zxtest::Z80Version::k145) {
     z80.Word(6, regs.pc);
   } else {
@@ -256,7 +292,8 @@ Bytes NumberArray(const std::vector<uint16_t>& values) {
   Bytes data = {1};
   AppendLe16(data, static_cast<uint16_t>(values.size()));
   for (uint16_t v : values) {
-    for (uint8_t b : {uint8_t{0}, uint8_t{0}, static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8), uint8_t{0}}) {
+    for (uint8_t b : {uint8_t{0}, uint8_t{0}, static_cast<uint8_t>(v & 0xFF),
+                      static_cast<uint8_t>(v >> 8), uint8_t{0}}) {
       data.push_back(b);
     }
   }
@@ -287,9 +324,11 @@ bool SampleTap(const std::string& listing, const std::string& scratch, Bytes& ta
   zxtest::Tape rest;
   rest.Code("screen", screen, 16384)
       .Code("code", code, 32768)
-      .Add(zxtest::TapArrayHeader(1, "numbers", static_cast<uint16_t>(numbers.size()), 0x81))  // a()
+      .Add(
+          zxtest::TapArrayHeader(1, "numbers", static_cast<uint16_t>(numbers.size()), 0x81))  // a()
       .Add(zxtest::TapData(numbers))
-      .Add(zxtest::TapArrayHeader(2, "letters", static_cast<uint16_t>(letters.size()), 0xC2))  // b$()
+      .Add(zxtest::TapArrayHeader(2, "letters", static_cast<uint16_t>(letters.size()),
+                                  0xC2))  // b$()
       .Add(zxtest::TapData(letters))
       .Add(zxtest::TapData(loose));  // no header: quillet names it code01
   tap.insert(tap.end(), rest.bytes().begin(), rest.bytes().end());
@@ -353,7 +392,8 @@ std::string Numbered(const char* prefix, int k, const char* extension) {
 }
 
 int WriteBatch(const std::string& dir, int sna_count, int z80_count, int tap_count) {
-  if (!MakeDir(dir) || !MakeDir(dir + "/sna") || !MakeDir(dir + "/z80") || !MakeDir(dir + "/tap")) return 1;
+  if (!MakeDir(dir) || !MakeDir(dir + "/sna") || !MakeDir(dir + "/z80") || !MakeDir(dir + "/tap"))
+    return 1;
   for (int k = 0; k < sna_count; ++k) {
     Lcg lcg{static_cast<uint32_t>(k + 1)};
     zxtest::SnaBuilder sna;
@@ -405,8 +445,10 @@ int WriteBatch(const std::string& dir, int sna_count, int z80_count, int tap_cou
 }
 
 int Usage() {
-  std::fputs("usage: make_examples samples OUTDIR LISTING\n"
-             "       make_examples batch OUTDIR SNA Z80 TAP\n", stderr);
+  std::fputs(
+      "usage: make_examples samples OUTDIR LISTING\n"
+      "       make_examples batch OUTDIR SNA Z80 TAP\n",
+      stderr);
   return 2;
 }
 

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "builders/sna_builder.h"
+#include "builders/z80_builder.h"
 #include "hardening/seeds.h"
-#include "morvane/z80_builder.h"
-#include "quillet/tape_files.h"
-#include "tessolk/sna_builder.h"
+#include "quillet/staging.h"
+#include "quillet/tape_listing.h"
+#include "quillet/tape_pairing.h"
 
 namespace {
 
@@ -77,7 +79,8 @@ int main(int argc, char** argv) {
       if (v145) {
         const bool packed = (seed.bytes[12] & 0x20) != 0;
         // The stored data is cut short: the target completes it with zeros.
-        Write("z80_v145", seed.name, Tail(seed.bytes, 30, packed ? 1 : 0, packed ? SIZE_MAX : 4096));
+        Write("z80_v145", seed.name,
+              Tail(seed.bytes, 30, packed ? 1 : 0, packed ? SIZE_MAX : 4096));
       } else {
         const std::size_t start = 32 + seed.bytes[30];
         const uint8_t form = seed.bytes[34] >= 3 ? 0x40 | (seed.bytes[35] & 7) : 0;
@@ -98,14 +101,16 @@ int main(int argc, char** argv) {
   Write("z80_blocks", "round_trip", trip);
   trip[0] = 2;
   Write("z80_v145", "round_trip", trip);
-  Write("sna", "short_im2.sna", Tail(zxtest::SnaBuilder().Sp(0x4019).InterruptMode(2).bytes(), 0, 0x10, 1024));
+  Write("sna", "short_im2.sna",
+        Tail(zxtest::SnaBuilder().Sp(0x4019).InterruptMode(2).bytes(), 0, 0x10, 1024));
 
   // Staging records of every kind, and a disk filled to its last sector.
   Bytes kinds;
-  for (const Bytes& r : {Record(1, 0, "loader", 300, 10, 300), Record(1, 1, "numbers", 50, 0, 0, 0x81),
-                         Record(1, 2, "letters", 40, 0, 0, 0xC1), Record(1, 3, "code", 500, 0x8000, 0x8000),
-                         Record(0, 3, "invalid", 10, 0, 0), Record(1, 0, "full", 65276, 0x8000, 65276),
-                         Record(1, 3, "over", 65535, 0, 0)}) {
+  for (const Bytes& r :
+       {Record(1, 0, "loader", 300, 10, 300), Record(1, 1, "numbers", 50, 0, 0, 0x81),
+        Record(1, 2, "letters", 40, 0, 0, 0xC1), Record(1, 3, "code", 500, 0x8000, 0x8000),
+        Record(0, 3, "invalid", 10, 0, 0), Record(1, 0, "full", 65276, 0x8000, 65276),
+        Record(1, 3, "over", 65535, 0, 0)}) {
     kinds.insert(kinds.end(), r.begin(), r.end());
   }
   Write("trd", "kinds", kinds);
@@ -120,7 +125,8 @@ int main(int argc, char** argv) {
   for (const char* path : {"GAME.z80", "games/elite.sna", "C:\\GAMES\\ELITE.TAP", "A:ROBOT9.Z80",
                            ".hidden", "noext", "x.", "one.two.tap", "dir.d/file", "abc.TaP"}) {
     for (uint8_t options : {0x00, 0x03, 0x25}) {
-      Write("names", "path" + std::to_string(index) + "_" + std::to_string(options), Text(path, options));
+      Write("names", "path" + std::to_string(index) + "_" + std::to_string(options),
+            Text(path, options));
     }
     ++index;
   }

@@ -9,8 +9,11 @@
 
 #include "common/platform.h"
 #include "fuzz_check.h"
-#include "morvane/magic_writer.h"
-#include "quillet/tape_files.h"
+#include "morvane/archive_plan.h"
+#include "quillet/staging.h"
+#include "quillet/tape_listing.h"
+#include "quillet/tape_pairing.h"
+#include "quillet/trd_image.h"
 #include "scl/scl_archive.h"
 #include "tessolk/sna.h"
 
@@ -63,13 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const char* scl_base = zx::BaseName(scl_path.data());
   const scl::Form form = (options & 1) != 0 ? scl::Form::k128 : scl::Form::k48;
   const bool im2 = (options & 2) != 0;
-  const char suffix = static_cast<char>(options >> 2 & 0x0F ? '0' + (options >> 2 & 0x0F) - 1 : ' ');
+  const char suffix =
+      static_cast<char>(options >> 2 & 0x0F ? '0' + (options >> 2 & 0x0F) - 1 : ' ');
   const scl::NameBlock magic = scl::MakeMagicName(scl_base, form, im2, suffix);
-  CheckNameBlock(magic, scl::kTypeCode);
+  CheckNameBlock(magic, scl::kCodeFileType);
   if (im2) FUZZ_CHECK(magic.text[0] == '$');
   if (suffix >= '0' && suffix <= '8') FUZZ_CHECK(std::strchr(magic.text, suffix) != nullptr);
   const scl::NameBlock loader = scl::MakeLoaderName(scl_base);
-  CheckNameBlock(loader, scl::kTypeBasic);
+  CheckNameBlock(loader, scl::kBasicFileType);
   uint8_t sector[zx::kSectorSize];
   const int n = scl::BuildLoaderSector(magic.text, sector);
   FUZZ_CHECK(n == scl::QuotedNameLength(magic.text));

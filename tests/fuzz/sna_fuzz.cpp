@@ -40,25 +40,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::size_t frame = frame_start - zx::kRamStart + kSnaHeaderSize;
   FUZZ_CHECK(frame + 24 <= kSnaFileSize);
   FUZZ_CHECK(std::memcmp(b, before.data(), frame) == 0);
-  FUZZ_CHECK(std::memcmp(b + frame + 24, before.data() + frame + 24, kSnaFileSize - frame - 24) == 0);
+  FUZZ_CHECK(std::memcmp(b + frame + 24, before.data() + frame + 24, kSnaFileSize - frame - 24) ==
+             0);
   auto peek = [b](uint16_t a) { return b[a - zx::kRamStart + kSnaHeaderSize]; };
   // The word just under SP is AF: the PC is already on the snapshot's stack.
   FUZZ_CHECK(peek(zx::AddWord(sp, -1)) == before[kSnaAf + 1]);
   FUZZ_CHECK(peek(zx::AddWord(sp, -2)) == before[kSnaAf]);
   FUZZ_CHECK(peek(frame_start) == 0 && peek(zx::AddWord(frame_start, 1)) == before[kSnaR]);
 
-  BuildArchiveHeader(b, frame_start);
+  BuildArchiveHead(b, frame_start);
   FUZZ_CHECK(std::memcmp(b, "SINCLAIR", 8) == 0 && b[8] == 1);
   FUZZ_CHECK(b[9] == (before[kSnaInterruptMode] == 2 ? '$' : '@'));
   FUZZ_CHECK(b[17] == 'C' && zx::GetLe16(b + 18) == frame_start && zx::GetLe16(b + 20) == 0);
   FUZZ_CHECK(b[22] == scl::kMainSectors);
   // Bytes 23 to 26 (SP, interrupt mode, border) are not the archive's.
-  FUZZ_CHECK(std::memcmp(b + kArchiveHeaderSize, before.data() + kArchiveHeaderSize, 4) == 0);
+  FUZZ_CHECK(std::memcmp(b + kArchiveHeadSize, before.data() + kArchiveHeadSize, 4) == 0);
 
   // The sum of the archive header, of the RAM as it came (zeros after the
   // input) and of the change that the frame made.
   uint32_t sum = 0;
-  for (std::size_t i = 0; i < kArchiveHeaderSize; ++i) sum += b[i];
+  for (std::size_t i = 0; i < kArchiveHeadSize; ++i) sum += b[i];
   for (std::size_t i = kSnaHeaderSize; i < size && i < kSnaFileSize; ++i) sum += data[i];
   for (std::size_t i = frame; i < frame + 24; ++i) sum += b[i] - before[i];
   FUZZ_CHECK(ArchiveChecksum(b) == sum);

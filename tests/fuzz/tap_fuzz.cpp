@@ -9,8 +9,10 @@
 
 #include "fuzz_check.h"
 #include "quillet/messages.h"
+#include "quillet/staging.h"
 #include "quillet/tap_reader.h"
-#include "quillet/tape_files.h"
+#include "quillet/tape_listing.h"
+#include "quillet/tape_pairing.h"
 #include "quillet/trd_image.h"
 #include "trd_model.h"
 
@@ -34,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size > INT32_MAX) return 0;
   const std::vector<uint8_t> bytes(data, data + size);
   MemoryTapSource source(bytes);
-  TapContext context;
-  context.tap_name = "fuzz.tap";
+  TapState context;
+  const char* const tap_name = "fuzz.tap";
   context.tap_length = static_cast<int32_t>(size);
   static uint8_t work[kWorkBufferSize];
   Pairing pairing;
@@ -53,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     switch (block) {
       case kTapHeader:
         FUZZ_CHECK(fault == TapFault::kNone && after - before == 2 + kHeaderBlockSize);
-        FUZZ_CHECK(context.record.valid == 1 && context.record.type <= kTypeCode);
-        FUZZ_CHECK(context.record.name[kNameSize] == 0 && BlockXor(work, 19) == 0);
+        FUZZ_CHECK(context.record.valid == 1 && context.record.type <= kTapeTypeCode);
+        FUZZ_CHECK(context.record.name[kTapeNameSize] == 0 && BlockXor(work, 19) == 0);
         break;
       case kTapData:
         FUZZ_CHECK(fault == TapFault::kNone);
@@ -83,20 +85,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (step == PairingStep::kWait) FUZZ_CHECK(block == kTapHeader);
     if (step == PairingStep::kLengthMismatch) {
       FUZZ_CHECK(block == kTapData && context.payload_length != context.record.length);
-      FUZZ_CHECK(!FormatLengthWarning(context.tap_name, context.record).empty());
+      FUZZ_CHECK(!FormatLengthWarning(tap_name, context.record).empty());
     }
     if (step != PairingStep::kComplete) continue;
 
     const StagingRecord& record = context.record;
-    FUZZ_CHECK(block == kTapData && record.valid == 1 && record.type <= kTypeCode);
+    FUZZ_CHECK(block == kTapData && record.valid == 1 && record.type <= kTapeTypeCode);
     FUZZ_CHECK(record.length == context.payload_length);
     zxfuzz::CheckListing(record, FormatListing(record));
-    FUZZ_CHECK(DisplayName(record).size() <= kNameSize + 1);
+    FUZZ_CHECK(DisplayName(record).size() <= kTapeNameSize + 1);
     // The converter's refusals: a full catalogue first, then the length.
     if (staged.size() >= static_cast<std::size_t>(kMaxStaged)) {
-      FUZZ_CHECK(!FormatCatalogueFull(context.tap_name, record).empty());
+      FUZZ_CHECK(!FormatCatalogueFull(tap_name, record).empty());
     } else if (SectorCount(record) > kMaxEntrySectors) {
-      FUZZ_CHECK(!FormatTooLong(context.tap_name, record).empty());
+      FUZZ_CHECK(!FormatTooLong(tap_name, record).empty());
     } else {
       zxfuzz::StagedFile file;
       CheckRecordCodec(record, file.head);
@@ -108,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
 
   if (!staged.empty() && !zxfuzz::LayOutImage(staged)) {
-    FUZZ_CHECK(!FormatNoRoom(context.tap_name, context.record).empty());
+    FUZZ_CHECK(!FormatNoRoom(tap_name, context.record).empty());
   }
   return 0;
 }

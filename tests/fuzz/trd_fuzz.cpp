@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "quillet/tape_files.h"
+#include "quillet/staging.h"
+#include "quillet/tape_listing.h"
+#include "quillet/tape_pairing.h"
 #include "quillet/trd_image.h"
 #include "trd_model.h"
 

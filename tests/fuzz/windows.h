@@ -18,7 +18,9 @@ inline bool WindowsHold(const morvane::MemoryImage& image, const uint8_t* ram, s
   for (std::size_t w = 0; w < static_cast<std::size_t>(morvane::kWindowCount); ++w) {
     const uint8_t* bank = morvane::BankData(image, image.page_order[w]);
     const std::size_t from = w * zx::kBankSize;
-    const std::size_t held = size <= from ? 0 : size - from < zx::kBankSize ? size - from : zx::kBankSize;
+    const std::size_t held = size <= from                  ? 0
+                             : size - from < zx::kBankSize ? size - from
+                                                           : zx::kBankSize;
     if (held > 0 && std::memcmp(bank, ram + from, held) != 0) return false;
     if (std::memcmp(bank + held, zeros, zx::kBankSize - held) != 0) return false;
   }

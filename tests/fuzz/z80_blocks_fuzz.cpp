@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "builders/z80_builder.h"
 #include "common/bytes.h"
 #include "fuzz_check.h"
 #include "morvane/byte_source.h"
 #include "morvane/memory_image.h"
-#include "morvane/z80_builder.h"
 
 using namespace morvane;
 
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     case ReadStatus::kOk:
       FUZZ_CHECK(r.bank == kNoBank && !blocks.open());
       break;
-    case ReadStatus::kHeaderCut:
+    case ReadStatus::kBlockHeaderCut:
       FUZZ_CHECK(r.bank == kNoBank && !blocks.open() && in.position() == size);
       break;
     case ReadStatus::kStoredBlockCut:

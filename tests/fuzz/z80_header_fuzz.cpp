@@ -12,10 +12,10 @@
 using namespace morvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  Snapshot s;
-  std::memcpy(s.header.data(), data, size < kHeaderSize ? size : kHeaderSize);
+  Z80Header s;
+  std::memcpy(s.bytes.data(), data, size < kHeaderReadSize ? size : kHeaderReadSize);
   s.file_length = size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
-  const uint8_t* h = s.header.data();
+  const uint8_t* h = s.bytes.data();
 
   const bool v145 = IsVersion145(s);
   const bool v201 = IsVersion201(s);
@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FUZZ_CHECK(MagicForm(s) == (CanMagic128(s) ? scl::Form::k128 : scl::Form::k48));
 
   const int32_t start = MemoryDataStart(s);
-  FUZZ_CHECK(start == (v145 ? kDataStart145 : v300 ? kDataStart300 : kDataStart201));
+  const int32_t start300 = h[kZ80ExtraLength] == kExtraLength300Long ? kDataStart300Long
+                                                                     : kDataStart300;
+  FUZZ_CHECK(start == (v145 ? kDataStart145 : v300 ? start300 : kDataStart201));
   // A recognised extended header lies inside the file.
   if (v201 || v300) FUZZ_CHECK(start < s.file_length);
   FUZZ_CHECK(ProgramCounter(s) == zx::GetLe16(h + (v201 || v300 ? kZ80Pc : kZ80Pc145)));

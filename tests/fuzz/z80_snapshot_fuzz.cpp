@@ -7,13 +7,13 @@
 
 #include "common/bytes.h"
 #include "fuzz_check.h"
-#include "windows.h"
+#include "morvane/archive_plan.h"
 #include "morvane/byte_source.h"
 #include "morvane/magic_frame.h"
-#include "morvane/magic_writer.h"
 #include "morvane/memory_image.h"
 #include "morvane/z80_header.h"
 #include "morvane/z80_report.h"
+#include "windows.h"
 
 using namespace morvane;
 
@@ -51,8 +51,8 @@ uint8_t Peek(const MemoryImage& image, uint16_t a) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size > INT32_MAX) return 0;
-  Snapshot s;
-  std::memcpy(s.header.data(), data, size < kHeaderSize ? size : kHeaderSize);
+  Z80Header s;
+  std::memcpy(s.bytes.data(), data, size < kHeaderReadSize ? size : kHeaderReadSize);
   s.file_length = static_cast<int32_t>(size);
   if (s.file_length < kMinFileLength) return 0;
   if (!IsVersion145(s) && !IsVersion201(s) && !IsVersion300(s)) return 0;
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const bool expected = form128 || bank == 1 || bank == 2 || bank == 5;
     FUZZ_CHECK((BankData(image, bank) != nullptr) == expected);
   }
-  image.page_order = MakePageOrder(form128, s.header[kZ80Port7ffd]);
+  image.page_order = MakePageOrder(form128, s.bytes[kZ80Port7ffd]);
   // The windows all have a buffer (bank 5 or 2 may be seen twice in the
   // 128 KB form); every other bank with one is a further bank, once.
   int seen[kBankCount] = {};
@@ -104,8 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(in.position() <= size);
     if (r.status != ReadStatus::kOk) {
       FUZZ_CHECK(r.status != ReadStatus::kEndOfFile);
-      if (r.status != ReadStatus::kHeaderCut) FUZZ_CHECK(blocks.open());
-      if (r.status != ReadStatus::kHeaderCut) FUZZ_CHECK(BankData(image, r.bank) != nullptr);
+      if (r.status != ReadStatus::kBlockHeaderCut) FUZZ_CHECK(blocks.open());
+      if (r.status != ReadStatus::kBlockHeaderCut) FUZZ_CHECK(BankData(image, r.bank) != nullptr);
       return 0;
     }
     FUZZ_CHECK(r.bank == kNoBank && !blocks.open());
@@ -120,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const auto words = scl::FrameWordsInPushOrder(frame);
   for (int i = 0; i < scl::kFrameWords; ++i) {
     const uint16_t low = zx::AddWord(sp, -2 * (i + 1));
-    const uint16_t word = static_cast<uint16_t>(Peek(image, low) | Peek(image, zx::AddWord(low, 1)) << 8);
+    const uint16_t word =
+        static_cast<uint16_t>(Peek(image, low) | Peek(image, zx::AddWord(low, 1)) << 8);
     FUZZ_CHECK(word == words[static_cast<std::size_t>(i)]);
   }
 
@@ -132,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FUZZ_CHECK(std::memcmp(plan.head, "SINCLAIR", 8) == 0);
   FUZZ_CHECK(plan.chunk_count >= 5 && plan.chunk_count <= kMaxChunks);
   FUZZ_CHECK(plan.chunks[0].data == plan.head);
-  FUZZ_CHECK(plan.chunks[0].size == scl::kArchiveStartSize + scl::kEntrySize * files);
+  FUZZ_CHECK(plan.chunks[0].size == scl::kArchiveStartSize + scl::kSclEntrySize * files);
   // The sectors that the entries claim are exactly the bytes after the head.
   std::size_t body = 0;
   for (int i = 1; i < plan.chunk_count; ++i) {
@@ -142,12 +143,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   std::size_t claimed = 0;
   for (int f = 0; f < files; ++f) {
-    const uint8_t* entry = plan.head + scl::kArchiveStartSize + scl::kEntrySize * f;
+    const uint8_t* entry = plan.head + scl::kArchiveStartSize + scl::kSclEntrySize * f;
     FUZZ_CHECK(entry[8] == (f == 0 ? 'B' : 'C'));
     claimed += entry[13] * zx::kSectorSize;
   }
   FUZZ_CHECK(claimed == body);
-  const uint8_t* main_entry = plan.head + scl::kArchiveStartSize + scl::kEntrySize;
+  const uint8_t* main_entry = plan.head + scl::kArchiveStartSize + scl::kSclEntrySize;
   FUZZ_CHECK(zx::GetLe16(main_entry + 9) == pushed.sp);
   return 0;
 }

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#include "builders/z80_builder.h"
 #include "common/bytes.h"
 #include "fuzz_check.h"
-#include "windows.h"
 #include "morvane/byte_source.h"
 #include "morvane/memory_image.h"
-#include "morvane/z80_builder.h"
+#include "windows.h"
 
 using namespace morvane;
 

@@ -21,8 +21,9 @@ std::string SclProblem(const Bytes& archive);
 // is wrong with it.
 std::string TrdProblem(const Bytes& image);
 
-// Names in `dir` that look like staging files of quillet (_ZX????_.@@@).
-std::vector<std::string> StagingFilesIn(const std::string& dir);
+// The names among `names` that look like staging files of quillet
+// (_ZX????_.@@@).
+std::vector<std::string> StagingFilesIn(const std::vector<std::string>& names);
 
 }  // namespace zxtest
 

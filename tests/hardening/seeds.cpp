@@ -1,8 +1,8 @@
 #include "seeds.h"
 
-#include "morvane/z80_builder.h"
-#include "quillet/tap_builder.h"
-#include "tessolk/sna_builder.h"
+#include "builders/sna_builder.h"
+#include "builders/tap_builder.h"
+#include "builders/z80_builder.h"
 
 namespace zxtest {
 
@@ -12,7 +12,8 @@ void AddSnaSeeds(std::vector<Seed>& seeds) {
   seeds.push_back({"tessolk", "plain.sna", SnaBuilder().bytes()});
   // The stack at the top of memory, interrupt mode 2, every flag bit set.
   seeds.push_back({"tessolk", "top_im2.sna",
-                   SnaBuilder().Sp(0).InterruptMode(2).Byte(19, 0xFF).Byte(20, 0xFF).bytes(), false});
+                   SnaBuilder().Sp(0).InterruptMode(2).Byte(19, 0xFF).Byte(20, 0xFF).bytes(),
+                   false});
   // The lowest stack pointer that leaves room for the frame.
   seeds.push_back({"tessolk", "low_stack.sna", SnaBuilder().Sp(0x4019).bytes(), false});
 }
@@ -58,7 +59,7 @@ void AddZ80Seeds(std::vector<Seed>& seeds) {
                                .BuildBlocks({8, 5, 4, 3, 6, 7, 9, 10}, true));
   // Refused snapshots: a SamRAM machine and a format that is not recognised.
   add("v201_samram.z80", SparseZ80(Z80Version::k201).Hardware(2).Build48(true), false);
-  add("unknown.z80", SparseZ80(Z80Version::k201).Byte(30, 55).Build48(true), false);
+  add("unknown.z80", SparseZ80(Z80Version::k201).Byte(30, 56).Build48(true), false);
 }
 
 void AddTapSeeds(std::vector<Seed>& seeds) {

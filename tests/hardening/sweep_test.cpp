@@ -37,11 +37,15 @@ struct SweepCase {
   Seed seed;
 };
 
-void PrintTo(const SweepCase& c, std::ostream* os) { *os << zxtest::BuildName(c.build) << " " << c.seed.name; }
+void PrintTo(const SweepCase& c, std::ostream* os) {
+  *os << zxtest::BuildName(c.build) << " " << c.seed.name;
+}
 
 std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
   std::string name = zxtest::BuildName(info.param.build) + "_" + info.param.seed.name;
-  std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
+      '_');
   return name;
 }
 
@@ -67,7 +71,9 @@ struct Layout {
   }
 };
 
-uint16_t Le16(const Bytes& b, std::size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+uint16_t Le16(const Bytes& b, std::size_t at) {
+  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
 
 Layout SnaLayout() {
   Layout layout;
@@ -104,7 +110,8 @@ Layout TapLayout(const Bytes& b) {
     const std::size_t n = Le16(b, at);
     layout.boundaries.insert({at, at + 2, at + 3});
     layout.Key(at, std::min(b.size(), at + 3));
-    if (n == 19 && at + 2 < b.size() && b[at + 2] == 0) layout.Key(at + 2, std::min(b.size(), at + 21));
+    if (n == 19 && at + 2 < b.size() && b[at + 2] == 0)
+      layout.Key(at + 2, std::min(b.size(), at + 21));
     if (n > 0 && at + 1 + n < b.size()) layout.Key(at + 1 + n, at + 2 + n);  // checksum
     at += 2 + n;
   }
@@ -135,21 +142,23 @@ class Sweeper {
   explicit Sweeper(const SweepCase& c)
       : build_(c.build),
         input_name_(c.seed.name),
-        output_name_(Stem(c.seed.name) + (c.build.program == std::string("quillet") ? ".trd" : ".scl")) {}
+        output_name_(Stem(c.seed.name) +
+                     (c.build.program == std::string("quillet") ? ".trd" : ".scl")) {}
 
   // `valid`: the input is one that the program must take with status 0.
   void Try(const std::string& what, const Bytes& input, bool valid = false) {
     ++runs_;
-    zxtest::TempDir dir;
-    zxtest::WriteFile(dir.File(input_name_), input);
     const double cpu_before = ChildrenCpuSeconds();
-    const zxtest::RunResult r = zxtest::RunProgram(zxtest::ProgramPath(build_), {input_name_}, dir.path(), kRunDeadline);
+    const zxtest::RunOutcome r =
+        zxtest::RunIn(build_, {{input_name_, input}}, {input_name_}, kRunDeadline);
     const double cpu = ChildrenCpuSeconds() - cpu_before;
-    std::string problem = Judge(r, dir);
-    if (problem.empty() && cpu > kCpuLimit) problem = "took " + std::to_string(cpu) + " s of processor time";
+    std::string problem = Judge(r);
+    if (problem.empty() && cpu > kCpuLimit)
+      problem = "took " + std::to_string(cpu) + " s of processor time";
     if (problem.empty() && valid && r.status != 0) problem = "a valid input ended with status 1";
     if (!problem.empty()) {
-      if (failures_.size() < kFailuresShown) failures_.push_back(what + ": " + problem + "\n" + r.err);
+      if (failures_.size() < kFailuresShown)
+        failures_.push_back(what + ": " + problem + "\n" + r.err);
       ++failed_;
     }
   }
@@ -158,33 +167,34 @@ class Sweeper {
     ::testing::Test::RecordProperty("runs", static_cast<int>(runs_));
     std::string text;
     for (const std::string& f : failures_) text += f + "\n";
-    EXPECT_EQ(failed_, 0u) << failed_ << " of " << runs_ << " runs went wrong; the first:\n" << text;
+    EXPECT_EQ(failed_, 0u) << failed_ << " of " << runs_ << " runs went wrong; the first:\n"
+                           << text;
   }
 
  private:
-  std::string Judge(const zxtest::RunResult& r, const zxtest::TempDir& dir) const {
+  std::string Judge(const zxtest::RunOutcome& r) const {
     if (r.timed_out) return "no end within " + std::to_string(kRunDeadline) + " s";
     if (r.signal != 0) return "ended by signal " + std::to_string(r.signal);
     if (r.status != 0 && r.status != 1) return "status " + std::to_string(r.status);
-    if (!zxtest::StagingFilesIn(dir.path()).empty()) return "a staging file was left behind";
+    if (!zxtest::StagingFilesIn(r.Names()).empty()) return "a staging file was left behind";
     const bool quillet = build_.program == std::string("quillet");
     const bool morvane = build_.program == std::string("morvane");
-    const std::string output = dir.File(output_name_);
-    const bool made = zxtest::FileExists(output);
+    const bool made = r.files.count(output_name_) != 0;
     if (r.status == 1) {
       if (r.err.empty()) return "status 1 without a message";
       if (made && !quillet) return "status 1 but an archive was left";
       return "";
     }
     if (made) {
-      const zxtest::Bytes bytes = zxtest::ReadFile(output);
+      const zxtest::Bytes bytes = r.Read(output_name_);
       const std::string problem = quillet ? zxtest::TrdProblem(bytes) : zxtest::SclProblem(bytes);
       return problem.empty() ? "" : "status 0 with a broken output: " + problem;
     }
     if (quillet) return r.out.empty() ? "" : "tape files listed but no image written";
     if (morvane) {
-      const bool refused = r.err.find("Unknown or non-standard Z80 snapshot format.\n") != std::string::npos ||
-                           r.err.find("I cannot create magic file(s) for this snapshot.\n") != std::string::npos;
+      const bool refused =
+          r.err.find("Unknown or non-standard Z80 snapshot format.\n") != std::string::npos ||
+          r.err.find("I cannot create magic file(s) for this snapshot.\n") != std::string::npos;
       return refused ? "" : "status 0 without an archive or a refusal";
     }
     return "status 0 without an archive";
@@ -205,7 +215,8 @@ void SweepPrefixes(const SweepCase& c) {
   const Bytes& whole = c.seed.bytes;
   const Layout layout = LayoutOf(c.seed);
   std::set<std::size_t> lengths;
-  for (std::size_t n = 0; n <= std::max<std::size_t>(64, whole.size() <= 1200 ? whole.size() : 0); ++n) {
+  for (std::size_t n = 0; n <= std::max<std::size_t>(64, whole.size() <= 1200 ? whole.size() : 0);
+       ++n) {
     lengths.insert(n);
   }
   for (std::size_t b : layout.boundaries) {
@@ -213,11 +224,13 @@ void SweepPrefixes(const SweepCase& c) {
   }
   const std::size_t stride = std::max<std::size_t>(1, whole.size() / 64);
   for (std::size_t n = 0; n < whole.size(); n += stride) lengths.insert(n);
-  for (std::size_t n = whole.size() < 16 ? 0 : whole.size() - 16; n < whole.size(); ++n) lengths.insert(n);
+  for (std::size_t n = whole.size() < 16 ? 0 : whole.size() - 16; n < whole.size(); ++n)
+    lengths.insert(n);
   Sweeper sweeper(c);
   for (std::size_t n : lengths) {
     if (n >= whole.size()) continue;
-    sweeper.Try("prefix of " + std::to_string(n) + " bytes", Bytes(whole.begin(), whole.begin() + static_cast<long>(n)));
+    sweeper.Try("prefix of " + std::to_string(n) + " bytes",
+                Bytes(whole.begin(), whole.begin() + static_cast<long>(n)));
   }
   Bytes longer = whole;
   longer.push_back(0x5A);
@@ -258,7 +271,8 @@ void SweepChanges(const SweepCase& c) {
 class Sweep : public ::testing::TestWithParam<SweepCase> {
  protected:
   void SetUp() override {
-    if (std::getenv("ZX_TEST_WRAPPER") != nullptr) GTEST_SKIP() << "sweeps do not run under a wrapper";
+    if (std::getenv("ZX_TEST_WRAPPER") != nullptr)
+      GTEST_SKIP() << "sweeps do not run under a wrapper";
   }
 };
 

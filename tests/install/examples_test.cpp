@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "builders/scl_reader.h"
 #include "support/run_program.h"
 
 namespace {
@@ -43,6 +44,7 @@ void CopySamples(const TempDir& dir) {
 }
 
 TEST(Examples, GeneratorWritesExactlyTheCommittedSamples) {
+  if (zxtest::FindTool("zmakebas").empty()) ZX_MISSING_TOOLS("zmakebas (Debian package zmakebas)");
   TempDir out;
   const RunResult r = RunProgram(ZX_MAKE_EXAMPLES,
                                  {"samples", out.path(), kSource + "/examples/src/hello.bas"},
@@ -66,7 +68,9 @@ TEST(Examples, EverySampleConverts) {
     const char* program;
     const char* output_extension;
   };
-  const Kind kinds[] = {{".sna", "tessolk", ".scl"}, {".z80", "morvane", ".scl"}, {".tap", "quillet", ".trd"}};
+  const Kind kinds[] = {{".sna", "tessolk", ".scl"},
+                        {".z80", "morvane", ".scl"},
+                        {".tap", "quillet", ".trd"}};
   int converted = 0;
   for (const std::string& name : CommittedSamples()) {
     SCOPED_TRACE(name);
@@ -90,11 +94,8 @@ TEST(Examples, EverySampleConverts) {
       EXPECT_EQ(size, 49179u);
     } else {
       // A magic set: signature, count, entries, whole sectors, checksum.
-      const zxtest::Bytes scl = zxtest::ReadFile(dir.File(output));
-      ASSERT_GE(scl.size(), 9u);
-      std::size_t sectors = 0;
-      for (std::size_t k = 0; k < scl[8]; ++k) sectors += scl.at(9 + 14 * k + 13);
-      EXPECT_EQ(size, 9 + 14u * scl[8] + 256 * sectors + 4);
+      const zxtest::SclArchive scl = zxtest::ParseScl(zxtest::ReadFile(dir.File(output)));
+      EXPECT_TRUE(scl.well_formed) << scl.problem;
     }
     ++converted;
   }
@@ -149,7 +150,8 @@ TEST(Readme, SessionsShowWhatTheProgramsPrint) {
     SCOPED_TRACE("README.md line " + std::to_string(s.line));
     TempDir dir;
     CopySamples(dir);
-    const RunResult r = RunProgram(zxtest::ProgramPath({s.program.c_str(), false}), s.args, dir.path());
+    const RunResult r =
+        RunProgram(zxtest::ProgramPath({s.program.c_str(), false}), s.args, dir.path());
     EXPECT_TRUE(r.out.empty() || r.err.empty()) << "both streams written: " << r.out << r.err;
     EXPECT_EQ(r.out + r.err, s.expected);
     ++runs[s.program];

@@ -14,17 +14,13 @@
 
 namespace {
 
+using zxtest::Describe;
 using zxtest::RunProgram;
 using zxtest::RunResult;
 using zxtest::TempDir;
 
-// Installing runs cmake, cpack and the formatters, not our programs under
-// test: no memory checker in front of them.
-class NoWrapper : public ::testing::Environment {
- public:
-  void SetUp() override { unsetenv("ZX_TEST_WRAPPER"); }
-};
-const auto* const kNoWrapper = ::testing::AddGlobalTestEnvironment(new NoWrapper);
+// cmake, cpack, dpkg-deb and the formatters run here: no memory checker.
+const void* const kNoWrapper = zxtest::RunToolsUnwrapped();
 
 std::vector<std::string> InstalledPrograms() {
   std::vector<std::string> names;
@@ -42,7 +38,8 @@ const std::map<std::string, std::string> kUsage = {
 };
 
 // Every file under `root` (directories left out), as paths relative to it.
-void ListTree(const std::string& root, const std::string& relative, std::vector<std::string>& files) {
+void ListTree(const std::string& root, const std::string& relative,
+              std::vector<std::string>& files) {
   for (const std::string& name : zxtest::ListDir(root + relative)) {
     const std::string path = relative + "/" + name;
     struct stat st;
@@ -62,22 +59,44 @@ std::vector<std::string> Tree(const std::string& root) {
 }
 
 // What an install under `prefix` must hold, and nothing else: the Linux
-// programs, their pages, the README.
+// programs, their pages (compressed when gzip was there), the README, the
+// copyright file and the changelog.
+const bool kCompressed = std::string(ZX_GZIP) != "";
+
 std::vector<std::string> ExpectedTree(const std::string& prefix) {
   std::vector<std::string> files;
   for (const std::string& p : InstalledPrograms()) files.push_back(prefix + "/bin/" + p);
-  files.push_back(prefix + "/share/doc/zx-trdos-tools/README.md");
-  for (const std::string& p : InstalledPrograms()) files.push_back(prefix + "/share/man/man1/" + p + ".1");
+  const std::string doc = prefix + "/share/doc/zx-trdos-tools/";
+  files.push_back(doc + "README.md");
+  files.push_back(doc + (kCompressed ? "changelog.gz" : "changelog"));
+  files.push_back(doc + "copyright");
+  for (const std::string& p : InstalledPrograms()) {
+    files.push_back(prefix + "/share/man/man1/" + p + (kCompressed ? ".1.gz" : ".1"));
+  }
   std::sort(files.begin(), files.end());
   return files;
 }
 
-std::string Describe(const RunResult& r) {
-  return "status " + std::to_string(r.status) + "\nout: " + r.out + "\nerr: " + r.err;
+// The bytes of an installed document, uncompressed.
+std::string Document(const std::string& path) {
+  if (!kCompressed || path.size() < 3 || path.compare(path.size() - 3, 3, ".gz") != 0) {
+    const zxtest::Bytes bytes = zxtest::ReadFile(path);
+    return std::string(bytes.begin(), bytes.end());
+  }
+  TempDir cwd;
+  const RunResult r = RunProgram(ZX_GZIP, {"-dc", path}, cwd.path());
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  return r.out;
+}
+
+std::string SourceFile(const std::string& relative) {
+  const zxtest::Bytes bytes = zxtest::ReadFile(std::string(ZX_SOURCE_DIR) + "/" + relative);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // The installed programs run and say how to use them; the pages are the
-// ones in the source tree.
+// ones in the source tree, the copyright file carries the licence and the
+// changelog the release notes.
 void CheckInstalledFiles(const std::string& root, const std::string& prefix) {
   for (const std::string& p : InstalledPrograms()) {
     SCOPED_TRACE(p);
@@ -90,9 +109,22 @@ void CheckInstalledFiles(const std::string& root, const std::string& prefix) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, kUsage.at(p));
-    EXPECT_EQ(zxtest::ReadFile(root + prefix + "/share/man/man1/" + p + ".1"),
-              zxtest::ReadFile(std::string(ZX_SOURCE_DIR) + "/man/" + p + ".1"));
+    EXPECT_EQ(Document(root + prefix + "/share/man/man1/" + p + (kCompressed ? ".1.gz" : ".1")),
+              SourceFile("man/" + p + ".1"));
   }
+  const std::string doc = root + prefix + "/share/doc/zx-trdos-tools/";
+  const std::string copyright = Document(doc + "copyright");
+  EXPECT_EQ(copyright.rfind(
+                "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0),
+            0u);
+  EXPECT_NE(copyright.find("\nCopyright: 2026 the zx-trdos-tools authors\nLicense: Expat\n"),
+            std::string::npos);
+  EXPECT_NE(copyright.find("\n Permission is hereby granted, free of charge,"), std::string::npos);
+  const std::string changelog = Document(doc + (kCompressed ? "changelog.gz" : "changelog"));
+  EXPECT_EQ(changelog.rfind("zx-trdos-tools (1.0.0) unstable; urgency=medium\n\n  * First release",
+                            0),
+            0u)
+      << changelog;
 }
 
 TEST(InstallRules, PutTheProgramsPagesAndReadmeUnderAnyPrefix) {
@@ -110,28 +142,42 @@ TEST(InstallRules, PutTheProgramsPagesAndReadmeUnderAnyPrefix) {
   }
 }
 
-TEST(DebianPackage, InstallsTheProgramsAndPagesUnderUsr) {
-  ASSERT_STRNE(ZX_DPKG_DEB, "") << "dpkg-deb (package dpkg) is needed";
-  TempDir out;
+// The package that cpack makes from the build, in `out`.
+std::string MakePackage(const TempDir& out) {
   const RunResult made = RunProgram(ZX_CPACK,
-                                    {"--config", std::string(ZX_BUILD_DIR) + "/CPackConfig.cmake", "-G",
-                                     "DEB", "-B", out.path()},
+                                    {"--config", std::string(ZX_BUILD_DIR) + "/CPackConfig.cmake",
+                                     "-G", "DEB", "-B", out.path()},
                                     out.path(), 240);
-  ASSERT_EQ(made.status, 0) << Describe(made);
+  EXPECT_EQ(made.status, 0) << Describe(made);
   std::vector<std::string> debs;
   for (const std::string& name : zxtest::ListDir(out.path())) {
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".deb") == 0) debs.push_back(name);
   }
-  ASSERT_EQ(debs.size(), 1u);
-  const std::string deb = out.File(debs[0]);
+  EXPECT_EQ(debs.size(), 1u);
+  return debs.size() == 1 ? out.File(debs[0]) : "";
+}
 
-  const RunResult fields = RunProgram(ZX_DPKG_DEB, {"--field", deb, "Package", "Architecture", "Depends"},
-                                      out.path());
+TEST(DebianPackage, InstallsTheProgramsAndPagesUnderUsr) {
+  if (std::string(ZX_DPKG_DEB).empty()) ZX_MISSING_TOOLS("dpkg-deb (Debian package dpkg)");
+  TempDir out;
+  const std::string deb = MakePackage(out);
+  ASSERT_NE(deb, "");
+
+  const RunResult fields =
+      RunProgram(ZX_DPKG_DEB,
+                 {"--field", deb, "Package", "Architecture", "Depends", "Maintainer", "Section"},
+                 out.path());
   ASSERT_EQ(fields.status, 0) << Describe(fields);
   EXPECT_NE(fields.out.find("Package: zx-trdos-tools\n"), std::string::npos) << fields.out;
+  EXPECT_NE(fields.out.find(
+                "Maintainer: zx-trdos-tools authors <maintainer@zx-trdos-tools.invalid>\n"),
+            std::string::npos)
+      << fields.out;
+  EXPECT_NE(fields.out.find("Section: otherosfs\n"), std::string::npos) << fields.out;
   const std::size_t depends = fields.out.find("Depends: ");
   ASSERT_NE(depends, std::string::npos) << fields.out;
-  const std::string depends_line = fields.out.substr(depends, fields.out.find('\n', depends) - depends);
+  const std::string depends_line =
+      fields.out.substr(depends, fields.out.find('\n', depends) - depends);
   // The programs carry the C++ runtime inside; only the C library is shared.
   EXPECT_NE(depends_line.find("libc6"), std::string::npos) << depends_line;
 
@@ -142,9 +188,21 @@ TEST(DebianPackage, InstallsTheProgramsAndPagesUnderUsr) {
   CheckInstalledFiles(root.path(), "/usr");
 }
 
+// lintian, as Debian runs it on an upload: no error, no warning.
+TEST(DebianPackage, IsCleanForLintian) {
+  if (std::string(ZX_LINTIAN).empty()) ZX_MISSING_TOOLS("lintian (Debian package lintian)");
+  TempDir out;
+  const std::string deb = MakePackage(out);
+  ASSERT_NE(deb, "");
+  const RunResult r = RunProgram(ZX_LINTIAN, {"--fail-on", "error,warning", deb}, out.path(), 240);
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(r.out, "");
+}
+
 TEST(ManualPages, RenderWithoutWarnings) {
-  ASSERT_STRNE(ZX_MANDOC, "") << "mandoc (package mandoc) is needed";
-  ASSERT_STRNE(ZX_GROFF, "") << "groff (package groff-base) is needed";
+  if (std::string(ZX_MANDOC).empty() || std::string(ZX_GROFF).empty()) {
+    ZX_MISSING_TOOLS("mandoc and groff (Debian packages mandoc and groff-base)");
+  }
   for (const char* program : {"morvane", "tessolk", "quillet"}) {
     SCOPED_TRACE(program);
     const std::string page = std::string(ZX_SOURCE_DIR) + "/man/" + program + ".1";

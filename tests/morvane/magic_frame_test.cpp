@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "builders/z80_builder.h"
 #include "memory_image_fixture.h"
 
 namespace {
@@ -20,17 +21,17 @@ uint8_t Peek(const MemoryImage& image, uint16_t a) {
 }
 
 // A version 2.01 header with distinct register bytes.
-morvane::Snapshot Registers() {
-  morvane::Snapshot s;
-  for (std::size_t i = 0; i < 30; ++i) s.header[i] = static_cast<uint8_t>(0x21 + 5 * i);
-  s.header[6] = s.header[7] = 0;
-  s.header[30] = 23;
-  s.header[32] = 0xC3;
-  s.header[33] = 0xB4;
-  s.header[11] = 0xD8;  // R: bit 7 is not restored
-  s.header[28] = 0x02;  // IFF2 set
-  s.file_length = 1000;
-  return s;
+morvane::Z80Header Registers() {
+  morvane::Z80Header h;
+  zxtest::FillDistinctRegisters(h.bytes.data());
+  h.bytes[6] = h.bytes[7] = 0;
+  h.bytes[30] = 23;
+  h.bytes[32] = 0xC3;
+  h.bytes[33] = 0xB4;
+  h.bytes[11] = 0xD8;  // R: bit 7 is not restored
+  h.bytes[28] = 0x02;  // IFF2 set
+  h.file_length = 1000;
+  return h;
 }
 
 // The frame from its lowest byte up: R word, interrupt word, AF', HL', DE',
@@ -65,7 +66,9 @@ TEST(MagicFrame, WordsLandBelowTheStackPointer) {
     EXPECT_EQ(r.status, morvane::PushStatus::kOk);
     EXPECT_EQ(r.sp, c.start);
     for (int k = 0; k < 26; ++k) {
-      EXPECT_EQ(Peek(image, static_cast<uint16_t>(c.start + k)), kFrame[static_cast<std::size_t>(k)]) << k;
+      EXPECT_EQ(Peek(image, static_cast<uint16_t>(c.start + k)),
+                kFrame[static_cast<std::size_t>(k)])
+          << k;
     }
     // The bytes just outside the frame are untouched.
     if (c.start != 0x4001) {
@@ -83,12 +86,12 @@ TEST(MagicFrame, WordsLandBelowTheStackPointer) {
 }
 
 TEST(MagicFrame, VersionAndInterruptStateChooseTheirBytes) {
-  morvane::Snapshot s = Registers();
-  s.header[30] = 0;  // now version 1.45: PC from bytes 6-7
-  s.header[6] = 0x11;
-  s.header[7] = 0x22;
-  s.header[28] = 0;
-  const scl::MagicFrame f = morvane::MakeFrame(s);
+  morvane::Z80Header h = Registers();
+  h.bytes[30] = 0;  // now version 1.45: PC from bytes 6-7
+  h.bytes[6] = 0x11;
+  h.bytes[7] = 0x22;
+  h.bytes[28] = 0;
+  const scl::MagicFrame f = morvane::MakeFrame(h);
   EXPECT_EQ(f.pc, 0x2211);
   EXPECT_EQ(f.interrupt_state, 0x00);
   EXPECT_EQ(f.r, 0x58);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "builders/z80_builder.h"
 #include "memory_image_fixture.h"
-#include "z80_builder.h"
 
 namespace {
 
@@ -35,11 +35,15 @@ TEST(PageOrder, FollowsTheFormAndThePagedBank) {
   using Order = std::array<int, morvane::kPageOrderSize>;
   EXPECT_EQ(morvane::MakePageOrder(false, 0x17), (Order{5, 1, 2, -1, -1, -1, -1, -1, -1}));
   const Order by_port[8] = {
-      {5, 2, 0, 1, 3, 4, 6, 7, -1}, {5, 2, 1, 0, 3, 4, 6, 7, -1},
+      {5, 2, 0, 1, 3, 4, 6, 7, -1},
+      {5, 2, 1, 0, 3, 4, 6, 7, -1},
       // Bank 2 or 5 at 0xC000 leaves six further banks; all are kept.
-      {5, 2, 2, 0, 1, 3, 4, 6, 7}, {5, 2, 3, 0, 1, 4, 6, 7, -1},
-      {5, 2, 4, 0, 1, 3, 6, 7, -1}, {5, 2, 5, 0, 1, 3, 4, 6, 7},
-      {5, 2, 6, 0, 1, 3, 4, 7, -1}, {5, 2, 7, 0, 1, 3, 4, 6, -1},
+      {5, 2, 2, 0, 1, 3, 4, 6, 7},
+      {5, 2, 3, 0, 1, 4, 6, 7, -1},
+      {5, 2, 4, 0, 1, 3, 6, 7, -1},
+      {5, 2, 5, 0, 1, 3, 4, 6, 7},
+      {5, 2, 6, 0, 1, 3, 4, 7, -1},
+      {5, 2, 7, 0, 1, 3, 4, 6, -1},
   };
   for (int p = 0; p < 8; ++p) {
     SCOPED_TRACE(p);
@@ -74,21 +78,44 @@ struct StreamCase {
 
 TEST(Version145Decoder, TokensAndTheEndMarker) {
   const StreamCase cases[] = {
-      {"last byte 00 before marker", {0x3C, 0x00, 0x00, 0xED, 0xED, 0x00, 0x77}, ReadStatus::kOk,
-       {0x3C, 0x00, 0x00}, 6},
+      {"last byte 00 before marker",
+       {0x3C, 0x00, 0x00, 0xED, 0xED, 0x00, 0x77},
+       ReadStatus::kOk,
+       {0x3C, 0x00, 0x00},
+       6},
       {"begins with the marker", {0x00, 0xED, 0xED, 0x00, 0x55}, ReadStatus::kOk, {0x00}, 4},
-      {"literal 00 then a run", {0x00, 0xED, 0xED, 0x05, 0x41, 0x00, 0xED, 0xED, 0x00}, ReadStatus::kOk,
-       {0x00, 0x41, 0x41, 0x41, 0x41, 0x41, 0x00}, 9},
-      {"run of zero stores nothing", {0xED, 0xED, 0x00, 0x41, 0x42, 0x00, 0xED, 0xED, 0x00},
-       ReadStatus::kOk, {0x42, 0x00}, 9},
-      {"run of EDs", {0xED, 0xED, 0x02, 0xED, 0x00, 0xED, 0xED, 0x00}, ReadStatus::kOk,
-       {0xED, 0xED, 0x00}, 8},
-      {"single ED is a literal", {0xED, 0x00, 0x41, 0x00, 0xED, 0xED, 0x00}, ReadStatus::kOk,
-       {0xED, 0x00, 0x41, 0x00}, 7},
-      {"marker right after a literal ED", {0xED, 0x00, 0xED, 0xED, 0x00}, ReadStatus::kOk, {0xED, 0x00}, 5},
+      {"literal 00 then a run",
+       {0x00, 0xED, 0xED, 0x05, 0x41, 0x00, 0xED, 0xED, 0x00},
+       ReadStatus::kOk,
+       {0x00, 0x41, 0x41, 0x41, 0x41, 0x41, 0x00},
+       9},
+      {"run of zero stores nothing",
+       {0xED, 0xED, 0x00, 0x41, 0x42, 0x00, 0xED, 0xED, 0x00},
+       ReadStatus::kOk,
+       {0x42, 0x00},
+       9},
+      {"run of EDs",
+       {0xED, 0xED, 0x02, 0xED, 0x00, 0xED, 0xED, 0x00},
+       ReadStatus::kOk,
+       {0xED, 0xED, 0x00},
+       8},
+      {"single ED is a literal",
+       {0xED, 0x00, 0x41, 0x00, 0xED, 0xED, 0x00},
+       ReadStatus::kOk,
+       {0xED, 0x00, 0x41, 0x00},
+       7},
+      {"marker right after a literal ED",
+       {0xED, 0x00, 0xED, 0xED, 0x00},
+       ReadStatus::kOk,
+       {0xED, 0x00},
+       5},
       {"no marker", {0x41, 0x42}, ReadStatus::kEndOfFile, {0x41, 0x42}, 2},
       {"ends inside a run", {0x41, 0xED, 0xED, 0x05}, ReadStatus::kEndOfFile, {0x41, 0x00}, 4},
-      {"ends while the marker is examined", {0x41, 0x00, 0xED, 0xED}, ReadStatus::kEndOfFile, {0x41, 0x00}, 4},
+      {"ends while the marker is examined",
+       {0x41, 0x00, 0xED, 0xED},
+       ReadStatus::kEndOfFile,
+       {0x41, 0x00},
+       4},
       {"ends after a lone ED", {0x41, 0xED}, ReadStatus::kEndOfFile, {0x41, 0x00}, 2},
       {"empty", {}, ReadStatus::kEndOfFile, {0x00}, 0},
   };
@@ -144,14 +171,26 @@ TEST(BlockDecoder, TokensBoundedByTheLength) {
       {"single ED and its follower", {0xED, 0x41, 0x42}, 3, ReadStatus::kOk, {0xED, 0x41, 0x42}, 3},
       {"run", {0xED, 0xED, 0x03, 0x99, 0x07}, 5, ReadStatus::kOk, {0x99, 0x99, 0x99, 0x07}, 5},
       {"run of zero", {0xED, 0xED, 0x00, 0x99, 0x07}, 5, ReadStatus::kOk, {0x07, 0x00}, 5},
-      {"run read past the length", {0x01, 0xED, 0xED, 0x02, 0x55, 0x66}, 2, ReadStatus::kOk,
-       {0x01, 0x55, 0x55, 0x00}, 5},
+      {"run read past the length",
+       {0x01, 0xED, 0xED, 0x02, 0x55, 0x66},
+       2,
+       ReadStatus::kOk,
+       {0x01, 0x55, 0x55, 0x00},
+       5},
       {"file ends at a token start", {0x01, 0x02}, 10, ReadStatus::kOk, {0x01, 0x02, 0x00}, 2},
       {"lone final ED is kept", {0x01, 0xED}, 10, ReadStatus::kOk, {0x01, 0xED, 0x00}, 2},
-      {"lone ED as the block's last byte", {0x01, 0xED, 0x05, 0x00}, 2, ReadStatus::kOk,
-       {0x01, 0xED, 0x00}, 2},
-      {"ED one before the end still pairs", {0xED, 0x41, 0x42}, 2, ReadStatus::kOk,
-       {0xED, 0x41, 0x00}, 2},
+      {"lone ED as the block's last byte",
+       {0x01, 0xED, 0x05, 0x00},
+       2,
+       ReadStatus::kOk,
+       {0x01, 0xED, 0x00},
+       2},
+      {"ED one before the end still pairs",
+       {0xED, 0x41, 0x42},
+       2,
+       ReadStatus::kOk,
+       {0xED, 0x41, 0x00},
+       2},
       {"file ends inside a run", {0xED, 0xED, 0x04}, 10, ReadStatus::kRunCut, {0x00}, 3},
       {"file ends before the count", {0xED, 0xED}, 10, ReadStatus::kRunCut, {0x00}, 2},
       {"length zero reads nothing", {0x01}, 0, ReadStatus::kOk, {0x00}, 0},
@@ -215,8 +254,8 @@ struct Blocks {
   morvane::ReadResult Read(int32_t length = -1) {
     MemorySource in(file.data(), file.size());
     in.Seek(55);
-    return morvane::ReadMemoryBlocks(in, length < 0 ? static_cast<int32_t>(file.size()) : length, 55,
-                                     image, recorder);
+    return morvane::ReadMemoryBlocks(in, length < 0 ? static_cast<int32_t>(file.size()) : length,
+                                     55, image, recorder);
   }
 };
 
@@ -229,12 +268,19 @@ TEST(MemoryBlocks, LoadsPagesIntoBanksAndPassesOverOthers) {
   b.image = Image(false);
   const Bytes stored(kBank, 0x5A);
   b.file = Cat({Bytes(55, 0),
-                Header(2, 11), {0xED, 0xED},          // page 11: passed over, not decoded
-                Header(3, 8), {0x81, 0x82, 0x83},     // page 8: bank 5
-                Header(4, 3), {0x91, 0x92, 0x93, 0x94},  // page 3: no buffer in the 48 KB form
-                Header(0xFFFF, 0), stored,            // page 0 stored as is: passed over
-                Header(0xFFFF, 5), stored,            // page 5: bank 2
-                Header(1, 4), {0xA1}, {0x00, 0x00, 0x00}});  // three trailing bytes ignored
+                Header(2, 11),
+                {0xED, 0xED},  // page 11: passed over, not decoded
+                Header(3, 8),
+                {0x81, 0x82, 0x83},  // page 8: bank 5
+                Header(4, 3),
+                {0x91, 0x92, 0x93, 0x94},  // page 3: no buffer in the 48 KB form
+                Header(0xFFFF, 0),
+                stored,  // page 0 stored as is: passed over
+                Header(0xFFFF, 5),
+                stored,  // page 5: bank 2
+                Header(1, 4),
+                {0xA1},
+                {0x00, 0x00, 0x00}});  // three trailing bytes ignored
   const morvane::ReadResult r = b.Read();
   EXPECT_EQ(r.status, ReadStatus::kOk);
   EXPECT_EQ(b.recorder.log, "start 5 packed;done;start 2 stored;done;start 1 packed;done;");
@@ -249,8 +295,13 @@ TEST(MemoryBlocks, TheDeclaredSizesDecideWhenReadingStops) {
   // 2 = 64) stops the loop before the stray bytes at the end.
   Blocks b;
   b.image = Image(true, 0);
-  b.file = Cat({Bytes(55, 0), Header(1, 3), {0xED, 0xED, 0x02, 0x66}, Header(2, 4), {0x71, 0x72},
-                Header(1, 5), {0x99, 0x00, 0x00, 0x00}});
+  b.file = Cat({Bytes(55, 0),
+                Header(1, 3),
+                {0xED, 0xED, 0x02, 0x66},
+                Header(2, 4),
+                {0x71, 0x72},
+                Header(1, 5),
+                {0x99, 0x00, 0x00, 0x00}});
   EXPECT_EQ(b.Read(67).status, ReadStatus::kOk);
   EXPECT_EQ(b.recorder.log, "start 0 packed;done;start 1 packed;done;");
   EXPECT_EQ(BankBytes(b.image, 0, 3), (Bytes{0x66, 0x66, 0x00}));
@@ -276,11 +327,12 @@ TEST(MemoryBlocks, FailuresNameTheBankInHand) {
     int bank;
     const char* log;
   } cases[] = {
-      {"header cut", Cat({Header(1, 8), {0xED, 0xED, 0x02, 0x01}, {0x05, 0x00}}), ReadStatus::kHeaderCut, -1,
-       "start 5 packed;done;"},
-      {"stored block short", Cat({Header(0xFFFF, 10), Bytes(100, 1)}), ReadStatus::kStoredBlockCut, 7,
-       "start 7 stored;"},
-      {"run cut", Cat({Header(10, 4), {0xED, 0xED, 0x03}}), ReadStatus::kRunCut, 1, "start 1 packed;"},
+      {"header cut", Cat({Header(1, 8), {0xED, 0xED, 0x02, 0x01}, {0x05, 0x00}}),
+       ReadStatus::kBlockHeaderCut, -1, "start 5 packed;done;"},
+      {"stored block short", Cat({Header(0xFFFF, 10), Bytes(100, 1)}), ReadStatus::kStoredBlockCut,
+       7, "start 7 stored;"},
+      {"run cut", Cat({Header(10, 4), {0xED, 0xED, 0x03}}), ReadStatus::kRunCut, 1,
+       "start 1 packed;"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -313,7 +365,8 @@ TEST(MemoryBlocks, BuilderSnapshotsRoundTrip) {
     b.image = Image(true, 0x13);
     b.file = z.Build128(compressed);
     ASSERT_EQ(b.Read().status, ReadStatus::kOk);
-    for (int bank = 0; bank < 8; ++bank) EXPECT_EQ(BankBytes(b.image, bank, kBank), z.Bank(bank)) << bank;
+    for (int bank = 0; bank < 8; ++bank)
+      EXPECT_EQ(BankBytes(b.image, bank, kBank), z.Bank(bank)) << bank;
   }
 }
 

@@ -7,34 +7,34 @@
 
 namespace {
 
-using morvane::Snapshot;
+using morvane::Z80Header;
 
 enum class Version { kNone, k145, k201, k300 };
 enum class Form { kNone, k48, k128 };
 
-Snapshot Make(std::initializer_list<std::pair<std::size_t, uint8_t>> bytes, int32_t length) {
-  Snapshot s;
-  for (const auto& b : bytes) s.header[b.first] = b.second;
-  s.file_length = length;
-  return s;
+Z80Header Make(std::initializer_list<std::pair<std::size_t, uint8_t>> bytes, int32_t length) {
+  Z80Header h;
+  for (const auto& b : bytes) h.bytes[b.first] = b.second;
+  h.file_length = length;
+  return h;
 }
 
-Version VersionOf(const Snapshot& s) {
-  if (morvane::IsVersion145(s)) return Version::k145;
-  if (morvane::IsVersion201(s)) return Version::k201;
-  if (morvane::IsVersion300(s)) return Version::k300;
+Version VersionOf(const Z80Header& h) {
+  if (morvane::IsVersion145(h)) return Version::k145;
+  if (morvane::IsVersion201(h)) return Version::k201;
+  if (morvane::IsVersion300(h)) return Version::k300;
   return Version::kNone;
 }
 
-Form FormOf(const Snapshot& s) {
-  const bool f48 = morvane::CanMagic48(s), f128 = morvane::CanMagic128(s);
+Form FormOf(const Z80Header& h) {
+  const bool f48 = morvane::CanMagic48(h), f128 = morvane::CanMagic128(h);
   EXPECT_FALSE(f48 && f128);
   return f48 ? Form::k48 : f128 ? Form::k128 : Form::kNone;
 }
 
 struct Case {
   const char* name;
-  Snapshot snapshot;
+  Z80Header header;
   Version version;
   Form form;
 };
@@ -50,19 +50,31 @@ TEST(Z80Header, ClassifiesVersionAndForm) {
       {"2.01 of 56 bytes", Make({{30, 23}}, 56), Version::k201, Form::k48},
       {"3.0 of 86 bytes", Make({{30, 54}}, 86), Version::kNone, Form::kNone},
       {"3.0 of 87 bytes", Make({{30, 54}}, 87), Version::k300, Form::k48},
-      {"additional length 55", Make({{30, 55}}, 5000), Version::kNone, Form::kNone},
+      {"3.0 long header of 87 bytes", Make({{30, 55}}, 87), Version::kNone, Form::kNone},
+      {"3.0 long header of 88 bytes", Make({{30, 55}}, 88), Version::k300, Form::k48},
+      {"3.0 long header mode 9", Make({{30, 55}, {34, 9}}, 500), Version::k300, Form::k128},
+      {"3.0 long header mode 7 +3", Make({{30, 55}, {34, 7}, {86, 0x04}}, 500), Version::k300,
+       Form::kNone},
+      {"3.0 long header MGT paged", Make({{30, 55}, {34, 3}, {59, 0xFF}}, 500), Version::k300,
+       Form::kNone},
+      {"additional length 53", Make({{30, 53}}, 5000), Version::kNone, Form::kNone},
+      {"additional length 56", Make({{30, 56}}, 5000), Version::kNone, Form::kNone},
       {"byte 31 not zero", Make({{30, 23}, {31, 1}}, 5000), Version::kNone, Form::kNone},
       {"2.01 mode 1", Make({{30, 23}, {34, 1}}, 500), Version::k201, Form::k48},
       {"2.01 mode 2 SamRAM", Make({{30, 23}, {34, 2}}, 500), Version::k201, Form::kNone},
       {"2.01 mode 3", Make({{30, 23}, {34, 3}}, 500), Version::k201, Form::k128},
       {"2.01 mode 4", Make({{30, 23}, {34, 4}}, 500), Version::k201, Form::k128},
       {"2.01 mode 5", Make({{30, 23}, {34, 5}}, 500), Version::k201, Form::kNone},
-      {"2.01 mode 3 IF1 paged", Make({{30, 23}, {34, 3}, {36, 0xFF}}, 500), Version::k201, Form::kNone},
+      {"2.01 mode 3 IF1 paged", Make({{30, 23}, {34, 3}, {36, 0xFF}}, 500), Version::k201,
+       Form::kNone},
       {"2.01 mode 0 IF1 paged", Make({{30, 23}, {36, 0xFF}}, 500), Version::k201, Form::kNone},
-      {"2.01 ignores byte 59", Make({{30, 23}, {34, 3}, {59, 0xFF}}, 500), Version::k201, Form::k128},
+      {"2.01 ignores byte 59", Make({{30, 23}, {34, 3}, {59, 0xFF}}, 500), Version::k201,
+       Form::k128},
       {"3.0 mode 3 MGT", Make({{30, 54}, {34, 3}}, 500), Version::k300, Form::k48},
-      {"3.0 mode 3 MGT paged", Make({{30, 54}, {34, 3}, {59, 0xFF}}, 500), Version::k300, Form::kNone},
-      {"3.0 mode 4 IF1 paged", Make({{30, 54}, {34, 4}, {36, 0xFF}}, 500), Version::k300, Form::kNone},
+      {"3.0 mode 3 MGT paged", Make({{30, 54}, {34, 3}, {59, 0xFF}}, 500), Version::k300,
+       Form::kNone},
+      {"3.0 mode 4 IF1 paged", Make({{30, 54}, {34, 4}, {36, 0xFF}}, 500), Version::k300,
+       Form::kNone},
       {"3.0 mode 11 Didaktik", Make({{30, 54}, {34, 11}}, 500), Version::k300, Form::k48},
       {"3.0 mode 2", Make({{30, 54}, {34, 2}}, 500), Version::k300, Form::kNone},
       {"3.0 mode 4", Make({{30, 54}, {34, 4}}, 500), Version::k300, Form::k128},
@@ -80,21 +92,24 @@ TEST(Z80Header, ClassifiesVersionAndForm) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(VersionOf(c.snapshot), c.version);
-    EXPECT_EQ(FormOf(c.snapshot), c.form);
+    EXPECT_EQ(VersionOf(c.header), c.version);
+    EXPECT_EQ(FormOf(c.header), c.form);
   }
 }
 
 TEST(Z80Header, FieldsFollowTheVersion) {
-  Snapshot v1 = Make({{6, 0x34}, {7, 0x12}, {32, 0x78}, {33, 0x56}, {8, 0xCD}, {9, 0xAB}}, 1000);
+  Z80Header v1 = Make({{6, 0x34}, {7, 0x12}, {32, 0x78}, {33, 0x56}, {8, 0xCD}, {9, 0xAB}}, 1000);
   EXPECT_EQ(morvane::ProgramCounter(v1), 0x1234);
   EXPECT_EQ(morvane::StackPointer(v1), 0xABCD);
   EXPECT_EQ(morvane::MemoryDataStart(v1), 30);
-  Snapshot v2 = Make({{30, 23}, {32, 0x78}, {33, 0x56}}, 1000);
+  Z80Header v2 = Make({{30, 23}, {32, 0x78}, {33, 0x56}}, 1000);
   EXPECT_EQ(morvane::ProgramCounter(v2), 0x5678);
   EXPECT_EQ(morvane::MemoryDataStart(v2), 55);
-  Snapshot v3 = Make({{30, 54}, {29, 0xFE}}, 1000);
+  Z80Header v3 = Make({{30, 54}, {29, 0xFE}}, 1000);
   EXPECT_EQ(morvane::MemoryDataStart(v3), 86);
+  Z80Header v3_long = Make({{30, 55}, {32, 0x78}, {33, 0x56}}, 1000);
+  EXPECT_EQ(morvane::ProgramCounter(v3_long), 0x5678);
+  EXPECT_EQ(morvane::MemoryDataStart(v3_long), 87);
   EXPECT_TRUE(morvane::IsInterruptMode2(v3));
   EXPECT_FALSE(morvane::IsInterruptMode2(Make({{29, 0x03}}, 100)));
 }

@@ -5,30 +5,31 @@
 #include <cstring>
 #include <string>
 
+#include "builders/z80_builder.h"
 #include "morvane/text_buffer.h"
 
 namespace {
 
-using morvane::Snapshot;
+using morvane::Z80Header;
 
 // Registers with distinct bytes: byte i holds 0x21 + 5 i.
-Snapshot Registers(uint8_t extra_length) {
-  Snapshot s;
-  for (std::size_t i = 0; i < 30; ++i) s.header[i] = static_cast<uint8_t>(0x21 + 5 * i);
-  s.header[11] = 0xD8;  // R with bit 7 set: shown as 58
-  s.header[12] = 0x20;  // flags: compressed, no SamROM
-  s.header[29] = 0xFE;  // interrupt mode 2 in the low bits
-  s.file_length = 5000;
+Z80Header Registers(uint8_t extra_length) {
+  Z80Header h;
+  zxtest::FillDistinctRegisters(h.bytes.data());
+  h.bytes[11] = 0xD8;  // R with bit 7 set: shown as 58
+  h.bytes[12] = 0x20;  // flags: compressed, no SamROM
+  h.bytes[29] = 0xFE;  // interrupt mode 2 in the low bits
+  h.file_length = 5000;
   if (extra_length != 0) {
-    s.header[6] = s.header[7] = 0;
-    s.header[30] = extra_length;
-    s.header[31] = 0;
-    s.header[32] = 0xC3;  // PC low
-    s.header[33] = 0xB4;  // PC high
-    s.header[35] = 0x17;  // port 0x7FFD
-    s.header[61] = s.header[62] = 0xFF;
+    h.bytes[6] = h.bytes[7] = 0;
+    h.bytes[30] = extra_length;
+    h.bytes[31] = 0;
+    h.bytes[32] = 0xC3;  // PC low
+    h.bytes[33] = 0xB4;  // PC high
+    h.bytes[35] = 0x17;  // port 0x7FFD
+    h.bytes[61] = h.bytes[62] = 0xFF;
   }
-  return s;
+  return h;
 }
 
 std::string Block(const char* pc) {
@@ -46,10 +47,10 @@ std::string Block(const char* pc) {
          "IM  = 02";
 }
 
-std::string Report(const Snapshot& s) {
+std::string Report(const Z80Header& h) {
   char buffer[morvane::kReportBufferSize];
   std::memset(buffer, 'x', sizeof buffer);  // overwritten from the start
-  return morvane::BuildReport(s, buffer);
+  return morvane::BuildReport(h, buffer);
 }
 
 TEST(Z80Report, Version145ShowsTheRegisterBlockAlone) {
@@ -57,10 +58,10 @@ TEST(Z80Report, Version145ShowsTheRegisterBlockAlone) {
 }
 
 TEST(Z80Report, Version145WithSamRomSaysSoAndNothingMore) {
-  Snapshot s = Registers(0);
-  s.header[12] = 0x10;
-  s.header[36] = 0xFF;  // not examined for version 1.45
-  EXPECT_EQ(Report(s), Block("443F") + "\nBasic SamROM switched in");
+  Z80Header h = Registers(0);
+  h.bytes[12] = 0x10;
+  h.bytes[36] = 0xFF;  // not examined for version 1.45
+  EXPECT_EQ(Report(h), Block("443F") + "\nBasic SamROM switched in");
 }
 
 struct MachineCase {
@@ -99,22 +100,26 @@ TEST(Z80Report, MachineLinesByVersionAndType) {
       {"3.0 type 16 with notes", 54, 16, 0, 0xFF, 0, "unknown type 16\n0-1FFF is RAM"},
       {"3.0 TS2068", 54, 128, 0xFF, 0xFF, 0, "TS2068"},
       {"3.0 type 255", 54, 255, 0xFF, 0xFF, 0xFF, "unknown type 255\nInterface I ROM paged"},
+      {"3.0 long header Pentagon", 55, 9, 0xFF, 0xFF, 0, "Pentagon (128K)\nPort 7FFD = 17"},
+      {"3.0 long header +3 with notes", 55, 7, 0, 0, 0,
+       "Speccy +3\n0-1FFF is RAM\n2000-3FFF is RAM\nPort 7FFD = 17"},
       {"3.0 longest report", 54, 6, 0, 0, 0xFF,
-       "Speccy 128 + M.G.T.\n0-1FFF is RAM\n2000-3FFF is RAM\nPort 7FFD = 17\nInterface I ROM paged"},
+       "Speccy 128 + M.G.T.\n0-1FFF is RAM\n2000-3FFF is RAM\nPort 7FFD = 17\nInterface I ROM "
+       "paged"},
   };
   for (const MachineCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Snapshot s = Registers(c.extra_length);
-    s.header[34] = c.type;
+    Z80Header h = Registers(c.extra_length);
+    h.bytes[34] = c.type;
     if (c.extra_length == 23) {
-      s.header[61] = 0;  // bytes 61 and 62 are version 3.0 fields
-      s.header[62] = 0;
+      h.bytes[61] = 0;  // bytes 61 and 62 are version 3.0 fields
+      h.bytes[62] = 0;
     } else {
-      s.header[61] = c.rom0;
-      s.header[62] = c.rom1;
+      h.bytes[61] = c.rom0;
+      h.bytes[62] = c.rom1;
     }
-    s.header[36] = c.if1;
-    EXPECT_EQ(Report(s), Block("B4C3") + "\n" + c.tail);
+    h.bytes[36] = c.if1;
+    EXPECT_EQ(Report(h), Block("B4C3") + "\n" + c.tail);
   }
 }
 
@@ -134,8 +139,8 @@ TEST(TextBuffer, TrimTrailingCutsBlanksAndControls) {
   const struct {
     const char* in;
     const char* out;
-  } cases[] = {{"line\n", "line"}, {"A \t\r\n", "A"}, {"   ", ""}, {"", ""},
-               {"x\xA0", "x\xA0"}, {"a b\x01\x1F", "a b"}};
+  } cases[] = {{"line\n", "line"}, {"A \t\r\n", "A"},  {"   ", ""},
+               {"", ""},           {"x\xA0", "x\xA0"}, {"a b\x01\x1F", "a b"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
     char text[16];

@@ -1,21 +1,22 @@
 // The image writer over staging files made by hand, for the faults that a
-// run of the program cannot bring about.
+// run of the program cannot bring about. A failure leaves no image behind.
 #include "quillet/converter.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "quillet/tape_files.h"
+#include "quillet/staging.h"
 #include "support/run_program.h"
 
 namespace {
 
+using quillet::StagingList;
 using quillet::StagingRecord;
-using quillet::TapContext;
 using zxtest::Bytes;
 
 class ImageWriter : public ::testing::Test {
@@ -23,7 +24,6 @@ class ImageWriter : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(getcwd(home_, sizeof home_), nullptr);
     ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-    context_.tap_name = "hand.tap";
   }
   void TearDown() override { ASSERT_EQ(chdir(home_), 0); }
 
@@ -37,34 +37,50 @@ class ImageWriter : public ::testing::Test {
     Bytes bytes(quillet::kStagingRecordSize);
     quillet::EncodeStagingRecord(r, bytes.data());
     for (std::size_t i = 0; i < present; ++i) bytes.push_back(static_cast<uint8_t>(i + 1));
-    const std::string file = quillet::StagingName(context_.staged_count);
-    std::snprintf(context_.staging_names[context_.staged_count], quillet::kStagingNameSize, "%s",
-                  file.c_str());
+    const std::string file = quillet::StagingName(staging_.count);
+    std::snprintf(staging_.names[staging_.count], quillet::kStagingNameSize, "%s", file.c_str());
     zxtest::WriteFile(dir_.File(file), bytes);
-    ++context_.staged_count;
+    ++staging_.count;
+  }
+
+  // An image of an earlier run under the name being written.
+  void PutOldImage() { zxtest::WriteFile(dir_.File("hand.trd"), std::string("old image")); }
+
+  // A failed write leaves the earlier image as it was and no other file
+  // beside the staging files.
+  void ExpectOldImageKept() {
+    EXPECT_EQ(zxtest::ReadFile(dir_.File("hand.trd")),
+              Bytes({'o', 'l', 'd', ' ', 'i', 'm', 'a', 'g', 'e'}));
+    std::vector<std::string> expected = {"hand.trd"};
+    for (int k = 0; k < staging_.count; ++k) {
+      if (zxtest::FileExists(dir_.File(quillet::StagingName(k))))
+        expected.push_back(quillet::StagingName(k));
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(zxtest::ListDir(dir_.path()), expected);
   }
 
   int Write(std::string* err) {
     testing::internal::CaptureStderr();
-    const int result = quillet::WriteTrdImage("hand.trd", context_, work_.data());
+    const int result = quillet::WriteTrdImage("hand.trd", "hand.tap", staging_, work_.data());
     *err = testing::internal::GetCapturedStderr();
     return result;
   }
 
   zxtest::TempDir dir_;
   char home_[4096];
-  TapContext context_;
+  StagingList staging_;
   std::vector<uint8_t> work_ = std::vector<uint8_t>(quillet::kWorkBufferSize);
 };
 
 TEST_F(ImageWriter, ShortDataInAStagingFileIsReported) {
   Stage("first", 300, 300);
   Stage("second", 100, 50);
+  PutOldImage();
   std::string err;
   EXPECT_EQ(Write(&err), -1);
   EXPECT_EQ(err, "_ZX0001_.@@@: Input/output error\n");
-  // Track 0 and the first file's two sectors, nothing after them.
-  EXPECT_EQ(zxtest::ReadFile(dir_.File("hand.trd")).size(), 4096u + 512u);
+  ExpectOldImageKept();
 }
 
 TEST_F(ImageWriter, ShortRecordInAStagingFileIsReported) {
@@ -73,17 +89,18 @@ TEST_F(ImageWriter, ShortRecordInAStagingFileIsReported) {
   std::string err;
   EXPECT_EQ(Write(&err), -1);
   EXPECT_EQ(err, "_ZX0000_.@@@: Input/output error\n");
-  EXPECT_EQ(zxtest::ReadFile(dir_.File("hand.trd")).size(), 0u);
+  EXPECT_EQ(zxtest::ListDir(dir_.path()), std::vector<std::string>{"_ZX0000_.@@@"});
 }
 
 TEST_F(ImageWriter, MissingStagingFileIsReported) {
   Stage("first", 3, 3);
   Stage("second", 3, 3);
   ASSERT_EQ(unlink(dir_.File("_ZX0001_.@@@").c_str()), 0);
+  PutOldImage();
   std::string err;
   EXPECT_EQ(Write(&err), -1);
   EXPECT_EQ(err, "_ZX0001_.@@@: No such file or directory\n");
-  EXPECT_EQ(zxtest::ReadFile(dir_.File("hand.trd")).size(), 16u);
+  ExpectOldImageKept();
 }
 
 TEST_F(ImageWriter, NothingStagedCreatesNothing) {

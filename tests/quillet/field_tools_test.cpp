@@ -9,15 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "builders/tap_builder.h"
 #include "support/run_program.h"
-#include "tap_builder.h"
 
 namespace {
 
 using zxtest::Build;
 using zxtest::Bytes;
 using zxtest::TempDir;
-
 
 // A tape file as tzxlist describes its header.
 struct Listed {
@@ -83,8 +82,8 @@ class FieldTools : public ::testing::Test {
     tzxlist_ = zxtest::FindTool("tzxlist");
     scl2trd_ = zxtest::FindTool("scl2trd");
     if (zmakebas_.empty() || tzxlist_.empty() || scl2trd_.empty()) {
-      GTEST_SKIP() << "zmakebas, tzxlist and scl2trd are needed (Debian packages zmakebas and "
-                      "fuse-emulator-utils)";
+      ZX_MISSING_TOOLS(
+          "zmakebas, tzxlist and scl2trd (Debian packages zmakebas and fuse-emulator-utils)");
     }
     // Two BASIC programs by zmakebas, one with an autostart line, then
     // code and arrays from our own builder.
@@ -92,9 +91,12 @@ class FieldTools : public ::testing::Test {
                       std::string("10 REM quillet cross-check\n20 PRINT \"HELLO\"\n"
                                   "30 LET a=42: GO TO 20\n"));
     zxtest::WriteFile(dir_.File("plain.bas"), std::string("10 CLS\n20 BORDER 1\n"));
-    auto made = zxtest::RunProgram(zmakebas_, {"-a", "20", "-n", "menu", "-o", "menu.tap", "menu.bas"}, dir_.path());
+    auto made = zxtest::RunProgram(zmakebas_,
+                                   {"-a", "20", "-n", "menu", "-o", "menu.tap", "menu.bas"},
+                                   dir_.path());
     ASSERT_EQ(made.status, 0) << made.err;
-    made = zxtest::RunProgram(zmakebas_, {"-n", "plain", "-o", "plain.tap", "plain.bas"}, dir_.path());
+    made =
+        zxtest::RunProgram(zmakebas_, {"-n", "plain", "-o", "plain.tap", "plain.bas"}, dir_.path());
     ASSERT_EQ(made.status, 0) << made.err;
     Bytes tape = zxtest::ReadFile(dir_.File("menu.tap"));
     Append(tape, zxtest::Tape().Code("screen", zxtest::Payload(6912, 4), 0x4000).bytes());
@@ -123,7 +125,8 @@ TEST_F(FieldTools, ListingAgreesWithTzxlistAndKeepsTheProgram) {
 
   for (bool dos : {false, true}) {
     SCOPED_TRACE(dos ? "DOS rules" : "Linux rules");
-    auto r = zxtest::RunProgram(zxtest::ProgramPath(Build{"quillet", dos}), {"cross.tap"}, dir_.path());
+    auto r =
+        zxtest::RunProgram(zxtest::ProgramPath(Build{"quillet", dos}), {"cross.tap"}, dir_.path());
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     const std::vector<QuilletLine> lines = ParseListing(r.out);
@@ -164,7 +167,8 @@ TEST_F(FieldTools, Scl2trdLaysOutTheSameFilesTheSameWay) {
     uint16_t w9 = static_cast<uint16_t>(f.length), w11 = static_cast<uint16_t>(f.param2);
     char type = 'B';
     if (f.type == 0) {
-      Append(file, {0x80, 0xAA, static_cast<uint8_t>(f.param1 & 0xFF), static_cast<uint8_t>(f.param1 >> 8)});
+      Append(file, {0x80, 0xAA, static_cast<uint8_t>(f.param1 & 0xFF),
+                    static_cast<uint8_t>(f.param1 >> 8)});
     } else if (f.type == 3) {
       type = 'C';
       w9 = static_cast<uint16_t>(f.param1);
@@ -179,8 +183,9 @@ TEST_F(FieldTools, Scl2trdLaysOutTheSameFilesTheSameWay) {
     const uint8_t sectors = static_cast<uint8_t>((file.size() + 255) / 256);
     file.resize(sectors * 256u, 0);
     Append(scl, Bytes(f.name.begin(), f.name.begin() + 8));
-    Append(scl, {static_cast<uint8_t>(type), static_cast<uint8_t>(w9 & 0xFF), static_cast<uint8_t>(w9 >> 8),
-                 static_cast<uint8_t>(w11 & 0xFF), static_cast<uint8_t>(w11 >> 8), sectors});
+    Append(scl, {static_cast<uint8_t>(type), static_cast<uint8_t>(w9 & 0xFF),
+                 static_cast<uint8_t>(w9 >> 8), static_cast<uint8_t>(w11 & 0xFF),
+                 static_cast<uint8_t>(w11 >> 8), sectors});
     Append(data, file);
   }
   Append(scl, data);
@@ -195,7 +200,8 @@ TEST_F(FieldTools, Scl2trdLaysOutTheSameFilesTheSameWay) {
 
   for (bool dos : {false, true}) {
     SCOPED_TRACE(dos ? "DOS rules" : "Linux rules");
-    auto r = zxtest::RunProgram(zxtest::ProgramPath(Build{"quillet", dos}), {"cross.tap"}, dir_.path());
+    auto r =
+        zxtest::RunProgram(zxtest::ProgramPath(Build{"quillet", dos}), {"cross.tap"}, dir_.path());
     ASSERT_EQ(r.status, 0);
     const Bytes image = zxtest::ReadFile(dir_.File("cross.trd"));
     ASSERT_EQ(image.size(), 655360u);

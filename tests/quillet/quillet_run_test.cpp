@@ -1,38 +1,37 @@
 // Runs both builds of quillet in a scratch directory.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "support/run_program.h"
-#include "tap_builder.h"
+#include "builders/tap_builder.h"
+#include "builders/trd_reader.h"
+#include "support/program_run.h"
 
 namespace {
 
 using zxtest::Build;
 using zxtest::Bytes;
+using zxtest::kTrdImageSize;
 using zxtest::Payload;
 using zxtest::RawBlock;
-using zxtest::Tape;
+using zxtest::ReadTrdDiskInfo;
+using zxtest::ReadTrdEntry;
+using zxtest::RunSummary;
 using zxtest::TapBytes;
 using zxtest::TapData;
+using zxtest::Tape;
 using zxtest::TapHeader;
-using zxtest::TempDir;
-
-constexpr std::size_t kImageSize = 655360;
+using zxtest::TrdDiskInfo;
+using zxtest::TrdEntry;
 
 std::string Padded(const std::string& name) { return name + std::string(10 - name.size(), ' '); }
-
-Bytes Entry(const Bytes& image, int k) {
-  return Bytes(image.begin() + 16 * k, image.begin() + 16 * k + 16);
-}
 
 // The 16 catalogue bytes of a file: name (first 8), type letter, two words,
 // sectors, first sector and track.
@@ -55,10 +54,11 @@ Bytes EntryBytes(const std::string& name, char type, uint16_t w9, uint16_t w11, 
 // `trailer`, then zeros.
 void ExpectFile(const Bytes& image, int k, const Bytes& entry, const Bytes& data,
                 const Bytes& trailer) {
-  ASSERT_EQ(image.size(), kImageSize);
-  EXPECT_EQ(Entry(image, k), entry) << "entry " << k;
-  const std::size_t start = (16u * entry[15] + entry[14]) * 256u;
-  const std::size_t end = start + 256u * entry[13];
+  ASSERT_EQ(image.size(), kTrdImageSize);
+  const TrdEntry got = ReadTrdEntry(image, static_cast<std::size_t>(k));
+  EXPECT_EQ(got.bytes, entry) << "entry " << k;
+  const std::size_t start = got.offset();
+  const std::size_t end = start + 256u * got.sectors;
   ASSERT_LE(end, image.size());
   ASSERT_LE(data.size() + trailer.size(), end - start);
   EXPECT_TRUE(std::equal(data.begin(), data.end(), image.begin() + start)) << "data " << k;
@@ -67,15 +67,6 @@ void ExpectFile(const Bytes& image, int k, const Bytes& entry, const Bytes& data
   for (std::size_t i = start + data.size() + trailer.size(); i < end; ++i) {
     ASSERT_EQ(image[i], 0) << "fill of file " << k << " at " << i;
   }
-}
-
-struct DiskInfo {
-  int first_sector, first_track, files, free;
-};
-
-DiskInfo Info(const Bytes& image) {
-  const uint8_t* s = image.data() + 2048;
-  return {s[0xE1], s[0xE2], s[0xE4], s[0xE5] | (s[0xE6] << 8)};
 }
 
 // Everything from `from` to the end of the image is zero.
@@ -94,25 +85,15 @@ std::string ListingLine(const char* kind, const std::string& name, unsigned leng
   return text;
 }
 
-class QuilletRun : public ::testing::TestWithParam<Build> {
- protected:
-  zxtest::RunResult Run(const std::vector<std::string>& args) {
-    return zxtest::RunProgram(zxtest::ProgramPath(GetParam()), args, dir_.path());
-  }
-  void Put(const std::string& name, const TapBytes& bytes) {
-    zxtest::WriteFile(dir_.File(name), bytes);
-  }
-  Bytes Read(const std::string& name) { return zxtest::ReadFile(dir_.File(name)); }
-  std::vector<std::string> Files() { return zxtest::ListDir(dir_.path()); }
-  TempDir dir_;
-};
+class QuilletRun : public zxtest::ProgramRun {};
 
 TEST_P(QuilletRun, NoArgumentPrintsUsage) {
-  auto r = Run({});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "Usage : quillet file1.tap [file2.tap ...]\n\tcreates TRD file[s] file1.trd ...\n");
-  EXPECT_TRUE(Files().empty());
+  EXPECT_EQ(Summary(RunIn({}, {})),
+            (RunSummary{
+                1,
+                "",
+                "Usage : quillet file1.tap [file2.tap ...]\n\tcreates TRD file[s] file1.trd ...\n",
+                {}}));
 }
 
 TEST_P(QuilletRun, OneScreenOfCodeMakesTheWholeImage) {
@@ -124,19 +105,11 @@ TEST_P(QuilletRun, OneScreenOfCodeMakesTheWholeImage) {
   EXPECT_EQ(r.out, "Code       picture   ,  6912 byte(s), start address 0x4000\n");
   EXPECT_EQ(Files(), (std::vector<std::string>{"scr.tap", "scr.trd"}));
 
-  Bytes expected(kImageSize, 0);
+  Bytes expected(kTrdImageSize, 0);
   const Bytes entry = EntryBytes("picture", 'C', 0x4000, 6912, 27, 0, 1);
   std::copy(entry.begin(), entry.end(), expected.begin());
-  uint8_t* info = expected.data() + 2048;
-  info[0xE1] = 11;
-  info[0xE2] = 2;
-  info[0xE3] = 0x16;
-  info[0xE4] = 1;
-  info[0xE5] = 0xD5;
-  info[0xE6] = 0x09;
-  info[0xE7] = 0x10;
-  std::memset(info + 0xEB, ' ', 9);
-  std::memcpy(info + 0xF5, "QUILLET ", 8);
+  const Bytes info = zxtest::QuilletDiskInfoSector(11, 2, 1, 2517);
+  std::copy(info.begin(), info.end(), expected.begin() + zxtest::kTrdInfoOffset);
   std::copy(screen.begin(), screen.end(), expected.begin() + 4096);
   EXPECT_EQ(Read("scr.trd"), expected);
 }
@@ -179,13 +152,53 @@ TEST_P(QuilletRun, ProgramsArraysAndCodeWithTheirTrailers) {
   ExpectFile(image, 5, EntryBytes("empty", 'C', 0x1234, 0, 0, 7, 1), {}, {});
   ExpectFile(image, 6, EntryBytes("c256", 'C', 0xFEDC, 256, 1, 7, 1), Payload(256, 6), {});
   ExpectFile(image, 7, EntryBytes("code01", 'C', 0, 100, 1, 8, 1), Payload(100, 7), {});
-  EXPECT_TRUE(std::all_of(image.begin() + 8 * 16, image.begin() + 2048, [](uint8_t b) { return b == 0; }));
-  const DiskInfo info = Info(image);
+  EXPECT_TRUE(std::all_of(image.begin() + 8 * 16, image.begin() + zxtest::kTrdInfoOffset,
+                          [](uint8_t b) { return b == 0; }));
+  const TrdDiskInfo info = ReadTrdDiskInfo(image);
   EXPECT_EQ(info.first_sector, 9);
   EXPECT_EQ(info.first_track, 1);
   EXPECT_EQ(info.files, 8);
   EXPECT_EQ(info.free, 2544 - 9);
   EXPECT_TRUE(ZeroFrom(image, (16 + 9) * 256));
+}
+
+// The letter of an array is the name byte less 64 (number) or 128
+// (character), modulo 256, and lists as that very byte, NUL included.
+TEST_P(QuilletRun, ArrayLettersListAsTheirBytesWhateverTheNameByte) {
+  using namespace std::string_literals;
+  const struct {
+    uint8_t type, name_byte;
+    std::string line;
+  } cases[] = {
+      {1, 0x81, "Array A[]  nums      ,     2 byte(s)\n"},
+      {1, 0x40, "Array \0[]  nums      ,     2 byte(s)\n"s},
+      {1, 0x80, "Array @[]  nums      ,     2 byte(s)\n"},
+      {1, 0x00, "Array \xC0[]  nums      ,     2 byte(s)\n"},
+      {1, 0x3F, "Array \xFF[]  nums      ,     2 byte(s)\n"},
+      {1, 0xC1, "Array \x81[]  nums      ,     2 byte(s)\n"},
+      {1, 0xFF, "Array \xBF[]  nums      ,     2 byte(s)\n"},
+      {2, 0xC1, "Array A$[] text      ,     2 byte(s)\n"},
+      {2, 0x80, "Array \0$[] text      ,     2 byte(s)\n"s},
+      {2, 0x00, "Array \x80$[] text      ,     2 byte(s)\n"},
+      {2, 0x40, "Array \xC0$[] text      ,     2 byte(s)\n"},
+      {2, 0x7F, "Array \xFF$[] text      ,     2 byte(s)\n"},
+      {2, 0xFF, "Array \x7F$[] text      ,     2 byte(s)\n"},
+  };
+  Tape tape;
+  std::string listing;
+  for (const auto& c : cases) {
+    tape.Add(zxtest::TapArrayHeader(c.type, c.type == 1 ? "nums" : "text", 2, c.name_byte))
+        .Add(TapData({c.name_byte, 0}));
+    listing += c.line;
+  }
+  tape.Code("after", {1}, 0x8000);
+  listing += "Code       after     ,     1 byte(s), start address 0x8000\n";
+  Put("arrays.tap", tape.bytes());
+  auto r = Run({"arrays.tap"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, listing);
+  EXPECT_EQ(ReadTrdDiskInfo(Read("arrays.trd")).files, 14);
 }
 
 // Ten code files of 9 x 255 + 249 sectors fill the disk exactly.
@@ -198,35 +211,20 @@ Tape FullDisk() {
   return tape;
 }
 
-// Found by fuzzing: the array letter of name byte 0x40 (or 0x80) is a zero
-// byte, and the listing went on only up to it.
-TEST_P(QuilletRun, ArrayLetterZeroIsListedAsAZeroByte) {
-  Tape tape;
-  tape.Add(zxtest::TapArrayHeader(1, "nums", 5, 0x40))
-      .Add(TapData(Payload(5, 1)))
-      .Add(zxtest::TapArrayHeader(2, "chars", 6, 0x80))
-      .Add(TapData(Payload(6, 2)));
-  Put("zero.tap", tape.bytes());
-  auto r = Run({"zero.tap"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, std::string("Array \0[]  nums      ,     5 byte(s)\n"
-                               "Array \0$[] chars     ,     6 byte(s)\n", 74));
-}
-
 TEST_P(QuilletRun, ExactlyFullDisk) {
   Put("full.tap", FullDisk().bytes());
   auto r = Run({"full.tap"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   const Bytes image = Read("full.trd");
-  ASSERT_EQ(image.size(), kImageSize);
-  const DiskInfo info = Info(image);
+  ASSERT_EQ(image.size(), kTrdImageSize);
+  const TrdDiskInfo info = ReadTrdDiskInfo(image);
   EXPECT_EQ(info.first_sector, 0);
   EXPECT_EQ(info.first_track, 160);
   EXPECT_EQ(info.files, 10);
   EXPECT_EQ(info.free, 0);
-  ExpectFile(image, 9, EntryBytes("last", 'C', 0x6000, 249 * 256, 249, 7, 144), Payload(249 * 256, 77), {});
+  ExpectFile(image, 9, EntryBytes("last", 'C', 0x6000, 249 * 256, 249, 7, 144),
+             Payload(249 * 256, 77), {});
 }
 
 TEST_P(QuilletRun, OneSectorTooManyStopsTheRun) {
@@ -239,15 +237,14 @@ TEST_P(QuilletRun, OneSectorTooManyStopsTheRun) {
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 11);
   EXPECT_NE(r.out.find("Code       extra     ,     1 byte(s)"), std::string::npos);
   EXPECT_EQ(r.err, "Pro ulozeni bloku 'extra     ' z TAP souboru over.tap je nedostatek mista !\n");
-  const Bytes image = Read("over.trd");
-  ASSERT_EQ(image.size(), 10u * 16);
-  EXPECT_EQ(Entry(image, 0), EntryBytes("full0", 'C', 0x8000, 255 * 256, 255, 0, 1));
-  EXPECT_EQ(Files(), (std::vector<std::string>{"next.tap", "over.tap", "over.trd"}));
+  // A disk that cannot hold the tape is no image: none is left.
+  EXPECT_EQ(Files(), (std::vector<std::string>{"next.tap", "over.tap"}));
 }
 
 TEST_P(QuilletRun, PastTheCatalogueTapeFilesAreListedAndNamed) {
   Tape tape;
-  for (int i = 0; i < 130; ++i) tape.Code("f" + std::to_string(i), {static_cast<uint8_t>(i)}, static_cast<uint16_t>(i));
+  for (int i = 0; i < 130; ++i)
+    tape.Code("f" + std::to_string(i), {static_cast<uint8_t>(i)}, static_cast<uint16_t>(i));
   Put("many.tap", tape.bytes());
   auto r = Run({"many.tap"});
   EXPECT_EQ(r.status, 0);
@@ -258,10 +255,10 @@ TEST_P(QuilletRun, PastTheCatalogueTapeFilesAreListedAndNamed) {
             "Blok 'f129      ' z TAP souboru many.tap se uz nevejde do katalogu (nejvic 128 "
             "souboru), bude ignorovan !\n");
   const Bytes image = Read("many.trd");
-  ASSERT_EQ(image.size(), kImageSize);
-  EXPECT_EQ(Entry(image, 127), EntryBytes("f127", 'C', 127, 1, 1, 15, 8));
-  EXPECT_EQ(Info(image).files, 128);
-  EXPECT_EQ(Info(image).free, 2544 - 128);
+  ASSERT_EQ(image.size(), kTrdImageSize);
+  EXPECT_EQ(ReadTrdEntry(image, 127).bytes, EntryBytes("f127", 'C', 127, 1, 1, 15, 8));
+  EXPECT_EQ(ReadTrdDiskInfo(image).files, 128);
+  EXPECT_EQ(ReadTrdDiskInfo(image).free, 2544 - 128);
   EXPECT_EQ(Files(), (std::vector<std::string>{"many.tap", "many.trd"}));
 }
 
@@ -276,42 +273,46 @@ TEST_P(QuilletRun, TapeFileOverTwoHundredFiftyFiveSectorsIsLeftOff) {
   auto r = Run({"big.tap"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 5);
-  EXPECT_EQ(r.err,
-            "Blok 'huge      ' z TAP souboru big.tap je na TR-DOS soubor prilis dlouhy (vic nez 255 "
-            "sektoru), bude ignorovan !\n"
-            "Blok 'bigprog   ' z TAP souboru big.tap je na TR-DOS soubor prilis dlouhy (vic nez 255 "
-            "sektoru), bude ignorovan !\n");
+  EXPECT_EQ(
+      r.err,
+      "Blok 'huge      ' z TAP souboru big.tap je na TR-DOS soubor prilis dlouhy (vic nez 255 "
+      "sektoru), bude ignorovan !\n"
+      "Blok 'bigprog   ' z TAP souboru big.tap je na TR-DOS soubor prilis dlouhy (vic nez 255 "
+      "sektoru), bude ignorovan !\n");
   const Bytes image = Read("big.trd");
   ExpectFile(image, 0, EntryBytes("before", 'C', 0x5000, 3, 1, 0, 1), {1, 2, 3}, {});
   ExpectFile(image, 1, EntryBytes("fits", 'C', 0x0200, 65280, 255, 1, 1), Payload(65280, 9), {});
   ExpectFile(image, 2, EntryBytes("okprog", 'B', 65276, 65276, 255, 0, 17), Payload(65276, 11),
              {0x80, 0xAA, 0x02, 0x00});
-  EXPECT_EQ(Info(image).files, 3);
+  EXPECT_EQ(ReadTrdDiskInfo(image).files, 3);
 }
 
 TEST_P(QuilletRun, PairingWarningsAndMadeUpNames) {
   Tape tape;
-  tape.Add(TapData(Payload(6912, 1)))                  // screen01
-      .Add(TapHeader(3, "dropped", 9, 0, 0))           // replaced silently
+  tape.Add(TapData(Payload(6912, 1)))         // screen01
+      .Add(TapHeader(3, "dropped", 9, 0, 0))  // replaced silently
       .Add(TapHeader(0, "prog", 5, 0x8000, 5))
       .Add(TapData(Payload(5, 2)))
       .Add(TapHeader(3, "wrong", 100, 0x4000, 0))
-      .Add(TapData(Payload(99, 3)))                    // length warning
-      .Add(TapData(Payload(100, 4)))                   // code02
-      .Add(TapHeader(3, "orphan", 1, 0, 0));           // pending at the end
+      .Add(TapData(Payload(99, 3)))           // length warning
+      .Add(TapData(Payload(100, 4)))          // code02
+      .Add(TapHeader(3, "orphan", 1, 0, 0));  // pending at the end
   Put("pair.tap", tape.bytes());
   auto r = Run({"pair.tap"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "Code       screen01  ,  6912 byte(s), start address 0x4000\n"
-                   "Basic      prog      ,     5 byte(s)\n"
-                   "Code       code02    ,   100 byte(s), start address 0x0000\n");
-  EXPECT_EQ(r.err, "V TAP souboru pair.tap za hlavickou wrong      nasleduje blok s jinou delkou,\n"
-                   "nez deklaruje hlavicka ! Hlavicka i blok budou ignorovany !\n");
+  EXPECT_EQ(r.out,
+            "Code       screen01  ,  6912 byte(s), start address 0x4000\n"
+            "Basic      prog      ,     5 byte(s)\n"
+            "Code       code02    ,   100 byte(s), start address 0x0000\n");
+  EXPECT_EQ(r.err,
+            "V TAP souboru pair.tap za hlavickou wrong      nasleduje blok s jinou delkou,\n"
+            "nez deklaruje hlavicka ! Hlavicka i blok budou ignorovany !\n");
   const Bytes image = Read("pair.trd");
   ExpectFile(image, 0, EntryBytes("screen01", 'C', 0x4000, 6912, 27, 0, 1), Payload(6912, 1), {});
-  ExpectFile(image, 1, EntryBytes("prog", 'B', 5, 5, 1, 11, 2), Payload(5, 2), {0x80, 0xAA, 0x00, 0x80});
+  ExpectFile(image, 1, EntryBytes("prog", 'B', 5, 5, 1, 11, 2), Payload(5, 2),
+             {0x80, 0xAA, 0x00, 0x80});
   ExpectFile(image, 2, EntryBytes("code02", 'C', 0, 100, 1, 12, 2), Payload(100, 4), {});
-  EXPECT_EQ(Info(image).files, 3);
+  EXPECT_EQ(ReadTrdDiskInfo(image).files, 3);
 }
 
 TEST_P(QuilletRun, TapeEndsAtAFaultOrACutAndTheRunGoesOn) {
@@ -322,34 +323,38 @@ TEST_P(QuilletRun, TapeEndsAtAFaultOrACutAndTheRunGoesOn) {
   } cases[] = {
       {"format fault", RawBlock({0x42, 0x00}), ": flag byte 00h or FFh is expected !\n"},
       {"lone final byte", {0x07}, ""},
-      {"block cut short", [] {
+      {"block cut short",
+       [] {
          TapBytes t = TapData(Payload(30));
          t.resize(t.size() - 5);
          return t;
-       }(), ""},
-      {"cut after a header", [] {
+       }(),
+       ""},
+      {"cut after a header",
+       [] {
          TapBytes t = TapHeader(3, "late", 4, 0, 0);
          TapBytes d = TapData({0xFF, 0xFF, 0xFF, 0xFF});
          t.insert(t.end(), d.begin(), d.begin() + 4);
          return t;
-       }(), ""},
+       }(),
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
     Tape tape;
     tape.Code("good", {9, 8, 7}, 0x7000).Add(c.tail);
-    zxtest::WriteFile(dir.File("bad.tap"), tape.bytes());
-    zxtest::WriteFile(dir.File("next.tap"), Tape().Code("next", {1}, 1).bytes());
-    auto r = zxtest::RunProgram(zxtest::ProgramPath(GetParam()), {"bad.tap", "next.tap"}, dir.path());
+    const auto r =
+        RunIn({{"bad.tap", tape.bytes()}, {"next.tap", Tape().Code("next", {1}, 1).bytes()}},
+              {"bad.tap", "next.tap"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "Code       good      ,     3 byte(s), start address 0x7000\n"
-                     "Code       next      ,     1 byte(s), start address 0x0001\n");
+    EXPECT_EQ(r.out,
+              "Code       good      ,     3 byte(s), start address 0x7000\n"
+              "Code       next      ,     1 byte(s), start address 0x0001\n");
     EXPECT_EQ(r.err, c.err);
-    const Bytes image = zxtest::ReadFile(dir.File("bad.trd"));
+    const Bytes image = r.Read("bad.trd");
     ExpectFile(image, 0, EntryBytes("good", 'C', 0x7000, 3, 1, 0, 1), {9, 8, 7}, {});
-    EXPECT_EQ(Info(image).files, 1);
-    EXPECT_EQ(zxtest::ReadFile(dir.File("next.trd")).size(), kImageSize);
+    EXPECT_EQ(ReadTrdDiskInfo(image).files, 1);
+    EXPECT_EQ(r.Read("next.trd").size(), kTrdImageSize);
   }
 }
 
@@ -388,12 +393,12 @@ TEST_P(QuilletRun, ImagesLandInTheCurrentDirectory) {
   auto r = Run({"a/GAME.TAP", "b/GAME.TAP"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(Files(), (std::vector<std::string>{"GAME.trd", "a", "b"}));
-  EXPECT_EQ(Entry(Read("GAME.trd"), 0), EntryBytes("second", 'C', 2, 1, 1, 0, 1));
+  EXPECT_EQ(ReadTrdEntry(Read("GAME.trd"), 0).bytes, EntryBytes("second", 'C', 2, 1, 1, 0, 1));
   // A backslash separates on both builds, and is looked for before a slash.
   Put("C:\\SPECTRUM\\x.Tap", Tape().Code("third", {3}, 3).bytes());
   r = Run({"C:\\SPECTRUM\\x.Tap"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(Entry(Read("x.trd"), 0), EntryBytes("third", 'C', 3, 1, 1, 0, 1));
+  EXPECT_EQ(ReadTrdEntry(Read("x.trd"), 0).bytes, EntryBytes("third", 'C', 3, 1, 1, 0, 1));
 }
 
 TEST_P(QuilletRun, NameTooLongForTheSystemGetsItsReport) {
@@ -421,8 +426,9 @@ TEST_P(QuilletRun, StagingFileThatCannotBeCreatedStopsTheRun) {
   Put("s.tap", Tape().Code("one", {1}, 1).Code("two", {2}, 2).Code("three", {3}, 3).bytes());
   auto r = Run({"s.tap"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Code       one       ,     1 byte(s), start address 0x0001\n"
-                   "Code       two       ,     1 byte(s), start address 0x0002\n");
+  EXPECT_EQ(r.out,
+            "Code       one       ,     1 byte(s), start address 0x0001\n"
+            "Code       two       ,     1 byte(s), start address 0x0002\n");
   EXPECT_EQ(r.err, "_ZX0001_.@@@: Is a directory\n");
   EXPECT_EQ(Files(), (std::vector<std::string>{"_ZX0001_.@@@", "s.tap"}));
 }
@@ -457,17 +463,18 @@ TEST_P(QuilletRun, StagingFilesStandDuringTheRunAndGoAfter) {
     staged1 = Read("_ZX0001_.@@@");
     fcntl(fd, F_SETFL, 0);
     uint8_t chunk[4096];
-    for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;) image.insert(image.end(), chunk, chunk + got);
+    for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;)
+      image.insert(image.end(), chunk, chunk + got);
     close(fd);
   });
   auto r = Run({"t.tap"});
   reader.join();
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(during, (std::vector<std::string>{"_ZX0000_.@@@", "_ZX0001_.@@@", "t.tap", "t.trd"}));
-  EXPECT_EQ(staged0, (Bytes{1, 0, 'p', 'r', 'o', 'g', ' ', ' ', ' ', ' ', ' ', ' ', 0, 0, 3, 0, 2,
-                            1, 4, 3, 5, 6, 7}));
-  EXPECT_EQ(staged1, (Bytes{1, 3, 'c', 'o', 'd', 'e', '0', '1', ' ', ' ', ' ', ' ', 0, 0, 1, 0,
-                            0, 0, 0, 0x80, 0xAB}));
+  EXPECT_EQ(staged0, (Bytes{1, 0, 'p', 'r', 'o', 'g', ' ', ' ', ' ', ' ', ' ', ' ',
+                            0, 0, 3,   0,   2,   1,   4,   3,   5,   6,   7}));
+  EXPECT_EQ(staged1, (Bytes{1,   3, 'c', 'o', 'd', 'e', '0', '1', ' ',  ' ', ' ',
+                            ' ', 0, 0,   1,   0,   0,   0,   0,   0x80, 0xAB}));
   ExpectFile(image, 1, EntryBytes("code01", 'C', 0, 1, 1, 1, 1), {0xAB}, {});
   EXPECT_EQ(Files(), (std::vector<std::string>{"t.tap", "t.trd"}));
 }
@@ -479,8 +486,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, QuilletRun,
 // The system error report leaves out an empty subject only under the Linux rules.
 TEST(QuilletRules, EmptyNameIsReportedByEachPlatformsRule) {
   for (bool dos : {false, true}) {
-    TempDir dir;
-    auto r = zxtest::RunProgram(zxtest::ProgramPath(Build{"quillet", dos}), {""}, dir.path());
+    const auto r = zxtest::RunIn(Build{"quillet", dos}, {}, {""});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, dos ? ": No such file or directory\n" : "No such file or directory\n");
   }

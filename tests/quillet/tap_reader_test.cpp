@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "tap_builder.h"
+#include "builders/tap_builder.h"
 
 namespace {
 
-using quillet::TapContext;
 using quillet::TapFault;
+using quillet::TapState;
 using zxtest::CheckedBlock;
 using zxtest::Payload;
 using zxtest::RawBlock;
@@ -24,15 +24,35 @@ using zxtest::TapHeader;
 struct FirstBlock {
   int result;
   TapFault fault;
-  TapContext context;
+  TapState tap;
   std::vector<uint8_t> work;
 };
 
-FirstBlock ReadFirst(const TapBytes& tape) {
-  FirstBlock got{0, TapFault::kNone, TapContext{}, std::vector<uint8_t>(quillet::kWorkBufferSize, 0xEE)};
-  got.context.tap_length = static_cast<int32_t>(tape.size());
+FirstBlock ReadFirst(const TapBytes& tape, const TapState& before = TapState{}) {
+  FirstBlock got{0, TapFault::kNone, before, std::vector<uint8_t>(quillet::kWorkBufferSize, 0xEE)};
+  got.tap.tap_length = static_cast<int32_t>(tape.size());
   quillet::MemoryTapSource source(tape);
-  got.result = quillet::ReadTapBlock(source, got.context, got.work.data(), &got.fault);
+  got.result = quillet::ReadTapBlock(source, got.tap, got.work.data(), &got.fault);
+  return got;
+}
+
+// Reads `tape` block by block up to its end or a fault: the result of each
+// read, and the fault of the last.
+struct AllBlocks {
+  std::vector<int> results;
+  TapFault fault;
+};
+
+AllBlocks ReadAll(const TapBytes& tape) {
+  AllBlocks got{{}, TapFault::kNone};
+  TapState tap;
+  tap.tap_length = static_cast<int32_t>(tape.size());
+  std::vector<uint8_t> work(quillet::kWorkBufferSize);
+  quillet::MemoryTapSource source(tape);
+  while (got.results.size() < 1000) {
+    got.results.push_back(quillet::ReadTapBlock(source, tap, work.data(), &got.fault));
+    if (got.results.back() == 1 || got.results.back() == -1) break;
+  }
   return got;
 }
 
@@ -77,15 +97,18 @@ TEST(TapReader, ResultsAndFaultsInTheirOrder) {
       {"type 3 is the last known", WithByte(WithByte(header, 3, 3), 20, header[20]), 0,
        TapFault::kNone},
       {"type before checksum", bad_type_and_sum, -1, TapFault::kUnknownType},
-      {"header checksum", WithByte(header, 20, header[20] ^ 1), -1,
-       TapFault::kBadHeaderChecksum},
+      {"header checksum", WithByte(header, 20, header[20] ^ 1), -1, TapFault::kBadHeaderChecksum},
       {"data checksum", WithByte(cases_tail, 13, cases_tail[13] ^ 0x80), -1,
        TapFault::kBadDataChecksum},
       {"other flag with a good XOR", RawBlock(CheckedBlock(0x01, Payload(4))), -1,
        TapFault::kBadFlag},
-      {"length over the whole file, before the flag", {0x05, 0x00, 0x42, 0x00}, -1,
+      {"length over the whole file, before the flag",
+       {0x05, 0x00, 0x42, 0x00},
+       -1,
        TapFault::kBlockTooLong},
-      {"length of the whole file is allowed, cut short", {0x04, 0x00, 0xFF, 0xFF}, -1,
+      {"length of the whole file is allowed, cut short",
+       {0x04, 0x00, 0xFF, 0xFF},
+       -1,
        TapFault::kNone},
       {"data block cut short by the end", TapBytes(cases_tail.begin(), cases_tail.end() - 1), -1,
        TapFault::kNone},
@@ -127,14 +150,9 @@ TEST(TapReader, LongBlockOverTheFileVersusOverWhatIsLeft) {
   later.push_back(0xB8);
   later.push_back(0x0B);
   later.resize(later.size() + 1000, 0xFF);
-  TapContext context;
-  context.tap_length = static_cast<int32_t>(later.size());
-  std::vector<uint8_t> work(quillet::kWorkBufferSize);
-  quillet::MemoryTapSource source(later);
-  TapFault fault;
-  EXPECT_EQ(quillet::ReadTapBlock(source, context, work.data(), &fault), 255);
-  EXPECT_EQ(quillet::ReadTapBlock(source, context, work.data(), &fault), -1);
-  EXPECT_EQ(fault, TapFault::kNone);
+  const AllBlocks got = ReadAll(later);
+  EXPECT_EQ(got.results, (std::vector<int>{255, -1}));
+  EXPECT_EQ(got.fault, TapFault::kNone);
 }
 
 TEST(TapReader, HeaderFieldsGoIntoTheRecord) {
@@ -155,14 +173,11 @@ TEST(TapReader, HeaderFieldsGoIntoTheRecord) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const TapBytes tape = TapHeader(c.type, "Name\x01\xFFxyz!", 0x3456, c.param1, c.param2);
-    TapContext context;
-    context.tap_length = static_cast<int32_t>(tape.size());
-    context.record.array_name = 0x5A;
-    std::vector<uint8_t> work(quillet::kWorkBufferSize);
-    quillet::MemoryTapSource source(tape);
-    TapFault fault;
-    ASSERT_EQ(quillet::ReadTapBlock(source, context, work.data(), &fault), 0);
-    const quillet::StagingRecord& r = context.record;
+    TapState before;
+    before.record.array_name = 0x5A;
+    const FirstBlock got = ReadFirst(tape, before);
+    ASSERT_EQ(got.result, 0);
+    const quillet::StagingRecord& r = got.tap.record;
     EXPECT_EQ(r.valid, 1);
     EXPECT_EQ(r.type, c.type);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.name), 11),
@@ -179,22 +194,15 @@ TEST(TapReader, DataBlockStandsInTheWorkBuffer) {
   const TapBytes tape = TapData(payload);
   FirstBlock got = ReadFirst(tape);
   ASSERT_EQ(got.result, 255);
-  EXPECT_EQ(got.context.payload_length, 300);
+  EXPECT_EQ(got.tap.payload_length, 300);
   EXPECT_EQ(got.work[0], 0xFF);
   EXPECT_EQ(std::memcmp(got.work.data() + 1, payload.data(), payload.size()), 0);
   EXPECT_EQ(got.work[301], tape.back());
 }
 
 TEST(TapReader, BlocksInARowThenTheEnd) {
-  const TapBytes tape = Join(TapHeader(0, "one", 3, 1, 3), TapData({7, 8, 9}));
-  TapContext context;
-  context.tap_length = static_cast<int32_t>(tape.size());
-  std::vector<uint8_t> work(quillet::kWorkBufferSize);
-  quillet::MemoryTapSource source(tape);
-  TapFault fault;
-  EXPECT_EQ(quillet::ReadTapBlock(source, context, work.data(), &fault), 0);
-  EXPECT_EQ(quillet::ReadTapBlock(source, context, work.data(), &fault), 255);
-  EXPECT_EQ(quillet::ReadTapBlock(source, context, work.data(), &fault), 1);
+  const AllBlocks got = ReadAll(Join(TapHeader(0, "one", 3, 1, 3), TapData({7, 8, 9})));
+  EXPECT_EQ(got.results, (std::vector<int>{0, 255, 1}));
 }
 
 // A source whose stream reports an error on the first read.
@@ -213,11 +221,11 @@ class BrokenSource : public quillet::TapSource {
 
 TEST(TapReader, StreamErrorIsTheReadErrorFault) {
   BrokenSource source;
-  TapContext context;
-  context.tap_length = 100;
+  TapState tap;
+  tap.tap_length = 100;
   std::vector<uint8_t> work(quillet::kWorkBufferSize);
   TapFault fault;
-  EXPECT_EQ(quillet::ReadTapBlock(source, context, work.data(), &fault), -1);
+  EXPECT_EQ(quillet::ReadTapBlock(source, tap, work.data(), &fault), -1);
   EXPECT_EQ(fault, TapFault::kReadError);
 }
 

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include "builders/trd_reader.h"
 
 namespace {
 
+using quillet::DiskPlan;
+using quillet::LeftOff;
 using quillet::StagingRecord;
 using quillet::TrdPosition;
 
@@ -30,14 +35,22 @@ TEST(SectorCount, TrailerCountsForProgramsAndArraysOnly) {
     uint16_t length;
     uint32_t sectors;
   } cases[] = {
-      {"program 252", 0, 252, 1},     {"program 253", 0, 253, 2},
-      {"program 300", 0, 300, 2},     {"program 0", 0, 0, 1},
-      {"number array 252", 1, 252, 1}, {"character array 253", 2, 253, 2},
-      {"code 0", 3, 0, 0},            {"code 1", 3, 1, 1},
-      {"code 256", 3, 256, 1},        {"code 257", 3, 257, 2},
-      {"code 6912", 3, 6912, 27},     {"code 65280", 3, 65280, 255},
-      {"code 65281", 3, 65281, 256},  {"program 65276", 0, 65276, 255},
-      {"program 65277", 0, 65277, 256}, {"program 65535", 0, 65535, 257},
+      {"program 252", 0, 252, 1},
+      {"program 253", 0, 253, 2},
+      {"program 300", 0, 300, 2},
+      {"program 0", 0, 0, 1},
+      {"number array 252", 1, 252, 1},
+      {"character array 253", 2, 253, 2},
+      {"code 0", 3, 0, 0},
+      {"code 1", 3, 1, 1},
+      {"code 256", 3, 256, 1},
+      {"code 257", 3, 257, 2},
+      {"code 6912", 3, 6912, 27},
+      {"code 65280", 3, 65280, 255},
+      {"code 65281", 3, 65281, 256},
+      {"program 65276", 0, 65276, 255},
+      {"program 65277", 0, 65277, 256},
+      {"program 65535", 0, 65535, 257},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -60,6 +73,146 @@ TEST(Advance, SixteenSectorsToATrack) {
   }
 }
 
+StagingRecord Invalid() {
+  StagingRecord r = Record(3, 100);
+  r.valid = 0;
+  return r;
+}
+
+// Where a planned file goes: its record's index, first sector and track,
+// and its sector count.
+struct Placed {
+  int staged;
+  int sector;
+  int track;
+  uint32_t sectors;
+};
+
+TEST(DiskPlan, PlacesFilesInOrderUpToTheFirstLeftOff) {
+  const StagingRecord full = Record(3, 65280);  // 255 sectors
+  const std::vector<StagingRecord> nine_full(9, full);
+  auto with = [](std::vector<StagingRecord> records, std::vector<StagingRecord> more) {
+    records.insert(records.end(), more.begin(), more.end());
+    return records;
+  };
+  std::vector<Placed> nine_placed;
+  for (int k = 0; k < 9; ++k) {
+    const TrdPosition at = quillet::Advance(TrdPosition{}, 255u * k);
+    nine_placed.push_back({k, at.sector, at.track, 255});
+  }
+  auto placed_with = [&](std::vector<Placed> more) {
+    std::vector<Placed> all = nine_placed;
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  const std::vector<StagingRecord> catalogue_full(128, Record(3, 0));
+  std::vector<Placed> catalogue_placed;
+  for (int k = 0; k < 128; ++k) catalogue_placed.push_back({k, 0, 1, 0});
+
+  const struct {
+    const char* name;
+    std::vector<StagingRecord> records;
+    std::vector<Placed> placed;
+    TrdPosition first_free;
+    int32_t free_sectors;
+    int left_off;
+    LeftOff reason;
+  } cases[] = {
+      {"no records", {}, {}, {0, 1}, 2544, -1, LeftOff::kNone},
+      {"one screen", {Record(3, 6912)}, {{0, 0, 1, 27}}, {11, 2}, 2517, -1, LeftOff::kNone},
+      {"an invalid record takes nothing",
+       {Record(3, 256), Invalid(), Record(0, 300)},
+       {{0, 0, 1, 1}, {2, 1, 1, 2}},
+       {3, 1},
+       2541,
+       -1,
+       LeftOff::kNone},
+      {"the disk filled exactly, then a file of no sectors",
+       with(nine_full, {Record(3, 249 * 256), Record(3, 0)}),
+       placed_with({{9, 7, 144, 249}, {10, 0, 160, 0}}),
+       {0, 160},
+       0,
+       -1,
+       LeftOff::kNone},
+      {"no room for one more sector",
+       with(nine_full, {Record(3, 249 * 256), Record(3, 1), Record(3, 0)}),
+       placed_with({{9, 7, 144, 249}}),
+       {0, 160},
+       0,
+       10,
+       LeftOff::kNoRoom},
+      {"no room: the file left off takes nothing",
+       with(nine_full, {Record(3, 250 * 256), Record(3, 256)}),
+       nine_placed,
+       {7, 144},
+       249,
+       9,
+       LeftOff::kNoRoom},
+      {"too long before no room",
+       with(nine_full, {Record(3, 65281)}),
+       nine_placed,
+       {7, 144},
+       249,
+       9,
+       LeftOff::kTooLong},
+      {"a program of 256 sectors is too long",
+       {Record(3, 1), Record(0, 65277)},
+       {{0, 0, 1, 1}},
+       {1, 1},
+       2543,
+       1,
+       LeftOff::kTooLong},
+      {"the 129th file, even too long, finds the catalogue full",
+       with(catalogue_full, {Invalid(), Record(3, 65281)}),
+       catalogue_placed,
+       {0, 1},
+       2544,
+       129,
+       LeftOff::kCatalogueFull},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DiskPlan plan = quillet::PlanDisk(c.records);
+    ASSERT_EQ(plan.files.size(), c.placed.size());
+    for (std::size_t i = 0; i < c.placed.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "file " << i);
+      EXPECT_EQ(plan.files[i].staged, c.placed[i].staged);
+      EXPECT_EQ(plan.files[i].start.sector, c.placed[i].sector);
+      EXPECT_EQ(plan.files[i].start.track, c.placed[i].track);
+      EXPECT_EQ(plan.files[i].sectors, c.placed[i].sectors);
+      EXPECT_EQ(plan.files[i].record.length, c.records[c.placed[i].staged].length);
+    }
+    EXPECT_EQ(plan.first_free.sector, c.first_free.sector);
+    EXPECT_EQ(plan.first_free.track, c.first_free.track);
+    EXPECT_EQ(plan.free_sectors, c.free_sectors);
+    EXPECT_EQ(plan.left_off, c.left_off);
+    EXPECT_EQ(plan.reason, c.reason);
+  }
+}
+
+TEST(EntryRefusal, CatalogueBeforeLength) {
+  EXPECT_EQ(quillet::EntryRefusal(127, Record(3, 65280)), LeftOff::kNone);
+  EXPECT_EQ(quillet::EntryRefusal(127, Record(3, 65281)), LeftOff::kTooLong);
+  EXPECT_EQ(quillet::EntryRefusal(128, Record(3, 0)), LeftOff::kCatalogueFull);
+  EXPECT_EQ(quillet::EntryRefusal(128, Record(3, 65281)), LeftOff::kCatalogueFull);
+}
+
+// Track 0: the entries in plan order, zeros to the end of the catalogue,
+// the disk information sector at 2048 and zeros after it.
+TEST(SystemTrack, EntriesThenZerosThenTheDiskInformation) {
+  const std::vector<StagingRecord> records = {Record(0, 300, 10, 300), Invalid(),
+                                              Record(3, 6912, 0x4000)};
+  const DiskPlan plan = quillet::PlanDisk(records);
+  std::vector<uint8_t> track(quillet::kSystemTrackSize, 0xEE);
+  quillet::BuildSystemTrack(plan, track.data());
+
+  std::vector<uint8_t> expected(4096, 0);
+  quillet::BuildTrdEntry(records[0], 2, TrdPosition{0, 1}, expected.data());
+  quillet::BuildTrdEntry(records[2], 27, TrdPosition{2, 1}, expected.data() + 16);
+  quillet::BuildDiskInfo(TrdPosition{13, 2}, 2, 2515, expected.data() + 2048);
+  EXPECT_EQ(track, expected);
+}
+
 TEST(TrdEntry, FieldsPerType) {
   const struct {
     const char* name;
@@ -67,13 +220,21 @@ TEST(TrdEntry, FieldsPerType) {
     uint32_t count;
     std::vector<uint8_t> bytes;
   } cases[] = {
-      {"program", Record(0, 0x012C, 0x000A, 0x0120), 2,
+      {"program",
+       Record(0, 0x012C, 0x000A, 0x0120),
+       2,
        {'N', 'A', 'M', 'E', '5', '6', '7', '8', 'B', 0x2C, 0x01, 0x20, 0x01, 2, 0x0B, 0x23}},
-      {"number array", Record(1, 50, 0, 0, 0x81), 1,
+      {"number array",
+       Record(1, 50, 0, 0, 0x81),
+       1,
        {'N', 'A', 'M', 'E', '5', '6', '7', '8', 'D', 0, 0, 50, 0, 1, 0x0B, 0x23}},
-      {"character array", Record(2, 0x0203, 0, 0, 0xC1), 3,
+      {"character array",
+       Record(2, 0x0203, 0, 0, 0xC1),
+       3,
        {'N', 'A', 'M', 'E', '5', '6', '7', '8', 'D', 0, 0, 0x03, 0x02, 3, 0x0B, 0x23}},
-      {"code", Record(3, 6912, 0x4000, 0x8000), 27,
+      {"code",
+       Record(3, 6912, 0x4000, 0x8000),
+       27,
        {'N', 'A', 'M', 'E', '5', '6', '7', '8', 'C', 0x00, 0x40, 0x00, 0x1B, 27, 0x0B, 0x23}},
   };
   for (const auto& c : cases) {
@@ -87,17 +248,7 @@ TEST(TrdEntry, FieldsPerType) {
 TEST(DiskInfo, EveryByteOfTheSector) {
   std::vector<uint8_t> sector(256, 0xEE);
   quillet::BuildDiskInfo(TrdPosition{11, 2}, 1, 2517, sector.data());
-  std::vector<uint8_t> expected(256, 0);
-  expected[0xE1] = 11;
-  expected[0xE2] = 2;
-  expected[0xE3] = 0x16;
-  expected[0xE4] = 1;
-  expected[0xE5] = 0xD5;
-  expected[0xE6] = 0x09;
-  expected[0xE7] = 0x10;
-  for (int i = 0xEB; i <= 0xF3; ++i) expected[i] = ' ';
-  std::memcpy(expected.data() + 0xF5, "QUILLET ", 8);
-  EXPECT_EQ(sector, expected);
+  EXPECT_EQ(sector, zxtest::QuilletDiskInfoSector(11, 2, 1, 2517));
   quillet::BuildDiskInfo(TrdPosition{0, 160}, 128, 0, sector.data());
   EXPECT_EQ(sector[0xE1], 0);
   EXPECT_EQ(sector[0xE2], 160);
@@ -132,6 +283,33 @@ TEST(LastSector, TrailerThenZeros) {
   std::vector<uint8_t> four(4, 0xEE);
   quillet::FillLastSector(Record(0, 252, 0x1234), 4, four.data());
   EXPECT_EQ(four, (std::vector<uint8_t>{0x80, 0xAA, 0x34, 0x12}));
+}
+
+TEST(TrdName, BaseNameWithItsExtension) {
+  const struct {
+    const char* tap;
+    const char* trd;
+  } cases[] = {
+      {"GAME.TAP", "GAME.trd"},
+      {"game.Tap", "game.trd"},
+      {"a.tap", "a.trd"},
+      {".tap", ".tap.trd"},
+      {"game", "game.trd"},
+      {"game.tzx", "game.tzx.trd"},
+      {"game.tap.bak", "game.tap.bak.trd"},
+      {"game.t\xC1p", "game.t\xC1p.trd"},
+      {"C:\\SPECTRUM\\GAME.TAP", "GAME.trd"},
+      {"../tapes/x.tap", "x.trd"},
+      {"a\\b/c.tap", "b/c.trd"},
+      {"A:GAME.TAP", "A:GAME.trd"},
+      {"dir/", ".trd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tap);
+    EXPECT_EQ(quillet::MakeTrdName(c.tap), c.trd);
+  }
+  const std::string long_name(300, 'n');
+  EXPECT_EQ(quillet::MakeTrdName(("d/" + long_name + ".TAP").c_str()), long_name + ".trd");
 }
 
 }  // namespace

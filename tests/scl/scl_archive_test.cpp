@@ -74,9 +74,9 @@ TEST(LoaderSector, HoldsOneBasicLineQuotingTheMainName) {
   uint8_t sector[256];
   std::fill(sector, sector + 256, 0xAA);
   ASSERT_EQ(scl::BuildLoaderSector("GAME    ", sector), 4);
-  const std::vector<uint8_t> expected = {
-      0x00, 0x01, 0x15, 0x00, 0xF9, 0xC0, 0x30, 0x0E, 0x00, 0x00, 0x03, 0x3D, 0x00,
-      0x3A, 0xEA, 0x3A, 0xEC, 0x22, 'G',  'A',  'M',  'E',  0x22, 0xAF, 0x0D};
+  const std::vector<uint8_t> expected = {0x00, 0x01, 0x15, 0x00, 0xF9, 0xC0, 0x30, 0x0E, 0x00,
+                                         0x00, 0x03, 0x3D, 0x00, 0x3A, 0xEA, 0x3A, 0xEC, 0x22,
+                                         'G',  'A',  'M',  'E',  0x22, 0xAF, 0x0D};
   ASSERT_EQ(expected.size(), 25u);  // 21 + n
   EXPECT_EQ(std::vector<uint8_t>(sector, sector + 25), expected);
   for (int i = 25; i < 256; ++i) ASSERT_EQ(sector[i], 0) << i;
@@ -113,8 +113,8 @@ TEST(PagingSector, HoldsThePortValueAtOffsetOne) {
 TEST(Entry, FieldsInFileOrderLittleEndian) {
   uint8_t out[14];
   scl::EncodeEntry("GAMEX0  C", 0xC000, 0x4000, 64, out);
-  const std::vector<uint8_t> expected = {'G', 'A', 'M', 'E', 'X', '0', ' ', ' ',
-                                         'C', 0x00, 0xC0, 0x00, 0x40, 64};
+  const std::vector<uint8_t> expected = {'G', 'A', 'M',  'E',  'X',  '0',  ' ',
+                                         ' ', 'C', 0x00, 0xC0, 0x00, 0x40, 64};
   EXPECT_EQ(std::vector<uint8_t>(out, out + 14), expected);
   uint8_t start[9];
   scl::EncodeArchiveStart(7, start);
@@ -134,9 +134,8 @@ TEST(MagicFrame, WordsGoPcFirstAndRWordLast) {
   scl::MagicFrame f{0x1122, 0x3344, 0x5566, 0x7788, 0x99AA, 0xBBCC, 0xDDEE,
                     0x0102, 0x0304, 0x0506, 0x0708, 0x04,   0x3F,   0x7E};
   const auto words = scl::FrameWordsInPushOrder(f);
-  const std::array<uint16_t, 13> expected = {0x1122, 0x3344, 0x5566, 0x7788, 0x99AA,
-                                             0xBBCC, 0xDDEE, 0x0102, 0x0304, 0x0506,
-                                             0x0708, 0x3F04, 0x7E00};
+  const std::array<uint16_t, 13> expected = {0x1122, 0x3344, 0x5566, 0x7788, 0x99AA, 0xBBCC, 0xDDEE,
+                                             0x0102, 0x0304, 0x0506, 0x0708, 0x3F04, 0x7E00};
   EXPECT_EQ(words, expected);
 }
 

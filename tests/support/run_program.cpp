@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -37,6 +39,21 @@ std::string ReadText(const std::string& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// Every entry below `dir`, by its path from the top (`prefix`).
+void TakeStock(const std::string& dir, const std::string& prefix,
+               std::map<std::string, Bytes>& files) {
+  for (const std::string& name : ListDir(dir)) {
+    const std::string path = dir + "/" + name;
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) continue;
+    if (S_ISDIR(info.st_mode)) {
+      TakeStock(path, prefix + name + "/", files);
+    } else {
+      files[prefix + name] = S_ISREG(info.st_mode) ? ReadFile(path) : Bytes();
+    }
+  }
+}
+
 }  // namespace
 
 TempDir::TempDir() {
@@ -57,6 +74,19 @@ TempDir::~TempDir() { RemoveTree(path_); }
 std::string ProgramPath(const Build& build) {
   return std::string(ZX_TEST_BIN_DIR) + (build.dos ? "/dos/" : "/") + build.program;
 }
+
+std::string Describe(const RunResult& r) {
+  return "status " + std::to_string(r.status) + "\nout: " + r.out + "\nerr: " + r.err;
+}
+
+namespace {
+class NoWrapper : public ::testing::Environment {
+ public:
+  void SetUp() override { unsetenv("ZX_TEST_WRAPPER"); }
+};
+}  // namespace
+
+const void* RunToolsUnwrapped() { return ::testing::AddGlobalTestEnvironment(new NoWrapper); }
 
 std::string BuildName(const Build& build) {
   return std::string(build.program) + (build.dos ? "_dos" : "");
@@ -118,6 +148,38 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   return result;
 }
 
+std::vector<std::string> RunOutcome::Names() const {
+  std::vector<std::string> names;
+  for (const auto& file : files) names.push_back(file.first);
+  return names;
+}
+
+Bytes RunOutcome::Read(const std::string& name) const {
+  const auto file = files.find(name);
+  return file != files.end() ? file->second : Bytes();
+}
+
+RunOutcome RunIn(const std::string& program, const std::vector<InputFile>& inputs,
+                 const std::vector<std::string>& args, double timeout_seconds) {
+  TempDir dir;
+  for (const InputFile& input : inputs) {
+    for (std::size_t slash = input.name.find('/'); slash != std::string::npos;
+         slash = input.name.find('/', slash + 1)) {
+      mkdir(dir.File(input.name.substr(0, slash)).c_str(), 0700);
+    }
+    WriteFile(dir.File(input.name), input.bytes);
+  }
+  RunOutcome outcome;
+  static_cast<RunResult&>(outcome) = RunProgram(program, args, dir.path(), timeout_seconds);
+  TakeStock(dir.path(), "", outcome.files);
+  return outcome;
+}
+
+RunOutcome RunIn(const Build& build, const std::vector<InputFile>& inputs,
+                 const std::vector<std::string>& args, double timeout_seconds) {
+  return RunIn(ProgramPath(build), inputs, args, timeout_seconds);
+}
+
 std::string FindTool(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
@@ -126,6 +188,11 @@ std::string FindTool(const std::string& name) {
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return "";
+}
+
+bool MissingToolsAllowed() {
+  const char* allowed = std::getenv("ZX_ALLOW_MISSING_TOOLS");
+  return allowed != nullptr && std::string(allowed) == "1";
 }
 
 Bytes ReadFile(const std::string& path) {

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "sna_builder.h"
+#include "builders/sna_builder.h"
+#include "builders/tessolk_model.h"
 
 namespace {
 
@@ -34,7 +35,10 @@ TEST(SnaReport, IffTwoIsBitTwoOfTheInterruptByte) {
   const struct {
     uint8_t byte;
     const char* line;
-  } cases[] = {{0xFF, "IFF2   = 1"}, {0x04, "IFF2   = 1"}, {0x00, "IFF2   = 0"}, {0xFB, "IFF2   = 0"}};
+  } cases[] = {{0xFF, "IFF2   = 1"},
+               {0x04, "IFF2   = 1"},
+               {0x00, "IFF2   = 0"},
+               {0xFB, "IFF2   = 0"}};
   for (const auto& c : cases) {
     SnaBuilder sna;
     sna.Byte(19, c.byte);
@@ -47,17 +51,11 @@ TEST(SnaStackPointer, AcceptsZeroAndFrom4019Up) {
   const struct {
     uint16_t sp;
     bool accepted;
-  } cases[] = {{0, true},       {1, false},      {0x4000, false}, {0x4001, false},
-               {0x4018, false}, {0x4019, true},  {0x8000, true},  {0xFFFF, true}};
+  } cases[] = {{0, true},       {1, false},     {0x4000, false}, {0x4001, false},
+               {0x4018, false}, {0x4019, true}, {0x8000, true},  {0xFFFF, true}};
   for (const auto& c : cases) {
     EXPECT_EQ(tessolk::StackPointerAccepted(c.sp), c.accepted) << std::hex << c.sp;
   }
-}
-
-// The frame as it must read upward from its start.
-std::vector<uint8_t> ExpectedFrame(const std::vector<uint8_t>& h) {
-  return {0,     h[20], h[19], h[0],  h[7],  h[8],  h[1],  h[2],  h[3],  h[4],  h[5],  h[6],
-          h[15], h[16], h[17], h[18], h[9],  h[10], h[11], h[12], h[13], h[14], h[21], h[22]};
 }
 
 TEST(SnaFrame, PushesTwelveWordsBelowTheStack) {
@@ -71,7 +69,7 @@ TEST(SnaFrame, PushesTwelveWordsBelowTheStack) {
     sna.Sp(c.sp).Byte(20, 0xFF).Byte(19, 0xFF);
     std::vector<uint8_t> buffer = sna.bytes();
     EXPECT_EQ(tessolk::PushSnaFrame(buffer.data()), c.start);
-    const std::vector<uint8_t> frame = ExpectedFrame(sna.bytes());
+    const std::vector<uint8_t> frame = zxtest::SnaFrame(sna.bytes());
     for (int k = 0; k < 24; ++k) {
       ASSERT_EQ(buffer[c.start + k - 0x4000 + 27], frame[k]) << k;
     }
@@ -83,7 +81,7 @@ TEST(SnaFrame, PushesTwelveWordsBelowTheStack) {
   }
 }
 
-TEST(SnaArchiveHeader, SingleMagicEntryNamedAt) {
+TEST(SnaArchiveHead, SingleMagicEntryNamedAt) {
   const struct {
     uint8_t im;
     const char* name;
@@ -92,7 +90,7 @@ TEST(SnaArchiveHeader, SingleMagicEntryNamedAt) {
     SnaBuilder sna;
     sna.InterruptMode(c.im);
     std::vector<uint8_t> buffer = sna.bytes();
-    tessolk::BuildArchiveHeader(buffer.data(), 0xFFE8);
+    tessolk::BuildArchiveHead(buffer.data(), 0xFFE8);
     std::vector<uint8_t> expected = {'S', 'I', 'N', 'C', 'L', 'A', 'I', 'R', 1};
     expected.insert(expected.end(), c.name, c.name + 8);
     for (uint8_t b : {0x43, 0xE8, 0xFF, 0x00, 0x00, 0xC0}) expected.push_back(b);
@@ -117,7 +115,7 @@ TEST(SnaOutputName, ReplacesTheLastExtensionInTheBaseName) {
     const char* input;
     const char* output;
   } cases[] = {{"GAME.SNA", "GAME.scl"}, {"/home/u/game.sna", "game.scl"}, {"game", "game.scl"},
-               {"a.b.sna", "a.b.scl"},   {"GAME.scl", "GAME.scl"},        {".sna", ".scl"}};
+               {"a.b.sna", "a.b.scl"},   {"GAME.scl", "GAME.scl"},         {".sna", ".scl"}};
   for (const auto& c : cases) {
     char out[256];
     ASSERT_TRUE(tessolk::MakeOutputName(c.input, out, sizeof out)) << c.input;

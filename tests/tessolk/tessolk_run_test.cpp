@@ -6,25 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "sna_builder.h"
-#include "support/run_program.h"
+#include "builders/sna_builder.h"
+#include "builders/tessolk_model.h"
+#include "support/program_run.h"
 
 namespace {
 
 using zxtest::Build;
 using zxtest::Bytes;
-using zxtest::RunProgram;
+using zxtest::ModelSnaArchive;
+using zxtest::RunSummary;
 using zxtest::SnaBuilder;
-using zxtest::TempDir;
 
-class TessolkRun : public ::testing::TestWithParam<Build> {
- protected:
-  zxtest::RunResult Run(const std::vector<std::string>& args) {
-    return RunProgram(zxtest::ProgramPath(GetParam()), args, dir_.path());
-  }
-  void Put(const std::string& name, const Bytes& bytes) { zxtest::WriteFile(dir_.File(name), bytes); }
-  TempDir dir_;
-};
+class TessolkRun : public zxtest::ProgramRun {};
 
 std::string Report(const Bytes& h) {
   char text[512];
@@ -39,36 +33,8 @@ std::string Report(const Bytes& h) {
   return text;
 }
 
-// The archive that a snapshot must give, built without the product's code.
-Bytes ExpectedArchive(const SnaBuilder& sna) {
-  const Bytes& h = sna.bytes();
-  Bytes image(h.begin() + 27, h.end());
-  const uint16_t sp = static_cast<uint16_t>(h[23] | (h[24] << 8));
-  const uint16_t start = static_cast<uint16_t>(sp - 24);
-  const uint8_t frame[24] = {0,     h[20], h[19], h[0],  h[7],  h[8],  h[1],  h[2],
-                             h[3],  h[4],  h[5],  h[6],  h[15], h[16], h[17], h[18],
-                             h[9],  h[10], h[11], h[12], h[13], h[14], h[21], h[22]};
-  for (int k = 0; k < 24; ++k) image[static_cast<uint16_t>(start + k) - 0x4000] = frame[k];
-  const std::string head = std::string("SINCLAIR\x01") + (h[25] == 2 ? "$@      " : "@       ");
-  Bytes archive(head.begin(), head.end());
-  archive.reserve(49179);
-  for (uint8_t b : {uint8_t{'C'}, static_cast<uint8_t>(start & 0xFF),
-                    static_cast<uint8_t>(start >> 8), uint8_t{0}, uint8_t{0}, uint8_t{0xC0}}) {
-    archive.push_back(b);
-  }
-  archive.insert(archive.end(), image.begin(), image.end());
-  uint32_t sum = 0;
-  for (uint8_t b : archive) sum += b;
-  for (int i = 0; i < 4; ++i) archive.push_back(static_cast<uint8_t>(sum >> (8 * i)));
-  return archive;
-}
-
 TEST_P(TessolkRun, NoArgumentPrintsUsage) {
-  auto r = Run({});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "tessolk snapshot.SNA\n");
-  EXPECT_TRUE(zxtest::ListDir(dir_.path()).empty());
+  EXPECT_EQ(Summary(RunIn({}, {})), (RunSummary{1, "", "tessolk snapshot.SNA\n", {}}));
 }
 
 TEST_P(TessolkRun, ConvertsASnapshotIntoTheCurrentDirectory) {
@@ -79,9 +45,9 @@ TEST_P(TessolkRun, ConvertsASnapshotIntoTheCurrentDirectory) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, Report(sna.bytes()) + "Creating of file GAME.scl ... done.\n");
-  const Bytes archive = zxtest::ReadFile(dir_.File("GAME.scl"));
+  const Bytes archive = Read("GAME.scl");
   EXPECT_EQ(archive.size(), 49179u);
-  EXPECT_EQ(archive, ExpectedArchive(sna));
+  EXPECT_EQ(archive, ModelSnaArchive(sna));
 }
 
 TEST_P(TessolkRun, StackPointerAtTheEdges) {
@@ -91,47 +57,40 @@ TEST_P(TessolkRun, StackPointerAtTheEdges) {
   } cases[] = {{0, true}, {0x4019, true}, {0x4018, false}, {0x4000, false}, {1, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sp);
-    TempDir dir;
     SnaBuilder sna;
     sna.Sp(c.sp);
-    zxtest::WriteFile(dir.File("s.sna"), sna.bytes());
-    auto r = RunProgram(zxtest::ProgramPath(GetParam()), {"s.sna"}, dir.path());
+    const auto r = RunIn({{"s.sna", sna.bytes()}}, {"s.sna"});
     if (c.accepted) {
       EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(zxtest::ReadFile(dir.File("s.scl")), ExpectedArchive(sna));
+      EXPECT_EQ(r.Read("s.scl"), ModelSnaArchive(sna));
     } else {
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.out, Report(sna.bytes()));
       EXPECT_EQ(r.err, "Ooops - stack pointer in ROM :-) ...\n");
-      EXPECT_FALSE(zxtest::FileExists(dir.File("s.scl")));
+      EXPECT_EQ(r.files.count("s.scl"), 0u);
     }
   }
 }
 
 TEST_P(TessolkRun, InterruptModeByteNamesTheMagicFile) {
   for (uint8_t im : {2, 6}) {
-    TempDir dir;
     SnaBuilder sna;
     sna.InterruptMode(im);
-    zxtest::WriteFile(dir.File("m.sna"), sna.bytes());
-    auto r = RunProgram(zxtest::ProgramPath(GetParam()), {"m.sna"}, dir.path());
+    const auto r = RunIn({{"m.sna", sna.bytes()}}, {"m.sna"});
     ASSERT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("IM  = 2\n"), std::string::npos);
-    const Bytes archive = zxtest::ReadFile(dir.File("m.scl"));
-    EXPECT_EQ(std::string(archive.begin() + 9, archive.begin() + 17), im == 2 ? "$@      " : "@       ");
-    EXPECT_EQ(archive, ExpectedArchive(sna));
+    const Bytes archive = r.Read("m.scl");
+    EXPECT_EQ(std::string(archive.begin() + 9, archive.begin() + 17),
+              im == 2 ? "$@      " : "@       ");
+    EXPECT_EQ(archive, ModelSnaArchive(sna));
   }
 }
 
 TEST_P(TessolkRun, WrongLengthIsNoSnapshot) {
   for (std::size_t size : {std::size_t{0}, std::size_t{49178}, std::size_t{49180}}) {
-    TempDir dir;
-    zxtest::WriteFile(dir.File("x.sna"), Bytes(size, 0));
-    auto r = RunProgram(zxtest::ProgramPath(GetParam()), {"x.sna"}, dir.path());
-    EXPECT_EQ(r.status, 1) << size;
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "File x.sna is not SNA snapshot\n");
-    EXPECT_EQ(zxtest::ListDir(dir.path()), std::vector<std::string>{"x.sna"});
+    SCOPED_TRACE(size);
+    EXPECT_EQ(Summary(RunIn({{"x.sna", Bytes(size, 0)}}, {"x.sna"})),
+              (RunSummary{1, "", "File x.sna is not SNA snapshot\n", {"x.sna"}}));
   }
 }
 
@@ -167,7 +126,7 @@ TEST_P(TessolkRun, InputNamedLikeItsOutputIsConvertedInPlace) {
   Put("same.scl", sna.bytes());
   auto r = Run({"same.scl"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(zxtest::ReadFile(dir_.File("same.scl")), ExpectedArchive(sna));
+  EXPECT_EQ(Read("same.scl"), ModelSnaArchive(sna));
 }
 
 TEST_P(TessolkRun, OutputNameTooLongIsRefused) {
@@ -177,7 +136,7 @@ TEST_P(TessolkRun, OutputNameTooLongIsRefused) {
   auto r = Run({name});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, name + ": File name too long\n");
-  EXPECT_EQ(zxtest::ListDir(dir_.path()), std::vector<std::string>{name});
+  EXPECT_EQ(Files(), std::vector<std::string>{name});
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, TessolkRun,
@@ -187,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, TessolkRun,
 // Output names: the directory part is dropped by each platform's rules.
 struct NamingCase {
   const char* what;
-  const char* input;     // created under this name (with subdirectories)
+  const char* input;  // created under this name (with subdirectories)
   const char* linux_out;
   const char* dos_out;
 };
@@ -205,15 +164,12 @@ TEST(TessolkNaming, OutputLandsAfterEachPlatformsBaseName) {
   for (const NamingCase& c : cases) {
     for (bool dos : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (dos ? " dos" : " linux"));
-      TempDir dir;
-      mkdir(dir.File("sub").c_str(), 0700);
-      mkdir(dir.File("old.dir").c_str(), 0700);
-      zxtest::WriteFile(dir.File(c.input), SnaBuilder().bytes());
-      auto r = RunProgram(zxtest::ProgramPath(Build{"tessolk", dos}), {c.input}, dir.path());
+      const auto r =
+          zxtest::RunIn(Build{"tessolk", dos}, {{c.input, SnaBuilder().bytes()}}, {c.input});
       const std::string out = dos ? c.dos_out : c.linux_out;
       EXPECT_EQ(r.status, 0);
       EXPECT_NE(r.out.find("Creating of file " + out + " ... done.\n"), std::string::npos) << r.out;
-      EXPECT_EQ(zxtest::ReadFile(dir.File(out)).size(), 49179u);
+      EXPECT_EQ(r.Read(out).size(), 49179u);
     }
   }
 }

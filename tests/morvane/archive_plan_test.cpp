@@ -1,4 +1,4 @@
-#include "morvane/magic_writer.h"
+#include "morvane/archive_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "builders/morvane_model.h"
+#include "builders/scl_reader.h"
+#include "builders/z80_builder.h"
 #include "morvane/magic_frame.h"
-#include "scl_model.h"
-#include "z80_builder.h"
 
 namespace {
 
@@ -27,10 +28,14 @@ TEST(OutputPath, ReplacesOrAddsTheExtensionKeepingTheDirectory) {
   const struct {
     const char* in;
     const char* out;
-  } cases[] = {{"GAME.Z80", "GAME.scl"},       {"GAME", "GAME.scl"},
-               {"GAME.", "GAME.scl"},          {".Z80", ".Z80.scl"},
-               {"..\\GAME", "..scl"},          {"MY.GAME.Z80", "MY.GAME.scl"},
-               {"snaps/jet.z80", "snaps/jet.scl"}, {"C:\\SNAP\\GAME.Z80", "C:\\SNAP\\GAME.scl"},
+  } cases[] = {{"GAME.Z80", "GAME.scl"},
+               {"GAME", "GAME.scl"},
+               {"GAME.", "GAME.scl"},
+               {".Z80", ".Z80.scl"},
+               {"..\\GAME", "..scl"},
+               {"MY.GAME.Z80", "MY.GAME.scl"},
+               {"snaps/jet.z80", "snaps/jet.scl"},
+               {"C:\\SNAP\\GAME.Z80", "C:\\SNAP\\GAME.scl"},
                {"x.scl", "x.scl"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
@@ -46,26 +51,27 @@ struct Written {
 };
 
 Written Write(const Z80Builder& z, const std::vector<int>& loaded, const char* path) {
-  morvane::Snapshot s;
-  std::copy(z.header().begin(), z.header().end(), s.header.begin());
-  s.file_length = 100000;
+  morvane::Z80Header h;
+  std::copy(z.header().begin(), z.header().end(), h.bytes.begin());
+  h.file_length = 100000;
   morvane::MemoryImage image;
   for (int b = 0; b < 8; ++b) {
-    if (morvane::FormHasBank(s, b)) {
+    if (morvane::FormHasBank(h, b)) {
       EXPECT_TRUE(morvane::AllocBank(image, b));
     }
   }
-  image.page_order = morvane::MakePageOrder(morvane::CanMagic128(s), s.header[35]);
+  image.page_order = morvane::MakePageOrder(morvane::CanMagic128(h), h.bytes[35]);
   for (int b : loaded) std::memcpy(morvane::BankData(image, b), z.Bank(b).data(), 16384);
   const morvane::PushResult pushed =
-      morvane::PushFrame(image, morvane::StackPointer(s), morvane::MakeFrame(s));
+      morvane::PushFrame(image, morvane::StackPointer(h), morvane::MakeFrame(h));
   EXPECT_EQ(pushed.status, morvane::PushStatus::kOk);
   static morvane::ArchivePlan plan;
-  morvane::PlanArchive(s, image, path, pushed.sp, plan);
+  morvane::PlanArchive(h, image, path, pushed.sp, plan);
   Written w;
-  w.files = morvane::CountMagicFiles(image, morvane::MagicForm(s));
+  w.files = morvane::CountMagicFiles(image, morvane::MagicForm(h));
   for (int i = 0; i < plan.chunk_count; ++i) {
-    w.archive.insert(w.archive.end(), plan.chunks[i].data, plan.chunks[i].data + plan.chunks[i].size);
+    w.archive.insert(w.archive.end(), plan.chunks[i].data,
+                     plan.chunks[i].data + plan.chunks[i].size);
   }
   const uint32_t sum = scl::AddToChecksum(0, w.archive.data(), w.archive.size());
   for (int i = 0; i < 4; ++i) w.archive.push_back(static_cast<uint8_t>(sum >> (8 * i)));
@@ -107,15 +113,33 @@ TEST(MagicSet, Form128WritesEachNonEmptyFurtherBankThenPaging) {
     std::size_t size;
     std::vector<std::string> names;
   } cases[] = {
-      {"bank 0 paged, five bank files", 0x10, {0, 1, 2, 3, 4, 5, 6, 7}, 131709,
+      {"bank 0 paged, five bank files",
+       0x10,
+       {0, 1, 2, 3, 4, 5, 6, 7},
+       131709,
        {"jet2    B", "jetX    C", "jetX1   C", "jetX3   C", "jetX4   C", "jetX6   C", "jetX7   C",
         "jetX8   C"}},
-      {"bank 2 paged, six bank files", 0x12, {0, 1, 2, 3, 4, 5, 6, 7}, 131709 + 14 + 16384,
+      {"bank 2 paged, six bank files",
+       0x12,
+       {0, 1, 2, 3, 4, 5, 6, 7},
+       131709 + 14 + 16384,
        {"jet2    B", "jetX    C", "jetX0   C", "jetX1   C", "jetX3   C", "jetX4   C", "jetX6   C",
         "jetX7   C", "jetX8   C"}},
-      {"bank 5 paged, some empty", 0x05, {2, 5, 1, 6}, 49449 + 2 * 14 + 2 * 16384 + 14 + 256,
+      {"bank 5 paged, some empty",
+       0x05,
+       {2, 5, 1, 6},
+       49449 + 2 * 14 + 2 * 16384 + 14 + 256,
        {"jet2    B", "jetX    C", "jetX1   C", "jetX6   C", "jetX8   C"}},
-      {"further banks all empty", 0x17, {2, 5, 7}, 49449, {"jet2    B", "jetX    C"}},
+      {"further banks all empty",
+       0x17,
+       {2, 5, 7},
+       49449 + 14 + 256,
+       {"jet2    B", "jetX    C", "jetX8   C"}},
+      {"bank 2 paged, further banks all empty",
+       0x1A,
+       {2, 5},
+       49719,
+       {"jet2    B", "jetX    C", "jetX8   C"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,9 +160,9 @@ TEST(MagicSet, BankFilesFollowThePageOrderAndEndWithPaging) {
   EXPECT_EQ(w.archive[8], 9);
   const zxtest::SclArchive parsed = zxtest::ParseScl(w.archive);
   ASSERT_TRUE(parsed.well_formed);
-  EXPECT_EQ(Names(w.archive),
-            (std::vector<std::string>{"JETPACMAB", "$JETPA  C", "$JETPA0 C", "$JETPA1 C", "$JETPA3 C",
-                                      "$JETPA4 C", "$JETPA6 C", "$JETPA7 C", "$JETPA8 C"}));
+  EXPECT_EQ(Names(w.archive), (std::vector<std::string>{"JETPACMAB", "$JETPA  C", "$JETPA0 C",
+                                                        "$JETPA1 C", "$JETPA3 C", "$JETPA4 C",
+                                                        "$JETPA6 C", "$JETPA7 C", "$JETPA8 C"}));
   const int order[] = {0, 1, 3, 4, 6, 7};
   for (int i = 0; i < 6; ++i) {
     const zxtest::SclFile& f = parsed.files[static_cast<std::size_t>(2 + i)];

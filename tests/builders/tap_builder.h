@@ -1,6 +1,6 @@
 // Builds TAP tapes for tests, with a checksum encoder of its own.
-#ifndef ZX_TESTS_QUILLET_TAP_BUILDER_H
-#define ZX_TESTS_QUILLET_TAP_BUILDER_H
+#ifndef ZX_TESTS_BUILDERS_TAP_BUILDER_H
+#define ZX_TESTS_BUILDERS_TAP_BUILDER_H
 
 #include <cstddef>
 #include <cstdint>
@@ -46,8 +46,8 @@ inline TapBytes CheckedBlock(uint8_t flag, const TapBytes& body) {
 
 // The 17 header bytes after the flag: type, name (10 bytes, blank padded,
 // cut at 10), data length, parameter 1, parameter 2.
-inline TapBytes HeaderBody(uint8_t type, const std::string& name, uint16_t length,
-                           uint16_t param1, uint16_t param2) {
+inline TapBytes HeaderBody(uint8_t type, const std::string& name, uint16_t length, uint16_t param1,
+                           uint16_t param2) {
   TapBytes body;
   body.push_back(type);
   for (std::size_t i = 0; i < 10; ++i) {
@@ -61,8 +61,8 @@ inline TapBytes HeaderBody(uint8_t type, const std::string& name, uint16_t lengt
 }
 
 // A whole header block with its length word.
-inline TapBytes TapHeader(uint8_t type, const std::string& name, uint16_t length,
-                          uint16_t param1, uint16_t param2) {
+inline TapBytes TapHeader(uint8_t type, const std::string& name, uint16_t length, uint16_t param1,
+                          uint16_t param2) {
   return RawBlock(CheckedBlock(0x00, HeaderBody(type, name, length, param1, param2)));
 }
 

@@ -1,14 +1,14 @@
-// What morvane must write, worked out apart from its code, and an SCL
-// archive taken apart into its entries and bodies.
-#ifndef ZX_TESTS_MORVANE_SCL_MODEL_H
-#define ZX_TESTS_MORVANE_SCL_MODEL_H
+// What morvane must write, worked out apart from its code.
+#ifndef ZX_TESTS_BUILDERS_MORVANE_MODEL_H
+#define ZX_TESTS_BUILDERS_MORVANE_MODEL_H
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "z80_builder.h"
+#include "builders/scl_reader.h"
+#include "builders/z80_builder.h"
 
 namespace zxtest {
 
@@ -72,11 +72,32 @@ inline std::vector<uint8_t> ModelArchive(const Z80Builder& z, bool form128, Bank
   // The frame, from the final SP upwards.
   const bool v1 = z.version() == Z80Version::k145;
   const uint8_t pc_lo = v1 ? at(6) : at(32), pc_hi = v1 ? at(7) : at(33);
-  const uint8_t frame[26] = {0x00,  static_cast<uint8_t>(at(11) & 0x7F),
-                             static_cast<uint8_t>(at(28) ? 4 : 0), at(10),
-                             at(22), at(21), at(19), at(20), at(17), at(18), at(15), at(16),
-                             at(23), at(24), at(25), at(26), at(4), at(5), at(13), at(14),
-                             at(2), at(3), at(1), at(0), pc_lo, pc_hi};
+  const uint8_t frame[26] = {0x00,
+                             static_cast<uint8_t>(at(11) & 0x7F),
+                             static_cast<uint8_t>(at(28) ? 4 : 0),
+                             at(10),
+                             at(22),
+                             at(21),
+                             at(19),
+                             at(20),
+                             at(17),
+                             at(18),
+                             at(15),
+                             at(16),
+                             at(23),
+                             at(24),
+                             at(25),
+                             at(26),
+                             at(4),
+                             at(5),
+                             at(13),
+                             at(14),
+                             at(2),
+                             at(3),
+                             at(1),
+                             at(0),
+                             pc_lo,
+                             pc_hi};
   const uint16_t sp = static_cast<uint16_t>(at(8) | at(9) << 8);
   const uint16_t start = static_cast<uint16_t>(sp - 26);
   for (int k = 0; k < 26; ++k) {
@@ -99,17 +120,22 @@ inline std::vector<uint8_t> ModelArchive(const Z80Builder& z, bool form128, Bank
     out.push_back(static_cast<uint8_t>(w >> 8));
   };
   text("SINCLAIR");
-  out.push_back(static_cast<uint8_t>(written.empty() ? 2 : 3 + written.size()));
+  out.push_back(static_cast<uint8_t>(form128 ? 3 + written.size() : 2));
   text(ModelLoaderName(base)), word(21 + n), word(21 + n), out.push_back(1);
   text(main_name), word(start), word(0), out.push_back(192);
   for (int b : written) {
     text(ModelMagicName(base, form128, im2, static_cast<char>('0' + b)));
     word(0xC000), word(0x4000), out.push_back(64);
   }
-  if (!written.empty()) text(ModelMagicName(base, form128, im2, '8')), word(0x4100), word(0x100), out.push_back(1);
+  if (form128)
+    text(ModelMagicName(base, form128, im2, '8')), word(0x4100), word(0x100), out.push_back(1);
   // 1 RANDOMIZE USR 0:REM :GO TO "name" CODE
-  const uint8_t line[] = {0x00, 0x01, static_cast<uint8_t>(17 + n), 0x00, 0xF9, 0xC0, 0x30, 0x0E, 0x00,
-                          0x00, 0x03, 0x3D, 0x00, 0x3A, 0xEA, 0x3A, 0xEC, 0x22};
+  const uint8_t line[] = {0x00, 0x01, static_cast<uint8_t>(17 + n),
+                          0x00, 0xF9, 0xC0,
+                          0x30, 0x0E, 0x00,
+                          0x00, 0x03, 0x3D,
+                          0x00, 0x3A, 0xEA,
+                          0x3A, 0xEC, 0x22};
   std::vector<uint8_t> sector(line, line + sizeof line);
   sector.insert(sector.end(), main_name.begin(), main_name.begin() + static_cast<long>(n));
   sector.push_back(0x22), sector.push_back(0xAF), sector.push_back(0x0D);
@@ -123,55 +149,13 @@ inline std::vector<uint8_t> ModelArchive(const Z80Builder& z, bool form128, Bank
     const auto& bank = banks[static_cast<std::size_t>(b)];
     out.insert(out.end(), bank.begin(), bank.end());
   }
-  if (!written.empty()) {
+  if (form128) {
     std::vector<uint8_t> paging(256, 0);
     paging[1] = at(35);
     out.insert(out.end(), paging.begin(), paging.end());
   }
-  uint32_t sum = 0;
-  for (uint8_t b : out) sum += b;
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(sum >> (8 * i)));
+  AppendSclChecksum(out);
   return out;
-}
-
-struct SclFile {
-  std::string name_type;  // 8 name characters and the type letter
-  uint16_t start = 0;
-  uint16_t length = 0;
-  uint8_t sectors = 0;
-  std::vector<uint8_t> body;
-};
-
-struct SclArchive {
-  bool well_formed = false;  // signature, sizes and checksum all hold
-  std::vector<SclFile> files;
-};
-
-inline SclArchive ParseScl(const std::vector<uint8_t>& bytes) {
-  SclArchive archive;
-  if (bytes.size() < 13 || std::string(bytes.begin(), bytes.begin() + 8) != "SINCLAIR") return archive;
-  const std::size_t count = bytes[8];
-  std::size_t pos = 9 + 14 * count;
-  if (bytes.size() < pos + 4) return archive;
-  for (std::size_t i = 0; i < count; ++i) {
-    const uint8_t* e = bytes.data() + 9 + 14 * i;
-    SclFile file;
-    file.name_type.assign(e, e + 9);
-    file.start = static_cast<uint16_t>(e[9] | e[10] << 8);
-    file.length = static_cast<uint16_t>(e[11] | e[12] << 8);
-    file.sectors = e[13];
-    const std::size_t size = 256u * file.sectors;
-    if (bytes.size() < pos + size + 4) return archive;
-    file.body.assign(bytes.begin() + static_cast<long>(pos), bytes.begin() + static_cast<long>(pos + size));
-    pos += size;
-    archive.files.push_back(file);
-  }
-  uint32_t sum = 0;
-  for (std::size_t i = 0; i < pos; ++i) sum += bytes[i];
-  const uint32_t stored = static_cast<uint32_t>(bytes[pos] | bytes[pos + 1] << 8 |
-                                                bytes[pos + 2] << 16 | static_cast<uint32_t>(bytes[pos + 3]) << 24);
-  archive.well_formed = bytes.size() == pos + 4 && sum == stored;
-  return archive;
 }
 
 }  // namespace zxtest

@@ -1,7 +1,7 @@
 // The SCL archive of a magic set: the output path beside the input and the
 // archive's pieces in file order (the shell writes them and the checksum).
-#ifndef ZX_MORVANE_MAGIC_WRITER_H
-#define ZX_MORVANE_MAGIC_WRITER_H
+#ifndef ZX_MORVANE_ARCHIVE_PLAN_H
+#define ZX_MORVANE_ARCHIVE_PLAN_H
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,7 @@ namespace morvane {
 
 // Loader, main magic file, up to six bank files, paging file.
 constexpr int kMaxFiles = 3 + kPageOrderSize - kWindowCount;
-constexpr std::size_t kMaxHeadSize = scl::kArchiveStartSize + scl::kEntrySize * kMaxFiles;
+constexpr std::size_t kMaxHeadSize = scl::kArchiveStartSize + scl::kSclEntrySize * kMaxFiles;
 // Head, loader sector, three window banks, bank files, paging sector.
 constexpr int kMaxChunks = 1 + 1 + kWindowCount + (kPageOrderSize - kWindowCount) + 1;
 
@@ -25,8 +25,8 @@ std::size_t OutputPathSize(const char* input_name);
 // Writes the output path into `out` (OutputPathSize bytes).
 void MakeOutputPath(const char* input_name, char* out);
 
-// The number of files beside the loader: 1, or the non-empty further banks
-// plus the main magic file and the paging file.
+// The number of files beside the loader: 1 in the 48 KB form; in the 128 KB
+// form the main magic file, the non-empty further banks and the paging file.
 int CountMagicFiles(const MemoryImage& image, scl::Form form);
 
 struct Chunk {
@@ -45,7 +45,7 @@ struct ArchivePlan {
 
 // Lays out the archive for `output_path`; `frame_start` is the stack pointer
 // after the frame. The plan points into `image` and into itself.
-void PlanArchive(const Snapshot& s, const MemoryImage& image, const char* output_path,
+void PlanArchive(const Z80Header& h, const MemoryImage& image, const char* output_path,
                  uint16_t frame_start, ArchivePlan& plan);
 
 }  // namespace morvane

@@ -1,4 +1,4 @@
-#include "morvane/magic_writer.h"
+#include "morvane/archive_plan.h"
 
 #include <cstring>
 
@@ -38,13 +38,15 @@ int CountMagicFiles(const MemoryImage& image, scl::Form form) {
   for (int i = kWindowCount; i < kPageOrderSize; ++i) {
     if (IsWrittenBank(image, image.page_order[static_cast<std::size_t>(i)])) ++k;
   }
-  return k == 0 ? 1 : k + 2;
+  // The paging file is written even without a bank file: TR-DOS restores a
+  // set without one as a 48 KB machine, whatever the port held.
+  return k + 2;
 }
 
-void PlanArchive(const Snapshot& s, const MemoryImage& image, const char* output_path,
+void PlanArchive(const Z80Header& h, const MemoryImage& image, const char* output_path,
                  uint16_t frame_start, ArchivePlan& plan) {
-  const scl::Form form = MagicForm(s);
-  const bool im2 = IsInterruptMode2(s);
+  const scl::Form form = MagicForm(h);
+  const bool im2 = IsInterruptMode2(h);
   const char* base = zx::BaseName(output_path);
   const int files = CountMagicFiles(image, form);
   auto magic_name = [&](char suffix) { return scl::MakeMagicName(base, form, im2, suffix); };
@@ -63,28 +65,28 @@ void PlanArchive(const Snapshot& s, const MemoryImage& image, const char* output
   const uint16_t loader_length = static_cast<uint16_t>(scl::kLoaderBaseLength + n);
   scl::EncodeEntry(scl::MakeLoaderName(base).text, loader_length, loader_length,
                    scl::kLoaderSectors, entry);
-  entry += scl::kEntrySize;
+  entry += scl::kSclEntrySize;
   scl::EncodeEntry(main_name.text, frame_start, 0, scl::kMainSectors, entry);
-  entry += scl::kEntrySize;
+  entry += scl::kSclEntrySize;
 
   add(plan.head, 0);  // its size is known once the entries are in
   add(plan.loader, sizeof plan.loader);
   for (int w = 0; w < kWindowCount; ++w) {
     add(BankData(image, image.page_order[static_cast<std::size_t>(w)]), zx::kBankSize);
   }
-  if (files > 1) {
+  if (form == scl::Form::k128) {
     for (int i = kWindowCount; i < kPageOrderSize; ++i) {
       const int bank = image.page_order[static_cast<std::size_t>(i)];
       if (!IsWrittenBank(image, bank)) continue;
       scl::EncodeEntry(magic_name(static_cast<char>('0' + bank)).text, scl::kBankStart,
                        scl::kBankLength, scl::kBankSectors, entry);
-      entry += scl::kEntrySize;
+      entry += scl::kSclEntrySize;
       add(BankData(image, bank), zx::kBankSize);
     }
-    scl::EncodeEntry(magic_name(scl::kPagingSuffix).text, scl::kPagingStart,
-                     scl::kPagingLength, scl::kPagingSectors, entry);
-    entry += scl::kEntrySize;
-    scl::BuildPagingSector(s.header[kZ80Port7ffd], plan.paging);
+    scl::EncodeEntry(magic_name(scl::kPagingSuffix).text, scl::kPagingStart, scl::kPagingLength,
+                     scl::kPagingSectors, entry);
+    entry += scl::kSclEntrySize;
+    scl::BuildPagingSector(h.bytes[kZ80Port7ffd], plan.paging);
     add(plan.paging, sizeof plan.paging);
   }
   plan.chunks[0].size = static_cast<std::size_t>(entry - plan.head);

@@ -1,7 +1,7 @@
 // Builds Z80 snapshots for tests: versions 1.45, 2.01 and 3.0, with their own
 // compressor, separate from the product's decoder.
-#ifndef ZX_TESTS_MORVANE_Z80_BUILDER_H
-#define ZX_TESTS_MORVANE_Z80_BUILDER_H
+#ifndef ZX_TESTS_BUILDERS_Z80_BUILDER_H
+#define ZX_TESTS_BUILDERS_Z80_BUILDER_H
 
 #include <algorithm>
 #include <array>
@@ -43,6 +43,12 @@ inline Z80Bytes Z80Compress(const std::vector<uint8_t>& data) {
   return Z80Compress(data.data(), data.size());
 }
 
+// Header bytes 0-29 with distinct values, byte i holding 0x21 + 5 i, so that
+// a swapped register field shows.
+inline void FillDistinctRegisters(uint8_t* header) {
+  for (std::size_t i = 0; i < 30; ++i) header[i] = static_cast<uint8_t>(0x21 + 5 * i);
+}
+
 enum class Z80Version { k145, k201, k300 };
 
 class Z80Builder {
@@ -50,12 +56,11 @@ class Z80Builder {
   static constexpr std::size_t kBank = 16384;
 
   explicit Z80Builder(Z80Version version) : version_(version) {
-    const std::size_t size = version == Z80Version::k145 ? 30
+    const std::size_t size = version == Z80Version::k145   ? 30
                              : version == Z80Version::k201 ? 55
                                                            : 86;
     header_.assign(size, 0);
-    // Distinct register values so that a swapped field shows.
-    for (std::size_t i = 0; i < 30; ++i) header_[i] = static_cast<uint8_t>(0x21 + 5 * i);
+    FillDistinctRegisters(header_.data());
     header_[12] = 0x0E;  // flags: border 7, SamROM off, not compressed
     header_[27] = 0xFF;  // IFF1
     header_[28] = 0x01;  // IFF2
@@ -66,9 +71,9 @@ class Z80Builder {
     } else {
       Word(6, 0);  // PC moved to the additional header
       header_[30] = version == Z80Version::k201 ? 23 : 54;
-      Word(32, 0x7C6D);  // PC
-      header_[34] = 0;     // hardware mode: 48 K
-      header_[35] = 0x10;  // port 0x7FFD
+      Word(32, 0x7C6D);                                                   // PC
+      header_[34] = 0;                                                    // hardware mode: 48 K
+      header_[35] = 0x10;                                                 // port 0x7FFD
       if (version == Z80Version::k300) header_[61] = header_[62] = 0xFF;  // ROM at 0-3FFF
     }
     for (int b = 0; b < 8; ++b) {
@@ -94,10 +99,13 @@ class Z80Builder {
     Byte(offset, static_cast<uint8_t>(value & 0xFF));
     return Byte(offset + 1, static_cast<uint8_t>(value >> 8));
   }
-  Z80Builder& Sp(uint16_t sp) { return Word(8, sp); }                 // stack pointer
-  Z80Builder& Hardware(uint8_t mode) { return Byte(34, mode); }       // hardware mode
-  Z80Builder& Port7ffd(uint8_t value) { return Byte(35, value); }     // last OUT to 0x7FFD
+  Z80Builder& Sp(uint16_t sp) { return Word(8, sp); }              // stack pointer
+  Z80Builder& Hardware(uint8_t mode) { return Byte(34, mode); }    // hardware mode
+  Z80Builder& Port7ffd(uint8_t value) { return Byte(35, value); }  // last OUT to 0x7FFD
   Z80Builder& InterruptMode(uint8_t byte29) { return Byte(29, byte29); }
+  // Version 3.0 with an additional header of 55 bytes: the last one, at
+  // offset 86, is the +3's port 0x1FFD; the memory data starts at 87.
+  Z80Builder& LongHeader(uint8_t port_1ffd) { return Byte(30, 55).Byte(86, port_1ffd); }
   std::vector<uint8_t>& Bank(int n) { return banks_[static_cast<std::size_t>(n)]; }
   const std::vector<uint8_t>& Bank(int n) const { return banks_[static_cast<std::size_t>(n)]; }
   const Z80Bytes& header() const { return header_; }
@@ -140,7 +148,8 @@ class Z80Builder {
     // Pages outside 3-10 (ROM images and the like) carry bytes of their own.
     const std::vector<uint8_t> other(kBank, 0x5A);
     for (int page : pages) {
-      const Z80Bytes block = Block(page, page >= 3 && page <= 10 ? Bank(page - 3) : other, compressed);
+      const Z80Bytes block =
+          Block(page, page >= 3 && page <= 10 ? Bank(page - 3) : other, compressed);
       out.insert(out.end(), block.begin(), block.end());
     }
     out.insert(out.end(), tail.begin(), tail.end());

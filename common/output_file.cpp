@@ -1,0 +1,182 @@
+#include "common/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace zx {
+
+namespace {
+
+// The directory part of a host path, with its slash; "" for none. Both
+// builds name host files, so only the slash separates here.
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t cut = path.rfind('/');
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+mode_t CurrentUmask() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+// Creates a new file of `bits` under a unique temporary name beside `path`;
+// its descriptor, or -1 with errno set.
+int CreateTemporary(const std::string& path, mode_t bits, std::string* name) {
+  // A short fixed pattern, so that a final name near the system's length
+  // limit still has a temporary name; mkstemp keeps parallel runs apart.
+  const std::string pattern = DirectoryOf(path) + ".zxout-XXXXXX";
+  std::vector<char> text(pattern.begin(), pattern.end());
+  text.push_back('\0');
+  const int fd = mkstemp(text.data());
+  if (fd < 0) return -1;
+  // mkstemp's 0600 would hide a new archive from everyone else.
+  if (fchmod(fd, bits) != 0) {
+    const int error = errno;
+    close(fd);
+    unlink(text.data());
+    errno = error;
+    return -1;
+  }
+  *name = text.data();
+  return fd;
+}
+
+}  // namespace
+
+bool OutputFile::Open(const char* path, const char* mode) {
+  Discard();
+  final_path_ = path;
+  struct stat info;
+  const bool exists = lstat(path, &info) == 0;
+  if ((exists && S_ISREG(info.st_mode)) || (!exists && errno == ENOENT)) {
+    const mode_t bits = exists ? (info.st_mode & 07777) : (0666 & ~CurrentUmask());
+    std::string name;
+    const int fd = CreateTemporary(final_path_, bits, &name);
+    if (fd >= 0) {
+      stream_ = fdopen(fd, mode);
+      if (stream_ == nullptr) {
+        const int error = errno;
+        close(fd);
+        unlink(name.c_str());
+        errno = error;
+        Reset();
+        return false;
+      }
+      work_path_ = name;
+      remove_on_discard_ = true;
+      rename_on_commit_ = true;
+      return true;
+    }
+    // A directory that takes no new entry still lets an existing file be
+    // rewritten where it stands, as it always could; all else fails here.
+    if (!exists || (errno != EACCES && errno != EPERM)) {
+      Reset();
+      return false;
+    }
+  }
+  stream_ = std::fopen(path, mode);
+  if (stream_ == nullptr) {
+    Reset();
+    return false;
+  }
+  work_path_ = final_path_;
+  return true;
+}
+
+bool OutputFile::OpenFresh(const char* path) {
+  Discard();
+  // unlink, not remove: an empty directory of that name must not vanish.
+  if (unlink(path) != 0 && errno != ENOENT) return false;
+  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (fd < 0) return false;
+  stream_ = fdopen(fd, "wb");
+  if (stream_ == nullptr) {
+    const int error = errno;
+    close(fd);
+    unlink(path);
+    errno = error;
+    return false;
+  }
+  final_path_ = path;
+  work_path_ = path;
+  remove_on_discard_ = true;
+  return true;
+}
+
+bool OutputFile::Reopen(const char* mode) {
+  if (stream_ == nullptr) {
+    errno = EBADF;
+    return false;
+  }
+  stream_ = std::freopen(work_path_.c_str(), mode, stream_);
+  return stream_ != nullptr;
+}
+
+bool OutputFile::Write(const void* bytes, std::size_t count) {
+  if (failed_ || count == 0) return !failed_;
+  if (stream_ == nullptr) {
+    errno = EBADF;
+    Fail();
+  } else if (std::fwrite(bytes, 1, count, stream_) != count) {
+    Fail();
+  }
+  return !failed_;
+}
+
+bool OutputFile::Flush() {
+  if (!failed_ && (stream_ == nullptr || std::fflush(stream_) != 0)) {
+    if (stream_ == nullptr) errno = EBADF;
+    Fail();
+  }
+  return !failed_;
+}
+
+bool OutputFile::Commit() {
+  Flush();
+  if (stream_ != nullptr) {
+    if (std::fclose(stream_) != 0 && !failed_) Fail();
+    stream_ = nullptr;
+  }
+  if (!failed_ && rename_on_commit_ && std::rename(work_path_.c_str(), final_path_.c_str()) != 0) {
+    Fail();
+  }
+  if (failed_) {
+    const int error = error_;
+    Discard();
+    errno = error;
+    return false;
+  }
+  Reset();
+  return true;
+}
+
+void OutputFile::Discard() {
+  const int error = errno;
+  if (stream_ != nullptr) std::fclose(stream_);
+  stream_ = nullptr;
+  if (remove_on_discard_) unlink(work_path_.c_str());
+  Reset();
+  errno = error;
+}
+
+void OutputFile::Fail() {
+  failed_ = true;
+  error_ = errno != 0 ? errno : EIO;
+}
+
+void OutputFile::Reset() {
+  stream_ = nullptr;
+  final_path_.clear();
+  work_path_.clear();
+  remove_on_discard_ = false;
+  rename_on_commit_ = false;
+  failed_ = false;
+  error_ = 0;
+}
+
+}  // namespace zx

@@ -1,0 +1,76 @@
+// Writing an output file with every write and the close checked, so that a
+// failure is never reported as done, and with the file replaced whole or
+// not at all.
+#ifndef ZX_COMMON_OUTPUT_FILE_H
+#define ZX_COMMON_OUTPUT_FILE_H
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace zx {
+
+// One output file from its opening to its commit or discard. The first
+// failure is kept with its errno; every later write is skipped.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile() { Discard(); }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Opens the file that is to replace `path` for raw bytes in `mode` ("wb"
+  // or "w+b"). A regular file, or no file, under `path` is replaced by a new
+  // file written under a temporary name in the same directory and renamed
+  // over it by Commit; a new file gets 0666 less the umask, a replaced one
+  // keeps its permission bits. Anything else under `path` (a symbolic link,
+  // a device, a FIFO) is written through, as "wb" would. False with errno
+  // set, the errno that opening `path` itself would give.
+  bool Open(const char* path, const char* mode);
+
+  // Opens `path` as a new, empty file for raw bytes ("wb"): whatever stands
+  // under its name (a file or a symbolic link) is removed first and the new
+  // file is created exclusively, so that no write goes through a link that
+  // someone else put there. Commit keeps it; Discard removes it. False with
+  // errno set (a directory under the name, or a new entry that appeared
+  // between the removal and the creation).
+  bool OpenFresh(const char* path);
+
+  // Reopens the file being written in another mode ("a+b"). False with
+  // errno set; the stream is then gone and only Discard is left.
+  bool Reopen(const char* mode);
+
+  // The open stream, for reading back what was written; null when none.
+  std::FILE* stream() const { return stream_; }
+
+  // Writes `count` bytes; false once anything has failed.
+  bool Write(const void* bytes, std::size_t count);
+  // Flushes the stream's buffer; false once anything has failed.
+  bool Flush();
+  bool failed() const { return failed_; }
+
+  // Flushes and closes the file and puts it under its final name. False
+  // with errno set to the first failure; the file is then discarded.
+  bool Commit();
+
+  // Closes the file and removes it unless it is a file written through;
+  // whatever stood under the final name before stays as it was. Nothing
+  // when no file is open; errno is kept.
+  void Discard();
+
+ private:
+  void Fail();
+  void Reset();
+
+  std::FILE* stream_ = nullptr;
+  std::string final_path_;
+  std::string work_path_;  // the name being written: a temporary name or the final one
+  bool remove_on_discard_ = false;
+  bool rename_on_commit_ = false;
+  bool failed_ = false;
+  int error_ = 0;
+};
+
+}  // namespace zx
+
+#endif
