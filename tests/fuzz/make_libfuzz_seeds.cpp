@@ -1,0 +1,135 @@
+// make_libfuzz_seeds DIR: writes the seed corpus of every fuzz target as
+// DIR/<target>/<name>, made by the tests' builders.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "builders/sna_builder.h"
+#include "builders/z80_builder.h"
+#include "hardening/seeds.h"
+#include "quillet/staging.h"
+#include "quillet/tape_listing.h"
+#include "quillet/tape_pairing.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string g_dir;
+
+void Write(const std::string& target, const std::string& name, const Bytes& bytes) {
+  const std::string sub = g_dir + "/" + target;
+  mkdir(sub.c_str(), 0755);
+  const std::string path = sub + "/" + name;
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() ||
+      std::fclose(out) != 0) {
+    std::perror(path.c_str());
+    std::exit(1);
+  }
+}
+
+Bytes Tail(const Bytes& bytes, std::size_t from, uint8_t first, std::size_t most = SIZE_MAX) {
+  Bytes out{first};
+  for (std::size_t i = from; i < bytes.size() && out.size() <= most; ++i) out.push_back(bytes[i]);
+  return out;
+}
+
+Bytes Record(uint8_t valid, uint8_t type, const char* name, uint16_t length, uint16_t p1,
+             uint16_t p2, uint8_t array_name = 0) {
+  quillet::StagingRecord r;
+  r.valid = valid;
+  r.type = type;
+  std::snprintf(reinterpret_cast<char*>(r.name), sizeof r.name, "%-10.10s", name);
+  r.array_name = array_name;
+  r.length = length;
+  r.param1 = p1;
+  r.param2 = p2;
+  Bytes out(quillet::kStagingRecordSize);
+  quillet::EncodeStagingRecord(r, out.data());
+  return out;
+}
+
+Bytes Text(const std::string& path, uint8_t options) {
+  Bytes out(path.begin(), path.end());
+  out.push_back(0);
+  out.push_back(options);
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("make_libfuzz_seeds DIR\n", stderr);
+    return 1;
+  }
+  g_dir = argv[1];
+  mkdir(g_dir.c_str(), 0755);
+
+  for (const zxtest::Seed& seed : zxtest::FuzzSeeds()) {
+    if (seed.program == "morvane") {
+      Write("z80_header", seed.name, seed.bytes);
+      Write("z80_snapshot", seed.name, seed.bytes);
+      const bool v145 = seed.bytes[6] != 0 || seed.bytes[7] != 0;
+      if (v145) {
+        const bool packed = (seed.bytes[12] & 0x20) != 0;
+        // The stored data is cut short: the target completes it with zeros.
+        Write("z80_v145", seed.name,
+              Tail(seed.bytes, 30, packed ? 1 : 0, packed ? SIZE_MAX : 4096));
+      } else {
+        const std::size_t start = 32 + seed.bytes[30];
+        const uint8_t form = seed.bytes[34] >= 3 ? 0x40 | (seed.bytes[35] & 7) : 0;
+        Write("z80_blocks", seed.name, Tail(seed.bytes, start, form));
+      }
+    } else if (seed.program == "tessolk") {
+      Write("sna", seed.name, seed.bytes);
+    } else if (seed.program == "quillet") {
+      Write("tap", seed.name, seed.bytes);
+    }
+  }
+  // One bank's bytes for the round trips: EDs, runs and a last ED.
+  zxtest::Z80Builder z80(zxtest::Z80Version::k300);
+  Bytes bank(z80.Bank(3).begin(), z80.Bank(3).begin() + 2048);
+  bank.back() = 0xED;
+  Bytes trip{0x80};
+  trip.insert(trip.end(), bank.begin(), bank.end());
+  Write("z80_blocks", "round_trip", trip);
+  trip[0] = 2;
+  Write("z80_v145", "round_trip", trip);
+  Write("sna", "short_im2.sna",
+        Tail(zxtest::SnaBuilder().Sp(0x4019).InterruptMode(2).bytes(), 0, 0x10, 1024));
+
+  // Staging records of every kind, and a disk filled to its last sector.
+  Bytes kinds;
+  for (const Bytes& r :
+       {Record(1, 0, "loader", 300, 10, 300), Record(1, 1, "numbers", 50, 0, 0, 0x81),
+        Record(1, 2, "letters", 40, 0, 0, 0xC1), Record(1, 3, "code", 500, 0x8000, 0x8000),
+        Record(0, 3, "invalid", 10, 0, 0), Record(1, 0, "full", 65276, 0x8000, 65276),
+        Record(1, 3, "over", 65535, 0, 0)}) {
+    kinds.insert(kinds.end(), r.begin(), r.end());
+  }
+  Write("trd", "kinds", kinds);
+  Bytes full;
+  for (int k = 0; k < 11; ++k) {
+    const Bytes r = Record(1, 3, "block", 231 * 256, 0x4000, 0x8000);
+    full.insert(full.end(), r.begin(), r.end());
+  }
+  Write("trd", "full", full);
+
+  int index = 0;
+  for (const char* path : {"GAME.z80", "games/elite.sna", "C:\\GAMES\\ELITE.TAP", "A:ROBOT9.Z80",
+                           ".hidden", "noext", "x.", "one.two.tap", "dir.d/file", "abc.TaP"}) {
+    for (uint8_t options : {0x00, 0x03, 0x25}) {
+      Write("names", "path" + std::to_string(index) + "_" + std::to_string(options),
+            Text(path, options));
+    }
+    ++index;
+  }
+  Write("names", "long", Text(std::string(300, 'a') + ".sna", 1));
+  return 0;
+}

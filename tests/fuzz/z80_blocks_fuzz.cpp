@@ -1,0 +1,85 @@
+// The memory blocks of versions 2.01 and 3.0. The first input byte gives
+// the form and the paged bank; bit 7 picks, instead of a block stream, one
+// bank compressed by the tests' own encoder and decoded back as a block.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "builders/z80_builder.h"
+#include "common/bytes.h"
+#include "fuzz_check.h"
+#include "morvane/byte_source.h"
+#include "morvane/memory_image.h"
+
+using namespace morvane;
+
+namespace {
+
+class Blocks : public BlockObserver {
+ public:
+  explicit Blocks(const MemoryImage& image) : image_(image) {}
+  void BlockStarted(int bank, bool) override {
+    FUZZ_CHECK(!open_ && BankData(image_, bank) != nullptr);
+    open_ = true;
+  }
+  void BlockDone() override {
+    FUZZ_CHECK(open_);
+    open_ = false;
+  }
+  bool open() const { return open_; }
+
+ private:
+  const MemoryImage& image_;
+  bool open_ = false;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  if (size == 0 || size > INT32_MAX) return 0;
+  const uint8_t control = data[0];
+  ++data, --size;
+
+  if ((control & 0x80) != 0) {
+    // One bank's bytes (zeros after the input), then the next block's first byte.
+    std::vector<uint8_t> bank(zx::kBankSize, 0);
+    std::memcpy(bank.data(), data, size < bank.size() ? size : bank.size());
+    zxtest::Z80Bytes packed = zxtest::Z80Compress(bank);
+    FUZZ_CHECK(packed.size() < 0xFFFF);
+    const uint16_t length = static_cast<uint16_t>(packed.size());
+    packed.push_back(control);
+    std::vector<uint8_t> out(zx::kBankSize, 0xA5);
+    MemorySource in(packed.data(), packed.size());
+    FUZZ_CHECK(DecodeBlock(in, length, out.data()) == ReadStatus::kOk);
+    FUZZ_CHECK(in.position() == length);
+    FUZZ_CHECK(out == bank);
+    return 0;
+  }
+
+  const bool form128 = (control & 0x40) != 0;
+  MemoryImage image;
+  for (int bank = 0; bank < kBankCount; ++bank) {
+    if (form128 || bank == 1 || bank == 2 || bank == 5) FUZZ_CHECK(AllocBank(image, bank));
+  }
+  image.page_order = MakePageOrder(form128, control & 7);
+  MemorySource in(data, size);
+  Blocks blocks(image);
+  const ReadResult r = ReadMemoryBlocks(in, static_cast<int32_t>(size), 0, image, blocks);
+  FUZZ_CHECK(in.position() <= size);
+  switch (r.status) {
+    case ReadStatus::kOk:
+      FUZZ_CHECK(r.bank == kNoBank && !blocks.open());
+      break;
+    case ReadStatus::kBlockHeaderCut:
+      FUZZ_CHECK(r.bank == kNoBank && !blocks.open() && in.position() == size);
+      break;
+    case ReadStatus::kStoredBlockCut:
+    case ReadStatus::kRunCut:
+    case ReadStatus::kBankOverflow:
+      FUZZ_CHECK(blocks.open() && BankData(image, r.bank) != nullptr);
+      break;
+    case ReadStatus::kEndOfFile:
+      FUZZ_CHECK(false);
+  }
+  return 0;
+}
