@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <thread>
@@ -59,6 +60,9 @@ void ExpectBatchEqualsLoneRuns(const Build& build, const std::vector<Job>& jobs,
     names.insert(job.output);
   }
   const std::vector<std::string> expected_files(names.begin(), names.end());
+  // Under a memory checker (ZX_TEST_WRAPPER) one round is enough: it looks
+  // for memory errors, the plain and sanitizer stages for interleavings.
+  if (std::getenv("ZX_TEST_WRAPPER") != nullptr) rounds = 1;
   for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     for (const Job& job : jobs) std::remove(dir.File(job.output).c_str());
