@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "block_checks.h"
 #include "builders/z80_builder.h"
 #include "common/bytes.h"
 #include "fuzz_check.h"
@@ -12,28 +13,6 @@
 #include "morvane/memory_image.h"
 
 using namespace morvane;
-
-namespace {
-
-class Blocks : public BlockObserver {
- public:
-  explicit Blocks(const MemoryImage& image) : image_(image) {}
-  void BlockStarted(int bank, bool) override {
-    FUZZ_CHECK(!open_ && BankData(image_, bank) != nullptr);
-    open_ = true;
-  }
-  void BlockDone() override {
-    FUZZ_CHECK(open_);
-    open_ = false;
-  }
-  bool open() const { return open_; }
-
- private:
-  const MemoryImage& image_;
-  bool open_ = false;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0 || size > INT32_MAX) return 0;
@@ -63,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   image.page_order = MakePageOrder(form128, control & 7);
   MemorySource in(data, size);
-  Blocks blocks(image);
+  zxfuzz::Blocks blocks(image);
   const ReadResult r = ReadMemoryBlocks(in, static_cast<int32_t>(size), 0, image, blocks);
   FUZZ_CHECK(in.position() <= size);
   switch (r.status) {

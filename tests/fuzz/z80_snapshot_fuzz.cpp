@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "block_checks.h"
 #include "common/bytes.h"
 #include "fuzz_check.h"
 #include "morvane/archive_plan.h"
@@ -18,26 +19,6 @@
 using namespace morvane;
 
 namespace {
-
-// Checks that blocks start and end in turn, each for a bank that has a buffer.
-class Blocks : public BlockObserver {
- public:
-  explicit Blocks(const MemoryImage& image) : image_(image) {}
-  void BlockStarted(int bank, bool) override {
-    FUZZ_CHECK(!open_);
-    FUZZ_CHECK(BankData(image_, bank) != nullptr);
-    open_ = true;
-  }
-  void BlockDone() override {
-    FUZZ_CHECK(open_);
-    open_ = false;
-  }
-  bool open() const { return open_; }
-
- private:
-  const MemoryImage& image_;
-  bool open_ = false;
-};
 
 // The byte at RAM address `a` through the windows.
 uint8_t Peek(const MemoryImage& image, uint16_t a) {
@@ -99,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(end >= kDataStart145 + 4u && end <= size);
     FUZZ_CHECK(std::memcmp(data + end - 4, "\x00\xED\xED\x00", 4) == 0);
   } else {
-    Blocks blocks(image);
+    zxfuzz::Blocks blocks(image);
     const ReadResult r = ReadMemoryBlocks(in, s.file_length, MemoryDataStart(s), image, blocks);
     FUZZ_CHECK(in.position() <= size);
     if (r.status != ReadStatus::kOk) {
