@@ -53,7 +53,12 @@ bool OutputFile::Open(const char* path, const char* mode) {
   final_path_ = path;
   struct stat info;
   const bool exists = lstat(path, &info) == 0;
-  if ((exists && S_ISREG(info.st_mode)) || (!exists && errno == ENOENT)) {
+  const bool missing = !exists && errno == ENOENT;
+  // A file that "wb" may not write (read-only, say) is not replaced by a
+  // rename either: fopen below refuses it with the errno it always gave.
+  const bool writable = exists && S_ISREG(info.st_mode) &&
+                        faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
+  if (writable || missing) {
     const mode_t bits = exists ? (info.st_mode & 07777) : (0666 & ~CurrentUmask());
     std::string name;
     const int fd = CreateTemporary(final_path_, bits, &name);

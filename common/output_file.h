@@ -24,8 +24,9 @@ class OutputFile {
   // file written under a temporary name in the same directory and renamed
   // over it by Commit; a new file gets 0666 less the umask, a replaced one
   // keeps its permission bits. Anything else under `path` (a symbolic link,
-  // a device, a FIFO) is written through, as "wb" would. False with errno
-  // set, the errno that opening `path` itself would give.
+  // a device, a FIFO) is written through, as "wb" would; a file that "wb"
+  // may not write is refused as "wb" refuses it. False with errno set, the
+  // errno that opening `path` itself would give.
   bool Open(const char* path, const char* mode);
 
   // Opens `path` as a new, empty file for raw bytes ("wb"): whatever stands

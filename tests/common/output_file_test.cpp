@@ -2,13 +2,17 @@
 // and after a failure, the permissions, and what is written through.
 #include "common/output_file.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,34 @@ Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 mode_t ModeOf(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Root may write any file into any directory. `body` runs as a user
+// without rights over anything but `dir`: in a child process under the
+// "nobody" ids when the tests run as root, else in place.
+void AsUnprivilegedUser(const std::string& dir, const std::function<void()>& body) {
+  if (geteuid() != 0) {
+    body();
+    return;
+  }
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(chown(dir.c_str(), kNobody, kNobody), 0);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) {
+      std::perror("dropping root's rights");
+      _exit(2);
+    }
+    body();
+    std::fflush(nullptr);
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the part run as an unprivileged user failed (its report is above)";
 }
 
 class OutputFileTest : public ::testing::Test {
@@ -190,17 +222,33 @@ TEST_F(OutputFileTest, LongestNameIsReplacedToo) {
 }
 
 TEST_F(OutputFileTest, DirectoryThatTakesNoNewFileStillLetsAFileBeRewritten) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
-  zxtest::WriteFile(Path("a.scl"), std::string("earlier"));
-  ASSERT_EQ(chmod(dir_.path().c_str(), 0500), 0);
-  zx::OutputFile out;
-  EXPECT_TRUE(out.Open(Path("a.scl").c_str(), "wb"));
-  out.Write("new", 3);
-  EXPECT_TRUE(out.Commit());
-  EXPECT_FALSE(out.Open(Path("b.scl").c_str(), "wb"));
-  EXPECT_EQ(errno, EACCES);
-  ASSERT_EQ(chmod(dir_.path().c_str(), 0700), 0);
+  AsUnprivilegedUser(dir_.path(), [this] {
+    zxtest::WriteFile(Path("a.scl"), std::string("earlier"));
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0500), 0);
+    zx::OutputFile out;
+    EXPECT_TRUE(out.Open(Path("a.scl").c_str(), "wb"));
+    out.Write("new", 3);
+    EXPECT_TRUE(out.Commit());
+    EXPECT_FALSE(out.Open(Path("b.scl").c_str(), "wb"));
+    EXPECT_EQ(errno, EACCES);
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0700), 0);
+  });
   EXPECT_EQ(zxtest::ReadFile(Path("a.scl")), Text("new"));
+}
+
+// A file that "wb" may not write is refused with fopen's errno, and stays
+// as it was; a rename would have replaced it.
+TEST_F(OutputFileTest, ReadOnlyFileIsRefusedAndKept) {
+  AsUnprivilegedUser(dir_.path(), [this] {
+    zxtest::WriteFile(Path("a.scl"), std::string("earlier"));
+    ASSERT_EQ(chmod(Path("a.scl").c_str(), 0444), 0);
+    zx::OutputFile out;
+    EXPECT_FALSE(out.Open(Path("a.scl").c_str(), "wb"));
+    EXPECT_EQ(errno, EACCES);
+  });
+  EXPECT_EQ(zxtest::ReadFile(Path("a.scl")), Text("earlier"));
+  EXPECT_EQ(ModeOf(Path("a.scl")), 0444u);
+  EXPECT_EQ(zxtest::ListDir(dir_.path()), std::vector<std::string>{"a.scl"});
 }
 
 // A staging file: made anew in place of a file or link, never through it;
