@@ -9,7 +9,7 @@
 #include "builders/sna_builder.h"
 #include "builders/tap_builder.h"
 #include "builders/z80_builder.h"
-#include "support/run_program.h"
+#include "support/program_run.h"
 
 namespace {
 
@@ -49,11 +49,8 @@ TEST_P(ClosedStandardInput, ChangesNothing) {
     const zxtest::RunOutcome closed = RunOnce(build, c, true);
     ASSERT_EQ(open.status, 0) << open.err;
     EXPECT_FALSE(open.Read(c.output).empty());
-    EXPECT_EQ(closed.status, 0);
-    EXPECT_EQ(closed.out, open.out);
-    EXPECT_EQ(closed.err, open.err);
-    EXPECT_EQ(closed.Names(), open.Names());
-    EXPECT_EQ(closed.Read(c.output), open.Read(c.output));
+    EXPECT_EQ(zxtest::Summary(closed), zxtest::Summary(open));
+    EXPECT_EQ(closed.files, open.files);  // every byte of every file
   }
 }
 

@@ -21,14 +21,10 @@ namespace {
 
 using zxtest::Build;
 using zxtest::Bytes;
+using zxtest::EndsWith;
 using zxtest::Payload;
 using zxtest::Tape;
 using zxtest::TempDir;
-
-bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 // Runs `build` on `args` with files limited to `kib` KiB: a write past the
 // limit fails with EFBIG ("File too large"), as on a disk that has filled up

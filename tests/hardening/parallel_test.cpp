@@ -32,25 +32,19 @@ struct Job {
   std::string output;
 };
 
-struct Outcome {
-  RunResult result;
-  Bytes output;
-};
-
-Outcome LoneRun(const Build& build, const Job& job) {
-  const zxtest::RunOutcome r = zxtest::RunIn(build, {{job.input, job.bytes}}, {job.input});
-  return {r, r.Read(job.output)};
+zxtest::RunOutcome LoneRun(const Build& build, const Job& job) {
+  return zxtest::RunIn(build, {{job.input, job.bytes}}, {job.input});
 }
 
 // Runs every job at once in one directory, `rounds` times, and compares
 // each run with a lone run of the same job.
 void ExpectBatchEqualsLoneRuns(const Build& build, const std::vector<Job>& jobs,
                                int rounds = kRounds) {
-  std::vector<Outcome> lone;
+  std::vector<zxtest::RunOutcome> lone;
   for (const Job& job : jobs) {
     lone.push_back(LoneRun(build, job));
-    ASSERT_EQ(lone.back().result.status, 0) << job.input << ": " << lone.back().result.err;
-    ASSERT_FALSE(lone.back().output.empty()) << job.input;
+    ASSERT_EQ(lone.back().status, 0) << job.input << ": " << lone.back().err;
+    ASSERT_FALSE(lone.back().Read(job.output).empty()) << job.input;
   }
   zxtest::TempDir dir;
   std::set<std::string> names;
@@ -74,19 +68,15 @@ void ExpectBatchEqualsLoneRuns(const Build& build, const std::vector<Job>& jobs,
       });
     }
     for (std::thread& run : runs) run.join();
-    bool same = true;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
       SCOPED_TRACE(jobs[i].input);
       EXPECT_EQ(results[i].status, 0);
-      EXPECT_EQ(results[i].out, lone[i].result.out);
-      EXPECT_EQ(results[i].err, lone[i].result.err);
-      const bool image_same = zxtest::ReadFile(dir.File(jobs[i].output)) == lone[i].output;
-      EXPECT_TRUE(image_same);
-      same = same && results[i].status == 0 && image_same && results[i].out == lone[i].result.out &&
-             results[i].err == lone[i].result.err;
+      EXPECT_EQ(results[i].out, lone[i].out);
+      EXPECT_EQ(results[i].err, lone[i].err);
+      EXPECT_TRUE(zxtest::ReadFile(dir.File(jobs[i].output)) == lone[i].Read(jobs[i].output));
     }
     EXPECT_EQ(zxtest::ListDir(dir.path()), expected_files);
-    if (!same) break;  // one broken round says enough
+    if (::testing::Test::HasFailure()) break;  // one broken round says enough
   }
 }
 

@@ -37,24 +37,11 @@ const std::map<std::string, std::string> kUsage = {
     {"quillet", "Usage : quillet file1.tap [file2.tap ...]\n\tcreates TRD file[s] file1.trd ...\n"},
 };
 
-// Every file under `root` (directories left out), as paths relative to it.
-void ListTree(const std::string& root, const std::string& relative,
-              std::vector<std::string>& files) {
-  for (const std::string& name : zxtest::ListDir(root + relative)) {
-    const std::string path = relative + "/" + name;
-    struct stat st;
-    ASSERT_EQ(lstat((root + path).c_str(), &st), 0) << path;
-    if (S_ISDIR(st.st_mode)) {
-      ListTree(root, path, files);
-    } else {
-      files.push_back(path);
-    }
-  }
-}
-
+// Every file under `root` (directories left out), as absolute paths of an
+// installed tree whose top is `root`.
 std::vector<std::string> Tree(const std::string& root) {
   std::vector<std::string> files;
-  ListTree(root, "", files);
+  for (const std::string& path : zxtest::ListTree(root)) files.push_back("/" + path);
   return files;
 }
 
@@ -79,7 +66,7 @@ std::vector<std::string> ExpectedTree(const std::string& prefix) {
 
 // The bytes of an installed document, uncompressed.
 std::string Document(const std::string& path) {
-  if (!kCompressed || path.size() < 3 || path.compare(path.size() - 3, 3, ".gz") != 0) {
+  if (!kCompressed || !zxtest::EndsWith(path, ".gz")) {
     const zxtest::Bytes bytes = zxtest::ReadFile(path);
     return std::string(bytes.begin(), bytes.end());
   }
@@ -151,7 +138,7 @@ std::string MakePackage(const TempDir& out) {
   EXPECT_EQ(made.status, 0) << Describe(made);
   std::vector<std::string> debs;
   for (const std::string& name : zxtest::ListDir(out.path())) {
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".deb") == 0) debs.push_back(name);
+    if (zxtest::EndsWith(name, ".deb")) debs.push_back(name);
   }
   EXPECT_EQ(debs.size(), 1u);
   return debs.size() == 1 ? out.File(debs[0]) : "";

@@ -38,7 +38,7 @@ void BuildAndPackage(const std::string& dir, const std::vector<std::string>& env
 // The path of the one package in `dir`.
 std::string Package(const std::string& dir) {
   for (const std::string& name : zxtest::ListDir(dir)) {
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".deb") == 0) return dir + "/" + name;
+    if (zxtest::EndsWith(name, ".deb")) return dir + "/" + name;
   }
   return "";
 }

@@ -350,10 +350,7 @@ TEST_P(MorvaneRun, MemoryFailuresBreakTheProgressLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto r = RunIn({{"m.z80", c.file}}, {"m.z80"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(
-        std::regex_match(r.err, std::regex(Quote(c.before) + Failure(GetParam().dos, c.message))))
-        << r.err;
+    ExpectFailure(r, c.before, c.message);
     EXPECT_EQ(r.Names(), std::vector<std::string>{"m.z80"});
   }
 }
@@ -372,11 +369,7 @@ TEST_P(MorvaneRun, StackWithoutRoomIsRefusedBeforeTheArchive) {
     Z80Builder z(Z80Version::k145);
     z.Sp(c.sp);
     const auto r = RunIn({{"s.z80", z.Build145(false)}}, {"s.z80"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(
-        std::regex_match(r.err, std::regex(Quote("Z80 V1.45 detected\n" + Registers(z) + "\n") +
-                                           Failure(GetParam().dos, c.message))))
-        << r.err;
+    ExpectFailure(r, "Z80 V1.45 detected\n" + Registers(z) + "\n", c.message);
     EXPECT_EQ(r.Names(), std::vector<std::string>{"s.z80"});
   }
 }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "builders/morvane_model.h"
 #include "builders/scl_reader.h"
+#include "builders/sna_builder.h"
 #include "builders/z80_builder.h"
 #include "support/run_program.h"
 
@@ -34,14 +34,9 @@ struct Source {
 // A 128 K SNA: the 27-byte header, banks 5, 2 and the paged one, PC, port
 // 0x7FFD, the TR-DOS byte, then the other banks in ascending order.
 Bytes Sna128(const Z80Builder& banks, uint8_t port) {
-  Bytes out(27);
-  // Distinct register values so that a swapped field shows.
-  for (std::size_t i = 0; i < 27; ++i) out[i] = static_cast<uint8_t>(0x10 + 3 * i);
-  out[19] = 0x04;  // interrupt byte: IFF2 set
-  out[23] = 0x0D;  // SP 0xC00D, low byte first
-  out[24] = 0xC0;
-  out[25] = 1;  // interrupt mode
-  out[26] = 2;  // border
+  // The 48 K builder's header: distinct registers, IFF2 set, IM 1.
+  const Bytes sna48 = zxtest::SnaBuilder().Sp(0xC00D).bytes();
+  Bytes out(sna48.begin(), sna48.begin() + 27);
   const int paged = port & 7;
   for (int b : {5, 2, paged}) out.insert(out.end(), banks.Bank(b).begin(), banks.Bank(b).end());
   for (uint8_t b : {uint8_t{0x34}, uint8_t{0x92}, port, uint8_t{0}})

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "builders/scl_reader.h"
 #include "builders/tap_builder.h"
+#include "builders/trd_reader.h"
 #include "support/run_program.h"
 
 namespace {
@@ -125,6 +128,7 @@ TEST_F(FieldTools, ListingAgreesWithTzxlistAndKeepsTheProgram) {
 
   for (bool dos : {false, true}) {
     SCOPED_TRACE(dos ? "DOS rules" : "Linux rules");
+    std::remove(dir_.File("cross.trd").c_str());  // each build is judged by its own image
     auto r =
         zxtest::RunProgram(zxtest::ProgramPath(Build{"quillet", dos}), {"cross.tap"}, dir_.path());
     ASSERT_EQ(r.status, 0);
@@ -140,7 +144,7 @@ TEST_F(FieldTools, ListingAgreesWithTzxlistAndKeepsTheProgram) {
 
     // The program's bytes and its autostart line, as the catalogue's first file.
     const Bytes image = zxtest::ReadFile(dir_.File("cross.trd"));
-    ASSERT_EQ(image.size(), 655360u);
+    ASSERT_EQ(image.size(), zxtest::kTrdImageSize);
     const Bytes program = DataPayloads(tape_)[0];
     EXPECT_EQ(image[8], 'B');
     EXPECT_EQ(image[9] | (image[10] << 8), static_cast<int>(program.size()));
@@ -189,22 +193,21 @@ TEST_F(FieldTools, Scl2trdLaysOutTheSameFilesTheSameWay) {
     Append(data, file);
   }
   Append(scl, data);
-  uint32_t sum = 0;
-  for (uint8_t b : scl) sum += b;
-  for (int i = 0; i < 4; ++i) scl.push_back(static_cast<uint8_t>(sum >> (8 * i)));
+  zxtest::AppendSclChecksum(scl);
   zxtest::WriteFile(dir_.File("cross.scl"), scl);
   auto converted = zxtest::RunProgram(scl2trd_, {"cross.scl", "field.trd"}, dir_.path());
   ASSERT_EQ(converted.status, 0) << converted.err;
   const Bytes field = zxtest::ReadFile(dir_.File("field.trd"));
-  ASSERT_EQ(field.size(), 655360u);
+  ASSERT_EQ(field.size(), zxtest::kTrdImageSize);
 
   for (bool dos : {false, true}) {
     SCOPED_TRACE(dos ? "DOS rules" : "Linux rules");
+    std::remove(dir_.File("cross.trd").c_str());  // each build is judged by its own image
     auto r =
         zxtest::RunProgram(zxtest::ProgramPath(Build{"quillet", dos}), {"cross.tap"}, dir_.path());
     ASSERT_EQ(r.status, 0);
     const Bytes image = zxtest::ReadFile(dir_.File("cross.trd"));
-    ASSERT_EQ(image.size(), 655360u);
+    ASSERT_EQ(image.size(), zxtest::kTrdImageSize);
     // Catalogue entries: fields, sector counts, first sector and track.
     for (std::size_t k = 0; k < 128; ++k) {
       EXPECT_EQ(Bytes(image.begin() + 16 * k, image.begin() + 16 * k + 16),
@@ -212,8 +215,9 @@ TEST_F(FieldTools, Scl2trdLaysOutTheSameFilesTheSameWay) {
           << "entry " << k;
     }
     // First free sector and track, disk type, file count, free sectors, TR-DOS id.
-    EXPECT_EQ(Bytes(image.begin() + 2048 + 0xE1, image.begin() + 2048 + 0xE8),
-              Bytes(field.begin() + 2048 + 0xE1, field.begin() + 2048 + 0xE8));
+    const std::size_t info = zxtest::kTrdInfoOffset;
+    EXPECT_EQ(Bytes(image.begin() + info + 0xE1, image.begin() + info + 0xE8),
+              Bytes(field.begin() + info + 0xE1, field.begin() + info + 0xE8));
     // Every data sector and the free space.
     EXPECT_TRUE(std::equal(image.begin() + 4096, image.end(), field.begin() + 4096));
   }

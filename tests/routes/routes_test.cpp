@@ -4,6 +4,8 @@
 // quillet, scl2trd puts the SCL archives of morvane and tessolk on a disk.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,11 @@ class Routes : public ::testing::Test {
   }
   zxtest::RunResult Run(const char* program, bool dos, const std::vector<std::string>& args) {
     return RunProgram(zxtest::ProgramPath(Build{program, dos}), args, dir_.path());
+  }
+  // Removes what an earlier run left, so that each build is judged by the
+  // files it writes itself.
+  void Remove(std::initializer_list<std::string> names) const {
+    for (const std::string& name : names) std::remove(dir_.File(name).c_str());
   }
 
   std::string snapconv_, tapeconv_, scl2trd_;
@@ -79,6 +86,7 @@ TEST_F(Routes, SamRomFlaggedZ80ConvertsAfterSnapconv) {
         EXPECT_EQ(report[11], "I cannot create magic file(s) for this snapshot.");
         EXPECT_FALSE(zxtest::FileExists(dir_.File("game.scl")));
 
+        Remove({"v3.scl"});
         const auto r = Run("morvane", dos, {"v3.z80"});
         ASSERT_EQ(r.status, 0) << r.err;
         const std::vector<std::string> lines = Lines(r.err);
@@ -89,19 +97,9 @@ TEST_F(Routes, SamRomFlaggedZ80ConvertsAfterSnapconv) {
         EXPECT_EQ(lines[10], "Speccy 48");
         EXPECT_EQ(lines.back(), "File v3.scl creating ... done");
 
-        const zxtest::SclArchive archive = zxtest::ParseScl(zxtest::ReadFile(dir_.File("v3.scl")));
-        ASSERT_TRUE(archive.well_formed);
-        ASSERT_EQ(archive.files.size(), 2u);  // the loader and the main magic file
-        const zxtest::SclFile& main = archive.files[1];
-        ASSERT_EQ(main.body.size(), 49152u);
-        std::size_t differing = 0;
-        for (std::size_t a = 0; a < 49152; ++a) {
-          const unsigned address = 0x4000 + static_cast<unsigned>(a);
-          if (address >= main.start && address < main.start + 26u) continue;  // the register frame
-          const int bank = a < 16384 ? 5 : a < 32768 ? 1 : 2;
-          if (main.body[a] != game.Bank(bank)[a % 16384]) ++differing;
-        }
-        EXPECT_EQ(differing, 0u);
+        // The archive of the game itself: its RAM, its registers in the frame.
+        EXPECT_EQ(zxtest::ReadFile(dir_.File("v3.scl")),
+                  zxtest::ModelArchive(game, false, zxtest::BanksOf(game, {5, 1, 2}), "v3.scl"));
       }
     }
   }
@@ -147,8 +145,9 @@ TEST_F(Routes, TzxConvertsAfterTapeconv) {
                                      zxtest::TapHeader(3, "game", 1000, 0x8000, 0x8000),
                                      zxtest::TapData(code),
                                      zxtest::TapData(headerless)};
-  Bytes tap;
-  for (const Bytes& b : blocks) tap.insert(tap.end(), b.begin(), b.end());
+  zxtest::Tape tape;
+  for (const Bytes& b : blocks) tape.Add(b);
+  const Bytes& tap = tape.bytes();
 
   Bytes tzx{'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20};
   const std::string text = "made for the test";
@@ -188,6 +187,7 @@ TEST_F(Routes, TzxConvertsAfterTapeconv) {
   EXPECT_TRUE(zxtest::ReadFile(dir_.File("game.tap")) == tap) << "tapeconv wrote another tape";
   for (bool dos : {false, true}) {
     SCOPED_TRACE(kBuilds[dos]);
+    Remove({"game.trd"});
     const auto r = Run("quillet", dos, {"game.tap"});
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
@@ -214,6 +214,7 @@ TEST_F(Routes, SclArchivesGoOntoATrdWithScl2trd) {
 
   for (bool dos : {false, true}) {
     SCOPED_TRACE(kBuilds[dos]);
+    Remove({"small.scl", "large.scl", "snap.scl", "small.trd", "large.trd", "snap.trd"});
     ASSERT_EQ(Run("morvane", dos, {"small.z80"}).status, 0);
     ASSERT_EQ(Run("morvane", dos, {"large.z80"}).status, 0);
     ASSERT_EQ(Run("tessolk", dos, {"snap.sna"}).status, 0);

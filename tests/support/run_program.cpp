@@ -39,18 +39,27 @@ std::string ReadText(const std::string& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-// Every entry below `dir`, by its path from the top (`prefix`).
-void TakeStock(const std::string& dir, const std::string& prefix,
-               std::map<std::string, Bytes>& files) {
-  for (const std::string& name : ListDir(dir)) {
-    const std::string path = dir + "/" + name;
+// The entries of ListTree below `dir` + "/" + `prefix`.
+void ListTreeFrom(const std::string& dir, const std::string& prefix,
+                  std::vector<std::string>& paths) {
+  for (const std::string& name : ListDir(dir + "/" + prefix)) {
     struct stat info;
-    if (lstat(path.c_str(), &info) != 0) continue;
+    if (lstat((dir + "/" + prefix + name).c_str(), &info) != 0) continue;
     if (S_ISDIR(info.st_mode)) {
-      TakeStock(path, prefix + name + "/", files);
+      ListTreeFrom(dir, prefix + name + "/", paths);
     } else {
-      files[prefix + name] = S_ISREG(info.st_mode) ? ReadFile(path) : Bytes();
+      paths.push_back(prefix + name);
     }
+  }
+}
+
+// Every entry below `dir` with its bytes; a link or a device has none, as
+// reading through it could take what is not the run's (or never end).
+void TakeStock(const std::string& dir, std::map<std::string, Bytes>& files) {
+  for (const std::string& path : ListTree(dir)) {
+    struct stat info;
+    const bool regular = lstat((dir + "/" + path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    files[path] = regular ? ReadFile(dir + "/" + path) : Bytes();
   }
 }
 
@@ -171,7 +180,7 @@ RunOutcome RunIn(const std::string& program, const std::vector<InputFile>& input
   }
   RunOutcome outcome;
   static_cast<RunResult&>(outcome) = RunProgram(program, args, dir.path(), timeout_seconds);
-  TakeStock(dir.path(), "", outcome.files);
+  TakeStock(dir.path(), outcome.files);
   return outcome;
 }
 
@@ -224,6 +233,18 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
 
 void WriteFile(const std::string& path, const std::string& text) {
   WriteFile(path, Bytes(text.begin(), text.end()));
+}
+
+std::vector<std::string> ListTree(const std::string& dir) {
+  std::vector<std::string> paths;
+  ListTreeFrom(dir, "", paths);
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 std::vector<std::string> ListDir(const std::string& path) {

@@ -95,6 +95,11 @@ bool FileExists(const std::string& path);
 void WriteFile(const std::string& path, const Bytes& bytes);
 void WriteFile(const std::string& path, const std::string& text);
 std::vector<std::string> ListDir(const std::string& path);  // sorted names
+// Every entry below `path` but the directories, by its path from there
+// ("a", "sub/b"), sorted.
+std::vector<std::string> ListTree(const std::string& path);
+// Whether `text` ends with `tail`.
+bool EndsWith(const std::string& text, const std::string& tail);
 
 }  // namespace zxtest
 
