@@ -45,16 +45,10 @@ cmake --build "$dir" -j "${ZX_LIBFUZZ_BUILD_JOBS:-8}" --target libfuzz_all >"$di
 rm -rf "$dir/seeds" "$dir/findings"
 "$dir/tests/fuzz/make_libfuzz_seeds" "$dir/seeds"
 
-# The longest input of each target. The snapshot cores work on whole 16 KB
-# banks whatever the input holds, and a run of the compressed layouts gives
-# up to 255 bytes: short inputs keep them fast, and 1 KB holds a snapshot of
-# every layout with all its blocks.
-max_len() {
-  case $1 in
-    z80_snapshot | z80_v145 | z80_blocks | sna) echo 1024 ;;
-    *) echo 4096 ;;
-  esac
-}
+# The longest input of every target: 4 KB holds a compressed 128 KB
+# snapshot with all its banks nearly empty (a run gives at most 255 bytes,
+# so a bank takes some 260) and a tape of several files.
+max_len=4096
 
 summary=$dir/libfuzz-summary.txt
 : >"$summary"
@@ -65,7 +59,7 @@ for target in "${targets[@]}"; do
   work=$dir/run/$target
   rm -rf "$work"
   mkdir -p "$work/corpus" "$work/artifacts"
-  flags=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$(max_len "$target")"
+  flags=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len"
          -artifact_prefix="$work/artifacts/" -print_final_stats=1)
   [ -n "$runs" ] && flags+=(-runs="$runs")
   start=$(date +%s)
@@ -84,7 +78,7 @@ for target in "${targets[@]}"; do
   execs=$(cat "$work"/fuzz-*.log 2>/dev/null | sed -n 's/^stat::number_of_executed_units: //p' |
     awk '{ s += $1 } END { print s + 0 }')
   # The coverage of the whole corpus the processes left, seeds included.
-  "$bin" -runs=0 -max_len="$(max_len "$target")" "$work/corpus" "$seeds" >"$work/coverage.log" 2>&1 || true
+  "$bin" -runs=0 -max_len="$max_len" "$work/corpus" "$seeds" >"$work/coverage.log" 2>&1 || true
   inited=$(grep -m1 'INITED' "$work/coverage.log" || true)
   cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$inited")
   ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$inited")

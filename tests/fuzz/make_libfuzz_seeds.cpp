@@ -2,6 +2,7 @@
 // DIR/<target>/<name>, made by the tests' builders.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "builders/sna_builder.h"
 #include "builders/z80_builder.h"
 #include "hardening/seeds.h"
+#include "morvane/z80_header.h"
 #include "quillet/staging.h"
 #include "quillet/tape_listing.h"
 #include "quillet/tape_pairing.h"
@@ -33,9 +35,10 @@ void Write(const std::string& target, const std::string& name, const Bytes& byte
   }
 }
 
+// `first`, then the bytes from `from` on: `most` bytes in all at the most.
 Bytes Tail(const Bytes& bytes, std::size_t from, uint8_t first, std::size_t most = SIZE_MAX) {
   Bytes out{first};
-  for (std::size_t i = from; i < bytes.size() && out.size() <= most; ++i) out.push_back(bytes[i]);
+  for (std::size_t i = from; i < bytes.size() && out.size() < most; ++i) out.push_back(bytes[i]);
   return out;
 }
 
@@ -75,15 +78,20 @@ int main(int argc, char** argv) {
     if (seed.program == "morvane") {
       Write("z80_header", seed.name, seed.bytes);
       Write("z80_snapshot", seed.name, seed.bytes);
-      const bool v145 = seed.bytes[6] != 0 || seed.bytes[7] != 0;
-      if (v145) {
-        const bool packed = (seed.bytes[12] & 0x20) != 0;
+      // The header as morvane reads it picks the layout and the form.
+      morvane::Z80Header h;
+      h.file_length = static_cast<int32_t>(seed.bytes.size());
+      std::copy_n(seed.bytes.begin(), std::min(seed.bytes.size(), h.bytes.size()), h.bytes.begin());
+      const std::size_t start = static_cast<std::size_t>(morvane::MemoryDataStart(h));
+      if (morvane::IsVersion145(h)) {
+        const bool packed = morvane::IsCompressed145(h);
         // The stored data is cut short: the target completes it with zeros.
         Write("z80_v145", seed.name,
-              Tail(seed.bytes, 30, packed ? 1 : 0, packed ? SIZE_MAX : 4096));
-      } else {
-        const std::size_t start = 32 + seed.bytes[30];
-        const uint8_t form = seed.bytes[34] >= 3 ? 0x40 | (seed.bytes[35] & 7) : 0;
+              Tail(seed.bytes, start, packed ? 1 : 0, packed ? SIZE_MAX : 4096));
+      } else if (morvane::IsVersion201(h) || morvane::IsVersion300(h)) {
+        const uint8_t form = morvane::CanMagic128(h)
+                                 ? static_cast<uint8_t>(0x40 | (h.bytes[morvane::kZ80Port7ffd] & 7))
+                                 : 0;
         Write("z80_blocks", seed.name, Tail(seed.bytes, start, form));
       }
     } else if (seed.program == "tessolk") {
@@ -92,17 +100,46 @@ int main(int argc, char** argv) {
       Write("tap", seed.name, seed.bytes);
     }
   }
+  // The same layouts with nearly empty banks, whole within the targets'
+  // 4 KB inputs: every bank's block, the paging port and the end marker.
+  {
+    auto sparse = [](zxtest::Z80Builder z) {
+      for (int b = 0; b < 8; ++b) {
+        z.Bank(b).assign(zxtest::Z80Builder::kBank, 0);
+        z.Bank(b)[0] = static_cast<uint8_t>(0x31 + b);
+        z.Bank(b)[zxtest::Z80Builder::kBank - 1] = 0xED;
+      }
+      return z;
+    };
+    const zxtest::Z80Builder v145 = sparse(zxtest::Z80Builder(zxtest::Z80Version::k145));
+    zxtest::Z80Builder v201(zxtest::Z80Version::k201);
+    v201.Hardware(3).Port7ffd(0x11);
+    zxtest::Z80Builder v300(zxtest::Z80Version::k300);
+    v300.Hardware(9).Port7ffd(0x13).LongHeader(0x04);
+    const Bytes packed145 = v145.Build145(true);
+    const Bytes packed201 = sparse(v201).Build128(true);
+    const Bytes packed300 = sparse(v300).Build128(true);
+    for (const char* target : {"z80_header", "z80_snapshot"}) {
+      Write(target, "sparse_v145", packed145);
+      Write(target, "sparse_v201_128", packed201);
+      Write(target, "sparse_v300_pentagon", packed300);
+    }
+    Write("z80_v145", "sparse_v145", Tail(packed145, 30, 1));
+    Write("z80_blocks", "sparse_v201_128", Tail(packed201, 55, 0x40 | 1));
+    Write("z80_blocks", "sparse_v300_pentagon", Tail(packed300, 87, 0x40 | 3));
+  }
+
   // One bank's bytes for the round trips: EDs, runs and a last ED.
   zxtest::Z80Builder z80(zxtest::Z80Version::k300);
-  Bytes bank(z80.Bank(3).begin(), z80.Bank(3).begin() + 2048);
+  Bytes bank(z80.Bank(3).begin(), z80.Bank(3).begin() + 1000);
   bank.back() = 0xED;
   Bytes trip{0x80};
   trip.insert(trip.end(), bank.begin(), bank.end());
   Write("z80_blocks", "round_trip", trip);
   trip[0] = 2;
   Write("z80_v145", "round_trip", trip);
-  Write("sna", "short_im2.sna",
-        Tail(zxtest::SnaBuilder().Sp(0x4019).InterruptMode(2).bytes(), 0, 0x10, 1024));
+  const Bytes im2 = zxtest::SnaBuilder().Sp(0x4019).InterruptMode(2).bytes();
+  Write("sna", "short_im2.sna", Bytes(im2.begin(), im2.begin() + 1024));
 
   // Staging records of every kind, and a disk filled to its last sector.
   Bytes kinds;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "builders/tessolk_model.h"
 #include "common/bytes.h"
 #include "fuzz_check.h"
 #include "scl/scl_archive.h"
@@ -42,11 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FUZZ_CHECK(std::memcmp(b, before.data(), frame) == 0);
   FUZZ_CHECK(std::memcmp(b + frame + 24, before.data() + frame + 24, kSnaFileSize - frame - 24) ==
              0);
-  auto peek = [b](uint16_t a) { return b[a - zx::kRamStart + kSnaHeaderSize]; };
-  // The word just under SP is AF: the PC is already on the snapshot's stack.
-  FUZZ_CHECK(peek(zx::AddWord(sp, -1)) == before[kSnaAf + 1]);
-  FUZZ_CHECK(peek(zx::AddWord(sp, -2)) == before[kSnaAf]);
-  FUZZ_CHECK(peek(frame_start) == 0 && peek(zx::AddWord(frame_start, 1)) == before[kSnaR]);
+  // The frame as the tests' model has it, from the R word up to AF: the PC
+  // is already on the snapshot's stack.
+  FUZZ_CHECK(std::memcmp(b + frame, zxtest::SnaFrame(before).data(), 24) == 0);
 
   BuildArchiveHead(b, frame_start);
   FUZZ_CHECK(std::memcmp(b, "SINCLAIR", 8) == 0 && b[8] == 1);

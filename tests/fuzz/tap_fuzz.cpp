@@ -30,6 +30,15 @@ void CheckRecordCodec(const StagingRecord& record, std::vector<uint8_t>& head) {
   FUZZ_CHECK(back.param1 == record.param1 && back.param2 == record.param2);
 }
 
+// The warning for a file left off names it and the tape, and ends its line.
+void CheckLeftOff(LeftOff reason, const char* tap_name, const StagingRecord& record) {
+  const std::string warning = FormatLeftOff(reason, tap_name, record);
+  FUZZ_CHECK(warning.empty() == (reason == LeftOff::kNone));
+  if (reason == LeftOff::kNone) return;
+  FUZZ_CHECK(warning.back() == '\n' && warning.find(tap_name) != std::string::npos);
+  FUZZ_CHECK(warning.find("'" + DisplayName(record) + "'") != std::string::npos);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -56,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       case kTapHeader:
         FUZZ_CHECK(fault == TapFault::kNone && after - before == 2 + kHeaderBlockSize);
         FUZZ_CHECK(context.record.valid == 1 && context.record.type <= kTapeTypeCode);
-        FUZZ_CHECK(context.record.name[kTapeNameSize] == 0 && BlockXor(work, 19) == 0);
+        FUZZ_CHECK(context.record.name[kTapeNameSize] == 0 &&
+                   BlockXor(work, kHeaderBlockSize) == 0);
         break;
       case kTapData:
         FUZZ_CHECK(fault == TapFault::kNone);
@@ -95,11 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     zxfuzz::CheckListing(record, FormatListing(record));
     FUZZ_CHECK(DisplayName(record).size() <= kTapeNameSize + 1);
     // The converter's refusals: a full catalogue first, then the length.
-    if (staged.size() >= static_cast<std::size_t>(kMaxStaged)) {
-      FUZZ_CHECK(!FormatCatalogueFull(tap_name, record).empty());
-    } else if (SectorCount(record) > kMaxEntrySectors) {
-      FUZZ_CHECK(!FormatTooLong(tap_name, record).empty());
-    } else {
+    const LeftOff refusal = EntryRefusal(static_cast<int>(staged.size()), record);
+    FUZZ_CHECK(refusal != LeftOff::kNoRoom);
+    CheckLeftOff(refusal, tap_name, record);
+    if (refusal == LeftOff::kNone) {
       zxfuzz::StagedFile file;
       CheckRecordCodec(record, file.head);
       file.data.assign(work + 1, work + 1 + context.payload_length);
@@ -109,8 +118,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     context.record.valid = 0;
   }
 
-  if (!staged.empty() && !zxfuzz::LayOutImage(staged)) {
-    FUZZ_CHECK(!FormatNoRoom(tap_name, context.record).empty());
+  if (!staged.empty()) {
+    const int left_off = zxfuzz::LayOutImage(staged);
+    if (left_off >= 0) {
+      const StagingRecord record =
+          DecodeStagingRecord(staged[static_cast<std::size_t>(left_off)].head.data());
+      CheckLeftOff(LeftOff::kNoRoom, tap_name, record);
+    }
   }
   return 0;
 }

@@ -25,9 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(std::memcmp(again, piece, kStagingRecordSize) == 0);
 
     zxfuzz::CheckListing(record, FormatListing(record));
-    // A record of more than 255 sectors is never staged.
-    if (SectorCount(record) > kMaxEntrySectors) continue;
-    if (files.size() == static_cast<std::size_t>(kMaxStaged)) break;
+    // Only the records that quillet would stage: the catalogue's limit ends
+    // them, a record of more than 255 sectors is passed over.
+    const LeftOff refusal = EntryRefusal(static_cast<int>(files.size()), record);
+    if (refusal == LeftOff::kCatalogueFull) break;
+    if (refusal == LeftOff::kTooLong) continue;
     zxfuzz::StagedFile file;
     file.head.assign(piece, piece + kStagingRecordSize);
     file.data.assign(record.length, static_cast<uint8_t>(at));

@@ -20,7 +20,7 @@ bool HasTrailer(const StagingRecord& record) { return record.type <= kTapeTypeCh
 
 }  // namespace
 
-bool LayOutImage(const std::vector<StagedFile>& files) {
+int LayOutImage(const std::vector<StagedFile>& files) {
   FUZZ_CHECK(files.size() <= static_cast<std::size_t>(kMaxStaged));
   // The converter's own plan of the same disk, held against the layout below.
   std::vector<StagingRecord> records;
@@ -42,9 +42,8 @@ bool LayOutImage(const std::vector<StagedFile>& files) {
   int32_t free_sectors = kFreeOnEmptyDisk;
   int entries = 0;
   uint32_t used = 0;
-  for (const StagedFile& file : files) {
-    FUZZ_CHECK(file.head.size() == kStagingRecordSize);
-    const StagingRecord record = DecodeStagingRecord(file.head.data());
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    const StagingRecord& record = records[k];
     if (record.valid == 0) continue;
     const uint32_t count = SectorCount(record);
     const uint32_t bytes = record.length + (HasTrailer(record) ? kTrailerSize : 0u);
@@ -52,9 +51,9 @@ bool LayOutImage(const std::vector<StagedFile>& files) {
                count * zx::kSectorSize < bytes + zx::kSectorSize);
     free_sectors -= static_cast<int32_t>(count);
     if (free_sectors < 0) {
-      FUZZ_CHECK(plan.reason == LeftOff::kNoRoom &&
+      FUZZ_CHECK(plan.reason == LeftOff::kNoRoom && plan.left_off == static_cast<int>(k) &&
                  plan.files.size() == static_cast<std::size_t>(entries));
-      return false;
+      return static_cast<int>(k);
     }
     FUZZ_CHECK(plan.files.size() > static_cast<std::size_t>(entries));
     const PlannedFile& planned = plan.files[static_cast<std::size_t>(entries)];
@@ -105,8 +104,9 @@ bool LayOutImage(const std::vector<StagedFile>& files) {
 
   // The data, each file completed to its last sector in a buffer of exactly
   // its sectors, so that a fill past them is an overflow.
-  for (const StagedFile& file : files) {
-    const StagingRecord record = DecodeStagingRecord(file.head.data());
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    const StagingRecord& record = records[k];
+    const StagedFile& file = files[k];
     const uint32_t count = record.valid != 0 ? SectorCount(record) : 0;
     if (count == 0) continue;
     FUZZ_CHECK(file.data.size() >= record.length);
@@ -127,7 +127,7 @@ bool LayOutImage(const std::vector<StagedFile>& files) {
 
   // The free sectors complete the image to its exact size.
   FUZZ_CHECK(written + static_cast<std::size_t>(free_sectors) * zx::kSectorSize == kImageSize);
-  return true;
+  return -1;
 }
 
 void CheckListing(const StagingRecord& record, const std::string& line) {

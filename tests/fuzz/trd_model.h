@@ -20,8 +20,9 @@ struct StagedFile {
 
 // Lays out the image of `files` (at most 128) as quillet does: catalogue
 // entries of the valid records, the disk information sector, every file's
-// sectors, the free sectors. Gives false when the files do not fit the disk.
-bool LayOutImage(const std::vector<StagedFile>& files);
+// sectors, the free sectors. Gives the index of the first file that does
+// not fit the disk, or -1 when all do.
+int LayOutImage(const std::vector<StagedFile>& files);
 
 // The listing line of `record` keeps its columns: the kind in ten
 // characters, a blank, the name in ten or more, a comma, the length in five.

@@ -1,6 +1,7 @@
 // The memory blocks of versions 2.01 and 3.0. The first input byte gives
 // the form and the paged bank; bit 7 picks, instead of a block stream, one
 // bank compressed by the tests' own encoder and decoded back as a block.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -20,18 +21,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   ++data, --size;
 
   if ((control & 0x80) != 0) {
-    // One bank's bytes (zeros after the input), then the next block's first byte.
-    std::vector<uint8_t> bank(zx::kBankSize, 0);
-    std::memcpy(bank.data(), data, size < bank.size() ? size : bank.size());
-    zxtest::Z80Bytes packed = zxtest::Z80Compress(bank);
+    // Up to one bank's bytes as they came (a last lone ED included), then
+    // the next block's first byte, which is no ED: the block gives the
+    // bytes back and ends at its length.
+    const std::size_t count = size < zx::kBankSize ? size : zx::kBankSize;
+    zxtest::Z80Bytes packed = zxtest::Z80Compress(data, count);
     FUZZ_CHECK(packed.size() < 0xFFFF);
     const uint16_t length = static_cast<uint16_t>(packed.size());
-    packed.push_back(control);
+    packed.push_back(0x00);
     std::vector<uint8_t> out(zx::kBankSize, 0xA5);
     MemorySource in(packed.data(), packed.size());
     FUZZ_CHECK(DecodeBlock(in, length, out.data()) == ReadStatus::kOk);
     FUZZ_CHECK(in.position() == length);
-    FUZZ_CHECK(out == bank);
+    FUZZ_CHECK(std::equal(data, data + count, out.begin()));
+    FUZZ_CHECK(std::all_of(out.begin() + static_cast<long>(count), out.end(),
+                           [](uint8_t b) { return b == 0xA5; }));
     return 0;
   }
 
