@@ -1,0 +1,60 @@
+// The keyword tokens of 48K Spectrum BASIC, 0xA5 (RND) to 0xFF (COPY), as
+// the ROM lists them: one table, read both ways.
+#ifndef ZX_BASIC_KEYWORDS_H
+#define ZX_BASIC_KEYWORDS_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace basic {
+
+constexpr uint8_t kFirstToken = 0xA5;
+
+// Tokens that the system's own code names.
+namespace token {
+constexpr uint8_t kRnd = 0xA5;
+constexpr uint8_t kPi = 0xA7;
+constexpr uint8_t kScreen = 0xAA;  // SCREEN$
+constexpr uint8_t kCode = 0xAF;
+constexpr uint8_t kVal = 0xB0;
+constexpr uint8_t kPeek = 0xBE;
+constexpr uint8_t kUsr = 0xC0;
+constexpr uint8_t kNot = 0xC3;
+constexpr uint8_t kLine = 0xCA;
+constexpr uint8_t kThen = 0xCB;
+constexpr uint8_t kTo = 0xCC;
+constexpr uint8_t kStep = 0xCD;
+constexpr uint8_t kDefFn = 0xCE;
+constexpr uint8_t kMerge = 0xD5;
+constexpr uint8_t kVerify = 0xD6;
+constexpr uint8_t kStop = 0xE2;
+constexpr uint8_t kRead = 0xE3;
+constexpr uint8_t kData = 0xE4;
+constexpr uint8_t kRestore = 0xE5;
+constexpr uint8_t kContinue = 0xE8;
+constexpr uint8_t kRem = 0xEA;
+constexpr uint8_t kFor = 0xEB;
+constexpr uint8_t kGoTo = 0xEC;
+constexpr uint8_t kGoSub = 0xED;
+constexpr uint8_t kLoad = 0xEF;
+constexpr uint8_t kList = 0xF0;
+constexpr uint8_t kNext = 0xF3;
+constexpr uint8_t kPoke = 0xF4;
+constexpr uint8_t kRun = 0xF7;
+constexpr uint8_t kSave = 0xF8;
+constexpr uint8_t kRandomize = 0xF9;
+constexpr uint8_t kIf = 0xFA;
+constexpr uint8_t kClear = 0xFD;
+constexpr uint8_t kReturn = 0xFE;
+}  // namespace token
+
+// The text of a token ("GO TO", "SCREEN$", "<="); null below kFirstToken.
+const char* KeywordText(uint8_t token);
+
+// The token whose text is `text` (`length` characters, any case: "go to",
+// "SCREEN$"); -1 for none.
+int TokenOf(const char* text, std::size_t length);
+
+}  // namespace basic
+
+#endif
