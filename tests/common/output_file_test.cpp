@@ -128,6 +128,18 @@ TEST_F(OutputFileTest, FailureLeavesTheEarlierFileAndNoTemporaryFile) {
     EXPECT_FALSE(committed);
     EXPECT_EQ(error, EFBIG);
   }
+  {
+    // A close that fails once every byte is out, as a network disk may
+    // report its write errors only there: the descriptor is closed under the
+    // flushed stream, so that the stream's own close fails with EBADF.
+    zx::OutputFile out;
+    ASSERT_TRUE(out.Open(Path("a.scl").c_str(), "wb"));
+    out.Write("abc", 3);
+    ASSERT_TRUE(out.Flush());
+    ASSERT_EQ(close(fileno(out.stream())), 0);
+    EXPECT_FALSE(out.Commit());
+    EXPECT_EQ(errno, EBADF);
+  }
   EXPECT_EQ(zxtest::ReadFile(Path("a.scl")), Text("earlier"));
   EXPECT_EQ(zxtest::ListDir(dir_.path()), std::vector<std::string>{"a.scl"});
 }
