@@ -4,8 +4,6 @@
 
 namespace morvane {
 
-using zx::GetLe16;
-
 StackStatus CheckStack(uint16_t sp) {
   if (sp != 0 && sp <= zx::kRamStart) return StackStatus::kInRom;
   if (zx::AddWord(sp, -kFrameBytes) <= zx::kRamStart) return StackStatus::kNoRoom;
@@ -13,22 +11,19 @@ StackStatus CheckStack(uint16_t sp) {
 }
 
 scl::MagicFrame MakeFrame(const Z80Header& h) {
-  const uint8_t* b = h.bytes.data();
-  auto pair = [b](std::size_t high, std::size_t low) {
-    return static_cast<uint16_t>(b[high] << 8 | b[low]);
-  };
+  const auto& b = h.bytes;
   scl::MagicFrame frame{};
   frame.pc = ProgramCounter(h);
-  frame.af = pair(kZ80A, kZ80F);
-  frame.bc = GetLe16(b + kZ80Bc);
-  frame.de = GetLe16(b + kZ80De);
-  frame.hl = GetLe16(b + kZ80Hl);
-  frame.ix = GetLe16(b + kZ80Ix);
-  frame.iy = GetLe16(b + kZ80Iy);
-  frame.bc_alt = GetLe16(b + kZ80BcAlt);
-  frame.de_alt = GetLe16(b + kZ80DeAlt);
-  frame.hl_alt = GetLe16(b + kZ80HlAlt);
-  frame.af_alt = pair(kZ80AAlt, kZ80FAlt);
+  frame.af = RegisterPair(h, kZ80A, kZ80F);
+  frame.bc = RegisterPair(h, kZ80Bc + 1, kZ80Bc);
+  frame.de = RegisterPair(h, kZ80De + 1, kZ80De);
+  frame.hl = RegisterPair(h, kZ80Hl + 1, kZ80Hl);
+  frame.ix = RegisterPair(h, kZ80Ix + 1, kZ80Ix);
+  frame.iy = RegisterPair(h, kZ80Iy + 1, kZ80Iy);
+  frame.bc_alt = RegisterPair(h, kZ80BcAlt + 1, kZ80BcAlt);
+  frame.de_alt = RegisterPair(h, kZ80DeAlt + 1, kZ80DeAlt);
+  frame.hl_alt = RegisterPair(h, kZ80HlAlt + 1, kZ80HlAlt);
+  frame.af_alt = RegisterPair(h, kZ80AAlt, kZ80FAlt);
   frame.interrupt_state = b[kZ80Iff2] != 0 ? 0x04 : 0x00;
   frame.i = b[kZ80I];
   frame.r = b[kZ80R] & 0x7F;  // bit 7 of R is not restored

@@ -119,4 +119,8 @@ uint16_t ProgramCounter(const Z80Header& h) {
 
 uint16_t StackPointer(const Z80Header& h) { return zx::GetLe16(h.bytes.data() + kZ80Sp); }
 
+uint16_t RegisterPair(const Z80Header& h, std::size_t high, std::size_t low) {
+  return static_cast<uint16_t>(h.bytes[high] << 8 | h.bytes[low]);
+}
+
 }  // namespace morvane

@@ -94,6 +94,9 @@ int32_t MemoryDataStart(const Z80Header& h);
 // The program counter: bytes 32-33 in versions 2.01 and 3.0, else 6-7.
 uint16_t ProgramCounter(const Z80Header& h);
 uint16_t StackPointer(const Z80Header& h);
+// A register pair with its high byte at offset `high` and its low byte at
+// `low`: AF and AF' stand high byte first, every other pair low byte first.
+uint16_t RegisterPair(const Z80Header& h, std::size_t high, std::size_t low);
 
 }  // namespace morvane
 

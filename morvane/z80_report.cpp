@@ -6,19 +6,9 @@
 
 namespace morvane {
 
-namespace {
-
-// A register pair with the high byte at `high` and the low byte at `low`.
-unsigned Pair(const Z80Header& h, std::size_t high, std::size_t low) {
-  return static_cast<unsigned>(h.bytes[high] * 256 + h.bytes[low]);
-}
-
-}  // namespace
-
 char* BuildReport(const Z80Header& h, char* buffer) {
   const auto& b = h.bytes;
   const bool extended = IsVersion201(h) || IsVersion300(h);
-  const unsigned pc = extended ? Pair(h, kZ80Pc + 1, kZ80Pc) : Pair(h, kZ80Pc145 + 1, kZ80Pc145);
   std::snprintf(buffer, kReportBufferSize,
                 "AF  = %04X    AF' = %04X\n"
                 "BC  = %04X    BC' = %04X\n"
@@ -29,12 +19,13 @@ char* BuildReport(const Z80Header& h, char* buffer) {
                 "I   = %02X      R   = %02X\n"
                 "IFF1= %02X      IFF2= %02X\n"
                 "IM  = %02X\n",
-                Pair(h, kZ80A, kZ80F), Pair(h, kZ80AAlt, kZ80FAlt), Pair(h, kZ80Bc + 1, kZ80Bc),
-                Pair(h, kZ80BcAlt + 1, kZ80BcAlt), Pair(h, kZ80De + 1, kZ80De),
-                Pair(h, kZ80DeAlt + 1, kZ80DeAlt), Pair(h, kZ80Hl + 1, kZ80Hl),
-                Pair(h, kZ80HlAlt + 1, kZ80HlAlt), Pair(h, kZ80Ix + 1, kZ80Ix),
-                Pair(h, kZ80Sp + 1, kZ80Sp), Pair(h, kZ80Iy + 1, kZ80Iy), pc, b[kZ80I],
-                b[kZ80R] & 0x7Fu, b[kZ80Iff1], b[kZ80Iff2], b[kZ80Mode] & 3u);
+                RegisterPair(h, kZ80A, kZ80F), RegisterPair(h, kZ80AAlt, kZ80FAlt),
+                RegisterPair(h, kZ80Bc + 1, kZ80Bc), RegisterPair(h, kZ80BcAlt + 1, kZ80BcAlt),
+                RegisterPair(h, kZ80De + 1, kZ80De), RegisterPair(h, kZ80DeAlt + 1, kZ80DeAlt),
+                RegisterPair(h, kZ80Hl + 1, kZ80Hl), RegisterPair(h, kZ80HlAlt + 1, kZ80HlAlt),
+                RegisterPair(h, kZ80Ix + 1, kZ80Ix), RegisterPair(h, kZ80Sp + 1, kZ80Sp),
+                RegisterPair(h, kZ80Iy + 1, kZ80Iy), ProgramCounter(h), b[kZ80I], b[kZ80R] & 0x7Fu,
+                b[kZ80Iff1], b[kZ80Iff2], b[kZ80Mode] & 3u);
 
   if (IsVersion145(h) && IsSamRomIn(h)) {
     return AppendFormat(buffer, kReportBufferSize, "Basic SamROM switched in");
