@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/bytes.h"
+
 namespace trdos {
 
 constexpr std::size_t kNameSize = 8;         // a file name, blank padded
@@ -19,6 +21,27 @@ constexpr int kSectorsPerTrack = 16;
 constexpr std::size_t kCatalogueSize = kMaxFiles * kEntrySize;  // sectors 0 to 7 of track 0
 constexpr std::size_t kInfoOffset = kCatalogueSize;             // sector 8 of track 0
 constexpr std::size_t kSystemTrackSize = 4096;                  // track 0
+constexpr std::size_t kSectorSize = zx::kSectorSize;
+
+// The fields of a descriptor, and of the catalogue entry that adds the
+// first sector and track to it.
+constexpr std::size_t kNameField = 0;          // 8 bytes
+constexpr std::size_t kTypeField = 8;          // the type letter
+constexpr std::size_t kStartField = 9;         // 16 bits
+constexpr std::size_t kLengthField = 11;       // 16 bits
+constexpr std::size_t kSectorsField = 13;      // the file's sectors, at most 255
+constexpr std::size_t kFirstSectorField = 14;  // 0-15
+constexpr std::size_t kFirstTrackField = 15;   // logical track
+
+// The fields of the disk information sector.
+constexpr std::size_t kInfoFirstFreeSector = 0xE1;
+constexpr std::size_t kInfoFirstFreeTrack = 0xE2;
+constexpr std::size_t kInfoDiskType = 0xE3;
+constexpr std::size_t kInfoFileCount = 0xE4;
+constexpr std::size_t kInfoFreeSectors = 0xE5;  // 16 bits
+constexpr std::size_t kInfoTrdosId = 0xE7;
+constexpr std::size_t kInfoDeletedCount = 0xF4;
+constexpr std::size_t kInfoLabel = 0xF5;  // 8 bytes
 
 // File type letters.
 constexpr uint8_t kBasicType = 'B';
@@ -35,6 +58,8 @@ constexpr uint8_t kDiskType40Double = 0x17;
 constexpr uint8_t kDiskType80Single = 0x18;
 constexpr uint8_t kDiskType40Single = 0x19;
 constexpr uint8_t kTrdosId = 0x10;
+// The image of the largest disk: 160 logical tracks.
+constexpr std::size_t kLargestImageSize = 160 * kSectorsPerTrack * kSectorSize;
 
 // The 14 bytes of a file's descriptor. For a BASIC file `start` is the
 // length of program and variables and `length` that of the program alone;
@@ -110,6 +135,9 @@ constexpr uint16_t kNoAutostart = 0x8000;
 void EncodeBasicTrailer(uint16_t autostart, uint8_t* out);
 // False when the two marker bytes are not there.
 bool DecodeBasicTrailer(const uint8_t* bytes, uint16_t* autostart);
+// An array's trailer: 0x80 0xAA 0x00 and its name byte (0x80 or 0xC0 with
+// the letter's low six bits).
+void EncodeArrayTrailer(uint8_t name_byte, uint8_t* out);
 
 // Why an image's catalogue cannot be trusted.
 enum class CatalogueFault {
@@ -138,7 +166,28 @@ struct CatalogueRead {
   int entry = -1;  // the entry a file fault names, 0 the first
 };
 
-// Reads the catalogue of a disk image of `size` bytes.
+// Reads the catalogue of a disk image of `size` bytes. The checks come in
+// this order, and the first that fails is the fault:
+//  1. kImageSize: `size` is not whole sectors, is shorter than track 0 or
+//     longer than the largest disk (kLargestImageSize);
+//  2. kNotTrdos, then kDiskType: the information sector's id and disk type;
+//  3. kImageSize: `size` is longer than the disk of that type;
+//  4. the entries are read, up to the first whose name starts with kEndMark
+//     or all 128; a deleted one (kDeletedMark) is one of them, counted in
+//     `deleted`, and its sectors still count below;
+//  5. kFileCount, then kDeletedCount: the information sector's counts
+//     against the entries read;
+//  6. for each entry in catalogue order, `entry` naming it:
+//     kFileInSystemTrack (first track 0), then kFilePastDisk (a first
+//     sector above 15, or its sectors running past the disk or the image);
+//  7. kFirstFree: the first free sector is above 15, or lies on track 0 or
+//     past the disk, or before the end of a file (`entry` names the first
+//     such file);
+//  8. kFreeCount: the free count is not the sectors from the first free one
+//     to the end of the disk.
+// The catalogue holds what was read before the fault: the information
+// sector once `size` holds it, the geometry once the disk type is known,
+// the entries once they are read.
 CatalogueRead ReadCatalogue(const uint8_t* image, std::size_t size);
 
 }  // namespace trdos
