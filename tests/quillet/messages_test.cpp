@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "record_builder.h"
+#include "builders/record_builder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "record_builder.h"
+#include "builders/record_builder.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "builders/record_builder.h"
 #include "quillet/messages.h"
-#include "record_builder.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "builders/record_builder.h"
 #include "builders/trd_reader.h"
 
 namespace {
@@ -14,19 +15,10 @@ using quillet::DiskPlan;
 using quillet::LeftOff;
 using quillet::StagingRecord;
 using quillet::TrdPosition;
+using zxtest::Record;
 
-StagingRecord Record(uint8_t type, uint16_t length, uint16_t param1 = 0, uint16_t param2 = 0,
-                     uint8_t array_name = 0) {
-  StagingRecord r;
-  r.valid = 1;
-  r.type = type;
-  std::memcpy(r.name, "NAME5678XY", 10);
-  r.length = length;
-  r.param1 = param1;
-  r.param2 = param2;
-  r.array_name = array_name;
-  return r;
-}
+// Every record of these tests has the same name, 10 characters long.
+constexpr char kName[] = "NAME5678XY";
 
 TEST(SectorCount, TrailerCountsForProgramsAndArraysOnly) {
   const struct {
@@ -54,7 +46,7 @@ TEST(SectorCount, TrailerCountsForProgramsAndArraysOnly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(quillet::SectorCount(Record(c.type, c.length)), c.sectors);
+    EXPECT_EQ(quillet::SectorCount(Record(c.type, kName, c.length)), c.sectors);
   }
 }
 
@@ -74,7 +66,7 @@ TEST(Advance, SixteenSectorsToATrack) {
 }
 
 StagingRecord Invalid() {
-  StagingRecord r = Record(3, 100);
+  StagingRecord r = Record(3, kName, 100);
   r.valid = 0;
   return r;
 }
@@ -89,7 +81,7 @@ struct Placed {
 };
 
 TEST(DiskPlan, PlacesFilesInOrderUpToTheFirstLeftOff) {
-  const StagingRecord full = Record(3, 65280);  // 255 sectors
+  const StagingRecord full = Record(3, kName, 65280);  // 255 sectors
   const std::vector<StagingRecord> nine_full(9, full);
   auto with = [](std::vector<StagingRecord> records, std::vector<StagingRecord> more) {
     records.insert(records.end(), more.begin(), more.end());
@@ -105,7 +97,7 @@ TEST(DiskPlan, PlacesFilesInOrderUpToTheFirstLeftOff) {
     all.insert(all.end(), more.begin(), more.end());
     return all;
   };
-  const std::vector<StagingRecord> catalogue_full(128, Record(3, 0));
+  const std::vector<StagingRecord> catalogue_full(128, Record(3, kName, 0));
   std::vector<Placed> catalogue_placed;
   for (int k = 0; k < 128; ++k) catalogue_placed.push_back({k, 0, 1, 0});
 
@@ -119,51 +111,51 @@ TEST(DiskPlan, PlacesFilesInOrderUpToTheFirstLeftOff) {
     LeftOff reason;
   } cases[] = {
       {"no records", {}, {}, {0, 1}, 2544, -1, LeftOff::kNone},
-      {"one screen", {Record(3, 6912)}, {{0, 0, 1, 27}}, {11, 2}, 2517, -1, LeftOff::kNone},
+      {"one screen", {Record(3, kName, 6912)}, {{0, 0, 1, 27}}, {11, 2}, 2517, -1, LeftOff::kNone},
       {"an invalid record takes nothing",
-       {Record(3, 256), Invalid(), Record(0, 300)},
+       {Record(3, kName, 256), Invalid(), Record(0, kName, 300)},
        {{0, 0, 1, 1}, {2, 1, 1, 2}},
        {3, 1},
        2541,
        -1,
        LeftOff::kNone},
       {"the disk filled exactly, then a file of no sectors",
-       with(nine_full, {Record(3, 249 * 256), Record(3, 0)}),
+       with(nine_full, {Record(3, kName, 249 * 256), Record(3, kName, 0)}),
        placed_with({{9, 7, 144, 249}, {10, 0, 160, 0}}),
        {0, 160},
        0,
        -1,
        LeftOff::kNone},
       {"no room for one more sector",
-       with(nine_full, {Record(3, 249 * 256), Record(3, 1), Record(3, 0)}),
+       with(nine_full, {Record(3, kName, 249 * 256), Record(3, kName, 1), Record(3, kName, 0)}),
        placed_with({{9, 7, 144, 249}}),
        {0, 160},
        0,
        10,
        LeftOff::kNoRoom},
       {"no room: the file left off takes nothing",
-       with(nine_full, {Record(3, 250 * 256), Record(3, 256)}),
+       with(nine_full, {Record(3, kName, 250 * 256), Record(3, kName, 256)}),
        nine_placed,
        {7, 144},
        249,
        9,
        LeftOff::kNoRoom},
       {"too long before no room",
-       with(nine_full, {Record(3, 65281)}),
+       with(nine_full, {Record(3, kName, 65281)}),
        nine_placed,
        {7, 144},
        249,
        9,
        LeftOff::kTooLong},
       {"a program of 256 sectors is too long",
-       {Record(3, 1), Record(0, 65277)},
+       {Record(3, kName, 1), Record(0, kName, 65277)},
        {{0, 0, 1, 1}},
        {1, 1},
        2543,
        1,
        LeftOff::kTooLong},
       {"the 129th file, even too long, finds the catalogue full",
-       with(catalogue_full, {Invalid(), Record(3, 65281)}),
+       with(catalogue_full, {Invalid(), Record(3, kName, 65281)}),
        catalogue_placed,
        {0, 1},
        2544,
@@ -191,17 +183,17 @@ TEST(DiskPlan, PlacesFilesInOrderUpToTheFirstLeftOff) {
 }
 
 TEST(EntryRefusal, CatalogueBeforeLength) {
-  EXPECT_EQ(quillet::EntryRefusal(127, Record(3, 65280)), LeftOff::kNone);
-  EXPECT_EQ(quillet::EntryRefusal(127, Record(3, 65281)), LeftOff::kTooLong);
-  EXPECT_EQ(quillet::EntryRefusal(128, Record(3, 0)), LeftOff::kCatalogueFull);
-  EXPECT_EQ(quillet::EntryRefusal(128, Record(3, 65281)), LeftOff::kCatalogueFull);
+  EXPECT_EQ(quillet::EntryRefusal(127, Record(3, kName, 65280)), LeftOff::kNone);
+  EXPECT_EQ(quillet::EntryRefusal(127, Record(3, kName, 65281)), LeftOff::kTooLong);
+  EXPECT_EQ(quillet::EntryRefusal(128, Record(3, kName, 0)), LeftOff::kCatalogueFull);
+  EXPECT_EQ(quillet::EntryRefusal(128, Record(3, kName, 65281)), LeftOff::kCatalogueFull);
 }
 
 // Track 0: the entries in plan order, zeros to the end of the catalogue,
 // the disk information sector at 2048 and zeros after it.
 TEST(SystemTrack, EntriesThenZerosThenTheDiskInformation) {
-  const std::vector<StagingRecord> records = {Record(0, 300, 10, 300), Invalid(),
-                                              Record(3, 6912, 0x4000)};
+  const std::vector<StagingRecord> records = {Record(0, kName, 300, 10, 300), Invalid(),
+                                              Record(3, kName, 6912, 0x4000)};
   const DiskPlan plan = quillet::PlanDisk(records);
   std::vector<uint8_t> track(quillet::kSystemTrackSize, 0xEE);
   quillet::BuildSystemTrack(plan, track.data());
@@ -221,19 +213,19 @@ TEST(TrdEntry, FieldsPerType) {
     std::vector<uint8_t> bytes;
   } cases[] = {
       {"program",
-       Record(0, 0x012C, 0x000A, 0x0120),
+       Record(0, kName, 0x012C, 0x000A, 0x0120),
        2,
        {'N', 'A', 'M', 'E', '5', '6', '7', '8', 'B', 0x2C, 0x01, 0x20, 0x01, 2, 0x0B, 0x23}},
       {"number array",
-       Record(1, 50, 0, 0, 0x81),
+       Record(1, kName, 50, 0, 0, 0x81),
        1,
        {'N', 'A', 'M', 'E', '5', '6', '7', '8', 'D', 0, 0, 50, 0, 1, 0x0B, 0x23}},
       {"character array",
-       Record(2, 0x0203, 0, 0, 0xC1),
+       Record(2, kName, 0x0203, 0, 0, 0xC1),
        3,
        {'N', 'A', 'M', 'E', '5', '6', '7', '8', 'D', 0, 0, 0x03, 0x02, 3, 0x0B, 0x23}},
       {"code",
-       Record(3, 6912, 0x4000, 0x8000),
+       Record(3, kName, 6912, 0x4000, 0x8000),
        27,
        {'N', 'A', 'M', 'E', '5', '6', '7', '8', 'C', 0x00, 0x40, 0x00, 0x1B, 27, 0x0B, 0x23}},
   };
@@ -263,13 +255,13 @@ TEST(LastSector, TrailerThenZeros) {
     StagingRecord record;
     std::vector<uint8_t> head;  // the first bytes; zeros follow
   } cases[] = {
-      {"program line 10", Record(0, 300, 10), {0x80, 0xAA, 0x0A, 0x00}},
-      {"program without autostart", Record(0, 300, 0xC351), {0x80, 0xAA, 0x51, 0xC3}},
-      {"number array a", Record(1, 50, 0, 0, 0x81), {0x80, 0xAA, 0x00, 0x81}},
-      {"character array a$", Record(2, 50, 0, 0, 0xC1), {0x80, 0xAA, 0x00, 0xC1}},
-      {"number array name bits only", Record(1, 50, 0, 0, 0xFA), {0x80, 0xAA, 0x00, 0xBA}},
-      {"character array from 0x5A", Record(2, 50, 0, 0, 0x5A), {0x80, 0xAA, 0x00, 0xDA}},
-      {"code: zeros only", Record(3, 50, 0x4000), {0, 0, 0, 0}},
+      {"program line 10", Record(0, kName, 300, 10), {0x80, 0xAA, 0x0A, 0x00}},
+      {"program without autostart", Record(0, kName, 300, 0xC351), {0x80, 0xAA, 0x51, 0xC3}},
+      {"number array a", Record(1, kName, 50, 0, 0, 0x81), {0x80, 0xAA, 0x00, 0x81}},
+      {"character array a$", Record(2, kName, 50, 0, 0, 0xC1), {0x80, 0xAA, 0x00, 0xC1}},
+      {"number array name bits only", Record(1, kName, 50, 0, 0, 0xFA), {0x80, 0xAA, 0x00, 0xBA}},
+      {"character array from 0x5A", Record(2, kName, 50, 0, 0, 0x5A), {0x80, 0xAA, 0x00, 0xDA}},
+      {"code: zeros only", Record(3, kName, 50, 0x4000), {0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -281,7 +273,7 @@ TEST(LastSector, TrailerThenZeros) {
   }
   // A program of 252 bytes: the trailer completes its sector exactly.
   std::vector<uint8_t> four(4, 0xEE);
-  quillet::FillLastSector(Record(0, 252, 0x1234), 4, four.data());
+  quillet::FillLastSector(Record(0, kName, 252, 0x1234), 4, four.data());
   EXPECT_EQ(four, (std::vector<uint8_t>{0x80, 0xAA, 0x34, 0x12}));
 }
 

@@ -1,6 +1,6 @@
 // Records of tape files for the unit tests, each field given.
-#ifndef ZX_TESTS_QUILLET_RECORD_BUILDER_H
-#define ZX_TESTS_QUILLET_RECORD_BUILDER_H
+#ifndef ZX_TESTS_BUILDERS_RECORD_BUILDER_H
+#define ZX_TESTS_BUILDERS_RECORD_BUILDER_H
 
 #include <cstdint>
 #include <cstring>
@@ -11,7 +11,8 @@ namespace zxtest {
 
 // A valid record; `name` is cut at 11 characters and zero padded.
 inline quillet::StagingRecord Record(uint8_t type, const char* name, uint16_t length,
-                                     uint16_t param1, uint16_t param2 = 0, uint8_t array_name = 0) {
+                                     uint16_t param1 = 0, uint16_t param2 = 0,
+                                     uint8_t array_name = 0) {
   quillet::StagingRecord r;
   r.valid = 1;
   r.type = type;
