@@ -14,9 +14,8 @@ namespace {
 using zxtest::Describe;
 using zxtest::RunProgram;
 using zxtest::RunResult;
-using zxtest::TempDir;
 
-// cmake, cpack, dpkg-deb and the formatters run here: no memory checker.
+// cmake, cpack and dpkg-deb run here: no memory checker.
 const void* const kNoWrapper = zxtest::RunToolsUnwrapped();
 
 // Configures and builds the programs (no tests) in `dir`, then packages
@@ -45,7 +44,7 @@ std::string Package(const std::string& dir) {
 
 TEST(Reproducible, TwoBuildDirectoriesGiveTheSameProgramsAndPackage) {
   if (std::string(ZX_DPKG_DEB).empty()) ZX_MISSING_TOOLS("dpkg-deb (Debian package dpkg)");
-  TempDir a, b;
+  zxtest::TempDir a, b;
   const std::string first = a.File("build");
   const std::string second = b.File("somewhere/much/deeper-build");
   ASSERT_EQ(RunProgram("/bin/mkdir", {"-p", first, second}, a.path()).status, 0);

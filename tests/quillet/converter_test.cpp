@@ -2,10 +2,12 @@
 // run of the program cannot bring about. A failure leaves no image behind.
 #include "quillet/converter.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -60,10 +62,23 @@ class ImageWriter : public ::testing::Test {
     EXPECT_EQ(zxtest::ListDir(dir_.path()), expected);
   }
 
+  // Writes the image with standard error sent to a file outside the scratch
+  // directory for the call; `err` gets what was written there.
   int Write(std::string* err) {
-    testing::internal::CaptureStderr();
+    zxtest::TempDir streams;
+    const std::string path = streams.File("stderr");
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    EXPECT_GE(file, 0);
+    std::fflush(stderr);
+    const int saved = dup(2);
+    dup2(file, 2);
+    close(file);
     const int result = quillet::WriteTrdImage("hand.trd", "hand.tap", staging_, work_.data());
-    *err = testing::internal::GetCapturedStderr();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    const Bytes text = zxtest::ReadFile(path);
+    err->assign(text.begin(), text.end());
     return result;
   }
 

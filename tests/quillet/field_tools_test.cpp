@@ -113,6 +113,14 @@ class FieldTools : public ::testing::Test {
     tape_ = tape;
   }
 
+  // One build of quillet over the tape. Each build is judged by its own
+  // image, so the one an earlier run left is removed first.
+  zxtest::RunResult RunQuillet(bool dos) {
+    std::remove(dir_.File("cross.trd").c_str());
+    return zxtest::RunProgram(zxtest::ProgramPath(Build{"quillet", dos}), {"cross.tap"},
+                              dir_.path());
+  }
+
   std::string zmakebas_, tzxlist_, scl2trd_;
   TempDir dir_;
   Bytes tape_;
@@ -128,9 +136,7 @@ TEST_F(FieldTools, ListingAgreesWithTzxlistAndKeepsTheProgram) {
 
   for (bool dos : {false, true}) {
     SCOPED_TRACE(dos ? "DOS rules" : "Linux rules");
-    std::remove(dir_.File("cross.trd").c_str());  // each build is judged by its own image
-    auto r =
-        zxtest::RunProgram(zxtest::ProgramPath(Build{"quillet", dos}), {"cross.tap"}, dir_.path());
+    auto r = RunQuillet(dos);
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     const std::vector<QuilletLine> lines = ParseListing(r.out);
@@ -202,9 +208,7 @@ TEST_F(FieldTools, Scl2trdLaysOutTheSameFilesTheSameWay) {
 
   for (bool dos : {false, true}) {
     SCOPED_TRACE(dos ? "DOS rules" : "Linux rules");
-    std::remove(dir_.File("cross.trd").c_str());  // each build is judged by its own image
-    auto r =
-        zxtest::RunProgram(zxtest::ProgramPath(Build{"quillet", dos}), {"cross.tap"}, dir_.path());
+    auto r = RunQuillet(dos);
     ASSERT_EQ(r.status, 0);
     const Bytes image = zxtest::ReadFile(dir_.File("cross.trd"));
     ASSERT_EQ(image.size(), zxtest::kTrdImageSize);

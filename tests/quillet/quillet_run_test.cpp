@@ -85,6 +85,12 @@ std::string ListingLine(const char* kind, const std::string& name, unsigned leng
   return text;
 }
 
+std::string CodeLine(const std::string& name, unsigned length, uint16_t address) {
+  char tail[32];
+  std::snprintf(tail, sizeof tail, ", start address 0x%04x", address);
+  return ListingLine("Code      ", Padded(name), length, tail);
+}
+
 class QuilletRun : public zxtest::ProgramRun {};
 
 TEST_P(QuilletRun, NoArgumentPrintsUsage) {
@@ -211,11 +217,19 @@ Tape FullDisk() {
   return tape;
 }
 
+// The listing of FullDisk's tape.
+std::string FullDiskListing() {
+  std::string listing;
+  for (int i = 0; i < 9; ++i) listing += CodeLine("full" + std::to_string(i), 255 * 256, 0x8000);
+  return listing + CodeLine("last", 249 * 256, 0x6000);
+}
+
 TEST_P(QuilletRun, ExactlyFullDisk) {
   Put("full.tap", FullDisk().bytes());
   auto r = Run({"full.tap"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, FullDiskListing());
   const Bytes image = Read("full.trd");
   ASSERT_EQ(image.size(), kTrdImageSize);
   const TrdDiskInfo info = ReadTrdDiskInfo(image);
@@ -234,8 +248,7 @@ TEST_P(QuilletRun, OneSectorTooManyStopsTheRun) {
   Put("next.tap", Tape().Code("n", {1}, 1).bytes());
   auto r = Run({"over.tap", "next.tap"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 11);
-  EXPECT_NE(r.out.find("Code       extra     ,     1 byte(s)"), std::string::npos);
+  EXPECT_EQ(r.out, FullDiskListing() + CodeLine("extra", 1, 0x9000));
   EXPECT_EQ(r.err, "Pro ulozeni bloku 'extra     ' z TAP souboru over.tap je nedostatek mista !\n");
   // A disk that cannot hold the tape is no image: none is left.
   EXPECT_EQ(Files(), (std::vector<std::string>{"next.tap", "over.tap"}));
@@ -248,7 +261,10 @@ TEST_P(QuilletRun, PastTheCatalogueTapeFilesAreListedAndNamed) {
   Put("many.tap", tape.bytes());
   auto r = Run({"many.tap"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 130);
+  std::string listing;
+  for (int i = 0; i < 130; ++i)
+    listing += CodeLine("f" + std::to_string(i), 1, static_cast<uint16_t>(i));
+  EXPECT_EQ(r.out, listing);
   EXPECT_EQ(r.err,
             "Blok 'f128      ' z TAP souboru many.tap se uz nevejde do katalogu (nejvic 128 "
             "souboru), bude ignorovan !\n"
@@ -272,7 +288,10 @@ TEST_P(QuilletRun, TapeFileOverTwoHundredFiftyFiveSectorsIsLeftOff) {
   Put("big.tap", tape.bytes());
   auto r = Run({"big.tap"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 5);
+  EXPECT_EQ(r.out, CodeLine("before", 3, 0x5000) + CodeLine("huge", 65281, 0x0100) +
+                       CodeLine("fits", 65280, 0x0200) +
+                       ListingLine("Basic     ", Padded("bigprog"), 65277, ", start line 1") +
+                       ListingLine("Basic     ", Padded("okprog"), 65276, ", start line 2"));
   EXPECT_EQ(
       r.err,
       "Blok 'huge      ' z TAP souboru big.tap je na TR-DOS soubor prilis dlouhy (vic nez 255 "
