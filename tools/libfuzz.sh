@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fuzzes the cores in process with libFuzzer (clang, Debian packages clang and
-# libclang-rt-14-dev or the libclang-rt-dev of the installed clang).
+# the libclang-rt-N-dev of the installed clang, which tools/needs.sh names).
 #
 #   tools/libfuzz.sh [SECONDS [WORKERS [RUNS]]]
 #

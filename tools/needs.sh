@@ -21,6 +21,25 @@
 #
 # zx_need leaves the packages still missing in the array zx_missing.
 
+# libFuzzer's runtime is packaged per clang version (libclang-rt-14-dev for
+# Debian bookworm's clang 14): the one of the clang++ that is installed, else
+# the archive's default (libclang-rt-dev), which goes with the default clang
+# that the same apt-get installs.
+zx_fuzzer_runtime() {
+  local version=""
+  if command -v clang++ >/dev/null 2>&1; then
+    version=$(clang++ -dumpversion 2>/dev/null || true)
+    # Where -dumpversion gives no version, the first line of --version does.
+    [[ $version =~ ^[0-9]+ ]] ||
+      version=$(clang++ --version 2>/dev/null | sed -n '1s/.*clang version \([0-9][0-9]*\).*/\1/p' || true)
+  fi
+  if [[ $version =~ ^([0-9]+) ]]; then
+    echo "libclang-rt-${BASH_REMATCH[1]}-dev"
+  else
+    echo libclang-rt-dev
+  fi
+}
+
 # package: its probes ("command", "/file/glob", or "a,b" for both), any one
 # of which passes.
 zx_probes() {
@@ -40,8 +59,13 @@ zx_probes() {
     valgrind) echo valgrind ;;
     afl++) echo "afl-fuzz,afl-clang-fast,afl-clang-fast++" ;;
     clang) echo "clang,clang++" ;;
-    # libFuzzer's runtime of Debian bookworm's clang 14.
-    libclang-rt-14-dev) echo "/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a" ;;
+    # The runtime's directory under the resource directory is lib/linux or,
+    # in a per-target layout, lib/<target triple>.
+    libclang-rt-dev) echo "/usr/lib/llvm-*/lib/clang/*/lib/*/libclang_rt.fuzzer*.a" ;;
+    libclang-rt-*-dev)
+      local major=${1#libclang-rt-}
+      echo "/usr/lib/llvm-${major%-dev}/lib/clang/*/lib/*/libclang_rt.fuzzer*.a"
+      ;;
     *) echo "$1" ;;
   esac
 }
@@ -51,7 +75,7 @@ zx_group() {
     build) echo cmake g++ make gzip ;;
     test) echo libgtest-dev fuse-emulator-utils zmakebas mandoc groff-base dpkg dpkg-dev lintian ;;
     valgrind) echo valgrind ;;
-    fuzz) echo afl++ clang libclang-rt-14-dev ;;
+    fuzz) echo afl++ clang "$(zx_fuzzer_runtime)" ;;
     *) echo "needs.sh: unknown group $1" >&2; return 1 ;;
   esac
 }
