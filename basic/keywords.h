@@ -20,6 +20,7 @@ constexpr uint8_t kVal = 0xB0;
 constexpr uint8_t kPeek = 0xBE;
 constexpr uint8_t kUsr = 0xC0;
 constexpr uint8_t kNot = 0xC3;
+constexpr uint8_t kBin = 0xC4;
 constexpr uint8_t kLine = 0xCA;
 constexpr uint8_t kThen = 0xCB;
 constexpr uint8_t kTo = 0xCC;
@@ -54,6 +55,13 @@ const char* KeywordText(uint8_t token);
 // The token whose text is `text` (`length` characters, any case: "go to",
 // "SCREEN$"); -1 for none.
 int TokenOf(const char* text, std::size_t length);
+
+// Whether the ROM's listing puts a blank before the token (unless a blank was
+// the last thing listed) and after it: the commands and operators from OR on
+// that begin with a letter have one before; every token from FN on whose text
+// ends in a letter or '$' has one after.
+bool BlankBefore(uint8_t token);
+bool BlankAfter(uint8_t token);
 
 }  // namespace basic
 
