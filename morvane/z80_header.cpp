@@ -8,31 +8,31 @@ namespace {
 
 // The hardware modes of each version, one row per machine.
 constexpr Machine kMachines201[] = {
-    {0, "Speccy 48", MagicSupport::k48, false},
-    {1, "Speccy 48 + IF 1", MagicSupport::k48, false},
-    {2, "SamRAM", MagicSupport::kNone, false},
-    {3, "Speccy 128", MagicSupport::k128, true},
-    {4, "Speccy 128 + IF 1", MagicSupport::k128, true},
+    {0, "Speccy 48", MagicSupport::k48, false, RomInterface::kNone},
+    {1, "Speccy 48 + IF 1", MagicSupport::k48, false, RomInterface::kInterface1},
+    {2, "SamRAM", MagicSupport::kNone, false, RomInterface::kNone},
+    {3, "Speccy 128", MagicSupport::k128, true, RomInterface::kNone},
+    {4, "Speccy 128 + IF 1", MagicSupport::k128, true, RomInterface::kInterface1},
 };
 
 constexpr Machine kMachines300[] = {
-    {0, "Speccy 48", MagicSupport::k48, false},
-    {1, "Speccy 48 + IF 1", MagicSupport::k48, false},
-    {2, "SamRAM", MagicSupport::kNone, false},
-    {3, "Speccy 48 + M.G.T.", MagicSupport::k48, false},
-    {4, "Speccy 128", MagicSupport::k128, true},
-    {5, "Speccy 128 + IF 1", MagicSupport::k128, true},
-    {6, "Speccy 128 + M.G.T.", MagicSupport::k128, true},
-    {7, "Speccy +3", MagicSupport::kNone, true},
-    {8, "Speccy +3", MagicSupport::kNone, true},
-    {9, "Pentagon (128K)", MagicSupport::k128, true},
-    {10, "Scorpion (256K)", MagicSupport::kNone, true},
-    {11, "Didaktik-Kompakt", MagicSupport::k48, false},
-    {12, "Spectrum +2", MagicSupport::k128, true},
-    {13, "Spectrum +2A", MagicSupport::kNone, true},
-    {14, "TC2048", MagicSupport::kNone, false},
-    {15, "TC2068", MagicSupport::kNone, false},
-    {128, "TS2068", MagicSupport::kNone, false},
+    {0, "Speccy 48", MagicSupport::k48, false, RomInterface::kNone},
+    {1, "Speccy 48 + IF 1", MagicSupport::k48, false, RomInterface::kInterface1},
+    {2, "SamRAM", MagicSupport::kNone, false, RomInterface::kNone},
+    {3, "Speccy 48 + M.G.T.", MagicSupport::k48, false, RomInterface::kMgt},
+    {4, "Speccy 128", MagicSupport::k128, true, RomInterface::kNone},
+    {5, "Speccy 128 + IF 1", MagicSupport::k128, true, RomInterface::kInterface1},
+    {6, "Speccy 128 + M.G.T.", MagicSupport::k128, true, RomInterface::kMgt},
+    {7, "Speccy +3", MagicSupport::kNone, true, RomInterface::kNone},
+    {8, "Speccy +3", MagicSupport::kNone, true, RomInterface::kNone},
+    {9, "Pentagon (128K)", MagicSupport::k128, true, RomInterface::kNone},
+    {10, "Scorpion (256K)", MagicSupport::kNone, true, RomInterface::kNone},
+    {11, "Didaktik-Kompakt", MagicSupport::k48, false, RomInterface::kNone},
+    {12, "Spectrum +2", MagicSupport::k128, true, RomInterface::kNone},
+    {13, "Spectrum +2A", MagicSupport::kNone, true, RomInterface::kNone},
+    {14, "TC2048", MagicSupport::kNone, false, RomInterface::kNone},
+    {15, "TC2068", MagicSupport::kNone, false, RomInterface::kNone},
+    {128, "TS2068", MagicSupport::kNone, false, RomInterface::kNone},
 };
 
 template <std::size_t N>
@@ -48,10 +48,14 @@ bool HasExtraHeader(const Z80Header& h, uint8_t extra_length, int32_t data_start
          h.bytes[kZ80ExtraLength] == extra_length;
 }
 
-// Neither the Interface I ROM nor (version 3.0) the M.G.T. ROM is paged in.
-bool NoForeignRom(const Z80Header& h, bool version300) {
-  return h.bytes[kZ80If1Paged] != 0xFF && (!version300 || h.bytes[kZ80MgtPaged] != 0xFF);
+// The byte at `offset` is 0xFF and the machine has the interface it speaks of.
+bool IsRomPaged(const Z80Header& h, RomInterface rom_interface, std::size_t offset) {
+  const Machine* m = FindMachine(h);
+  return m != nullptr && m->rom_interface == rom_interface && h.bytes[offset] == 0xFF;
 }
+
+// Neither the Interface I ROM nor the M.G.T. ROM is paged in.
+bool NoForeignRom(const Z80Header& h) { return !IsInterface1RomPaged(h) && !IsMgtRomPaged(h); }
 
 }  // namespace
 
@@ -89,15 +93,22 @@ bool ShowsPort7ffd(const Z80Header& h) {
   return false;
 }
 
+bool IsInterface1RomPaged(const Z80Header& h) {
+  return IsRomPaged(h, RomInterface::kInterface1, kZ80If1Paged);
+}
+
+// Only version 3.0 has M.G.T. machines, and byte 59.
+bool IsMgtRomPaged(const Z80Header& h) { return IsRomPaged(h, RomInterface::kMgt, kZ80MgtPaged); }
+
 bool CanMagic48(const Z80Header& h) {
   if (IsVersion145(h)) return !IsSamRomIn(h);
   const Machine* m = FindMachine(h);
-  return m != nullptr && m->support == MagicSupport::k48 && NoForeignRom(h, IsVersion300(h));
+  return m != nullptr && m->support == MagicSupport::k48 && NoForeignRom(h);
 }
 
 bool CanMagic128(const Z80Header& h) {
   const Machine* m = FindMachine(h);
-  return m != nullptr && m->support == MagicSupport::k128 && NoForeignRom(h, IsVersion300(h));
+  return m != nullptr && m->support == MagicSupport::k128 && NoForeignRom(h);
 }
 
 scl::Form MagicForm(const Z80Header& h) {

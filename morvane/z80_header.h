@@ -63,12 +63,19 @@ struct Z80Header {
 // What a magic set can be made of: none, or the 48 KB or the 128 KB form.
 enum class MagicSupport { kNone, k48, k128 };
 
+// The interface whose own ROM a machine can have paged in, and so which
+// header byte says it is: byte 36 for the Interface I, byte 59 for the
+// M.G.T. On the other machines both bytes mean nothing and are not read
+// (writers leave them unset, 0xFF is seen).
+enum class RomInterface { kNone, kInterface1, kMgt };
+
 // One machine of a version's hardware-mode list.
 struct Machine {
-  uint8_t id;            // header byte 34
-  const char* name;      // as the report prints it
-  MagicSupport support;  // when no foreign ROM is paged in
-  bool has_port_7ffd;    // the report shows the paging port
+  uint8_t id;                  // header byte 34
+  const char* name;            // as the report prints it
+  MagicSupport support;        // when no foreign ROM is paged in
+  bool has_port_7ffd;          // the report shows the paging port
+  RomInterface rom_interface;  // whose ROM byte 36 or 59 may say is paged in
 };
 
 // The machine of a version 2.01 or 3.0 snapshot; null for an id that its
@@ -82,6 +89,10 @@ bool IsVersion201(const Z80Header& h);
 bool IsVersion300(const Z80Header& h);
 bool IsSamRomIn(const Z80Header& h);
 bool IsCompressed145(const Z80Header& h);  // bit 5 of the flag byte
+// Byte 36 is 0xFF on a machine with an Interface I.
+bool IsInterface1RomPaged(const Z80Header& h);
+// Byte 59 is 0xFF on a version 3.0 machine with an M.G.T.
+bool IsMgtRomPaged(const Z80Header& h);
 bool CanMagic48(const Z80Header& h);
 bool CanMagic128(const Z80Header& h);
 

@@ -44,7 +44,7 @@ char* BuildReport(const Z80Header& h, char* buffer) {
     if (ShowsPort7ffd(h)) {
       AppendFormat(buffer, kReportBufferSize, "Port 7FFD = %02X\n", b[kZ80Port7ffd]);
     }
-    if (b[kZ80If1Paged] == 0xFF) AppendFormat(buffer, kReportBufferSize, "Interface I ROM paged");
+    if (IsInterface1RomPaged(h)) AppendFormat(buffer, kReportBufferSize, "Interface I ROM paged");
   }
   return TrimTrailing(buffer);
 }

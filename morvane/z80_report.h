@@ -9,7 +9,7 @@
 
 namespace morvane {
 
-constexpr std::size_t kReportBufferSize = 1024;  // the longest report is 292
+constexpr std::size_t kReportBufferSize = 1024;  // the longest report is 290
 
 // Builds the report of a recognised snapshot in `buffer` (kReportBufferSize
 // bytes), replacing its content; returns `buffer`. The text holds no '%'.

@@ -41,8 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FUZZ_CHECK(BuildReport(s, report) == report);
   const std::size_t length = strnlen(report, sizeof report);
   FUZZ_CHECK(length < sizeof report);
-  FUZZ_CHECK(length <= 292);
+  FUZZ_CHECK(length <= 290);  // version 3.0, mode 5, RAM notes, port, Interface I
   FUZZ_CHECK(std::strchr(report, '%') == nullptr);
+  // Byte 36 counts only on a machine with an Interface I, in the report as in the refusal.
+  FUZZ_CHECK((std::strstr(report, "Interface I ROM paged") != nullptr) == IsInterface1RomPaged(s));
+  if (IsInterface1RomPaged(s) || IsMgtRomPaged(s)) FUZZ_CHECK(!CanMagic48(s) && !CanMagic128(s));
   FUZZ_CHECK(std::strncmp(report, "AF  = ", 6) == 0);
   FUZZ_CHECK(static_cast<unsigned char>(report[length - 1]) > 32);
   int lines = 1;

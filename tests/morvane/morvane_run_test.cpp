@@ -115,7 +115,11 @@ TEST_P(MorvaneRun, SnapshotsWithoutAMagicFormShowTheReportTwice) {
   Z80Builder samrom(Z80Version::k145);
   samrom.Byte(12, 0xFF);
   Z80Builder if1(Z80Version::k201);
-  if1.Hardware(3).Byte(36, 0xFF);
+  if1.Hardware(4).Byte(36, 0xFF);
+  Z80Builder if1_longest(Z80Version::k300);
+  if1_longest.Hardware(5).Byte(36, 0xFF).Byte(61, 0).Byte(62, 0).Port7ffd(0x1F);
+  Z80Builder mgt(Z80Version::k300);
+  mgt.Hardware(6).Byte(59, 0xFF);
   Z80Builder plus3(Z80Version::k300);
   plus3.Hardware(7).Byte(61, 0).Port7ffd(0x07);
   Z80Builder plus3_long(Z80Version::k300);
@@ -129,7 +133,13 @@ TEST_P(MorvaneRun, SnapshotsWithoutAMagicFormShowTheReportTwice) {
       {"SamROM", samrom.Build145(true), "Z80 V1.45 with compression detected\n",
        Registers(samrom) + "\nBasic SamROM switched in\n"},
       {"Interface I paged", if1.Build128(true), "Z80 V2.01 detected.\n",
-       Registers(if1) + "\nSpeccy 128\nPort 7FFD = 10\nInterface I ROM paged\n"},
+       Registers(if1) + "\nSpeccy 128 + IF 1\nPort 7FFD = 10\nInterface I ROM paged\n"},
+      {"Interface I paged, the longest report", if1_longest.Build128(true), "Z80 V3.0 detected.\n",
+       Registers(if1_longest) +
+           "\nSpeccy 128 + IF 1\n0-1FFF is RAM\n2000-3FFF is RAM\nPort 7FFD = 1F\n"
+           "Interface I ROM paged\n"},
+      {"M.G.T. paged", mgt.Build128(true), "Z80 V3.0 detected.\n",
+       Registers(mgt) + "\nSpeccy 128 + M.G.T.\nPort 7FFD = 10\n"},
       {"+3", plus3.Build128(false), "Z80 V3.0 detected.\n",
        Registers(plus3) + "\nSpeccy +3\n0-1FFF is RAM\nPort 7FFD = 07\n"},
       {"+3 with the long header", plus3_long.Build128(true), "Z80 V3.0 detected.\n",
@@ -302,6 +312,60 @@ TEST_P(MorvaneRun, Version300WithTheLongHeaderConverts) {
                          "File long.scl creating ... done\n");
     EXPECT_EQ(r.Read("long.scl"),
               zxtest::ModelArchive(c.z, c.form128, zxtest::BanksOf(c.z, c.banks), "long.scl"));
+  }
+}
+
+// Byte 36 speaks of an Interface I and byte 59 of an M.G.T.: on a machine
+// without that interface they are not read, and 0xFF there (as writers
+// leave them) converts like any other value.
+TEST_P(MorvaneRun, InterfaceBytesOfMachinesWithoutTheInterfaceAreNotRead) {
+  Z80Builder v201_48(Z80Version::k201);
+  v201_48.Byte(36, 0xFF);
+  Z80Builder v201_128(Z80Version::k201);
+  v201_128.Hardware(3).Port7ffd(0x14).Sp(0xC00D).Byte(36, 0xFF);
+  Z80Builder v300_48(Z80Version::k300);
+  v300_48.LongHeader(0x00).Byte(36, 0xFF);
+  Z80Builder pentagon(Z80Version::k300);
+  pentagon.Hardware(9).Port7ffd(0x11).LongHeader(0x00).Byte(36, 0xFF);
+  Z80Builder plus2(Z80Version::k300);
+  plus2.Hardware(12).Port7ffd(0x16).Byte(36, 0xFF).Byte(59, 0xFF);
+  Z80Builder v300_128(Z80Version::k300);
+  v300_128.Hardware(4).Port7ffd(0x10).Byte(59, 0xFF);
+  std::string progress48, progress128;
+  for (int bank : {1, 2, 5}) {
+    progress48 += "RAM page " + std::to_string(bank) + " reading and decompressing ... done\n";
+  }
+  for (int bank = 0; bank < 8; ++bank) {
+    progress128 += "RAM page " + std::to_string(bank) + " reading and decompressing ... done\n";
+  }
+  const std::vector<int> banks48 = {5, 1, 2}, banks128 = {0, 1, 2, 3, 4, 5, 6, 7};
+  const struct {
+    const char* name;
+    const Z80Builder& z;
+    bool form128;
+    std::string tail;  // after the version line and the register block
+  } cases[] = {
+      {"2.01 Speccy 48, byte 36", v201_48, false, "\nSpeccy 48\n" + progress48},
+      {"2.01 Speccy 128, byte 36", v201_128, true, "\nSpeccy 128\nPort 7FFD = 14\n" + progress128},
+      {"3.0 long header Speccy 48, byte 36", v300_48, false, "\nSpeccy 48\n" + progress48},
+      {"3.0 long header Pentagon, byte 36", pentagon, true,
+       "\nPentagon (128K)\nPort 7FFD = 11\n" + progress128},
+      {"3.0 Spectrum +2, bytes 36 and 59", plus2, true,
+       "\nSpectrum +2\nPort 7FFD = 16\n" + progress128},
+      {"3.0 Speccy 128, byte 59", v300_128, true, "\nSpeccy 128\nPort 7FFD = 10\n" + progress128},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool v201 = c.z.version() == Z80Version::k201;
+    const auto r =
+        RunIn({{"if.z80", c.form128 ? c.z.Build128(true) : c.z.Build48(true)}}, {"if.z80"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string(v201 ? "Z80 V2.01 detected.\n" : "Z80 V3.0 detected.\n") +
+                         Registers(c.z) + c.tail + "File if.scl creating ... done\n");
+    EXPECT_EQ(r.Read("if.scl"),
+              zxtest::ModelArchive(c.z, c.form128,
+                                   zxtest::BanksOf(c.z, c.form128 ? banks128 : banks48), "if.scl"));
   }
 }
 

@@ -79,6 +79,13 @@ TEST(Z80Report, MachineLinesByVersionAndType) {
       {"2.01 SamRAM", 23, 2, 0, 0, 0, "SamRAM"},
       {"2.01 128 counts as 4", 23, 3, 0, 0, 0, "Speccy 128\nPort 7FFD = 17"},
       {"2.01 128 IF1", 23, 4, 0, 0, 0, "Speccy 128 + IF 1\nPort 7FFD = 17"},
+      {"2.01 128 IF1 paged", 23, 4, 0, 0, 0xFF,
+       "Speccy 128 + IF 1\nPort 7FFD = 17\nInterface I ROM paged"},
+      // Byte 36 is read only on a machine with an Interface I; type 3 counts
+      // as 4 for the port line only.
+      {"2.01 48 byte 36 set, no IF1", 23, 0, 0, 0, 0xFF, "Speccy 48"},
+      {"2.01 128 byte 36 set, no IF1", 23, 3, 0, 0, 0xFF, "Speccy 128\nPort 7FFD = 17"},
+      {"2.01 type 7 byte 36 set", 23, 7, 0, 0, 0xFF, "unknown type 7\nPort 7FFD = 17"},
       {"2.01 type 7 unknown with port", 23, 7, 0, 0, 0, "unknown type 7\nPort 7FFD = 17"},
       {"2.01 type 20 unknown", 23, 20, 0, 0, 0, "unknown type 20"},
       {"3.0 48 both RAM notes", 54, 0, 0, 0, 0, "Speccy 48\n0-1FFF is RAM\n2000-3FFF is RAM"},
@@ -99,12 +106,18 @@ TEST(Z80Report, MachineLinesByVersionAndType) {
       {"3.0 TC2068", 54, 15, 0xFF, 0xFF, 0, "TC2068"},
       {"3.0 type 16 with notes", 54, 16, 0, 0xFF, 0, "unknown type 16\n0-1FFF is RAM"},
       {"3.0 TS2068", 54, 128, 0xFF, 0xFF, 0, "TS2068"},
-      {"3.0 type 255", 54, 255, 0xFF, 0xFF, 0xFF, "unknown type 255\nInterface I ROM paged"},
+      {"3.0 type 255 byte 36 set", 54, 255, 0xFF, 0xFF, 0xFF, "unknown type 255"},
+      {"3.0 48 IF1 paged", 54, 1, 0xFF, 0xFF, 0xFF, "Speccy 48 + IF 1\nInterface I ROM paged"},
+      {"3.0 48 byte 36 set, no IF1", 54, 0, 0xFF, 0xFF, 0xFF, "Speccy 48"},
+      {"3.0 MGT byte 36 set", 54, 6, 0xFF, 0xFF, 0xFF, "Speccy 128 + M.G.T.\nPort 7FFD = 17"},
+      {"3.0 +2 byte 36 set", 54, 12, 0xFF, 0xFF, 0xFF, "Spectrum +2\nPort 7FFD = 17"},
       {"3.0 long header Pentagon", 55, 9, 0xFF, 0xFF, 0, "Pentagon (128K)\nPort 7FFD = 17"},
+      {"3.0 long header Pentagon byte 36 set", 55, 9, 0xFF, 0xFF, 0xFF,
+       "Pentagon (128K)\nPort 7FFD = 17"},
       {"3.0 long header +3 with notes", 55, 7, 0, 0, 0,
        "Speccy +3\n0-1FFF is RAM\n2000-3FFF is RAM\nPort 7FFD = 17"},
-      {"3.0 longest report", 54, 6, 0, 0, 0xFF,
-       "Speccy 128 + M.G.T.\n0-1FFF is RAM\n2000-3FFF is RAM\nPort 7FFD = 17\nInterface I ROM "
+      {"3.0 longest report", 54, 5, 0, 0, 0xFF,
+       "Speccy 128 + IF 1\n0-1FFF is RAM\n2000-3FFF is RAM\nPort 7FFD = 17\nInterface I ROM "
        "paged"},
   };
   for (const MachineCase& c : cases) {
