@@ -1,7 +1,11 @@
 #include "scl/scl_archive.h"
 
 #include <cstring>
+#include <vector>
 
+#include "basic/keywords.h"
+#include "basic/number.h"
+#include "basic/program.h"
 #include "common/bytes.h"
 
 namespace scl {
@@ -20,6 +24,8 @@ void EncodeArchiveStart(uint8_t file_count, uint8_t* out) {
 }
 
 namespace {
+
+constexpr uint16_t kTrDosEntry = 15619;  // 0x3D03, where USR enters TR-DOS
 
 // Copies `base` up to its end, its first '.', or `limit` characters.
 std::size_t CopyBaseText(const char* base, char* out, std::size_t limit) {
@@ -72,21 +78,24 @@ int QuotedNameLength(const char* name8) {
 }
 
 int BuildLoaderSector(const char* main_name8, uint8_t* sector) {
-  // 1 RANDOMIZE USR 0 (15619):REM :GO TO "name" CODE
-  static const uint8_t kLineHead[18] = {0x00, 0x01,        // line number 1, high byte first
-                                        0x11, 0x00,        // length of the rest, 17 + n
-                                        0xF9, 0xC0, 0x30,  // RANDOMIZE USR 0
-                                        0x0E, 0x00, 0x00, 0x03, 0x3D, 0x00,  // the integer 15619
-                                        0x3A, 0xEA, 0x3A,                    // : REM :
-                                        0xEC, 0x22};                         // GO TO "
+  // 1 RANDOMIZE USR 0: REM : GO TO "name" CODE. The line lists USR 0, but
+  // the hidden number, the one USR receives, is TR-DOS's entry point.
+  namespace token = basic::token;
   const int n = QuotedNameLength(main_name8);
+  const basic::NumberForm entry = basic::EncodeNumber(kTrDosEntry);
+  basic::Line line;
+  line.number = 1;
+  line.text = {token::kRandomize, token::kUsr, '0', basic::kNumberMark};
+  line.text.insert(line.text.end(), entry.begin(), entry.end());
+  line.text.insert(line.text.end(), {':', token::kRem, ':', token::kGoTo, '"'});
+  line.text.insert(line.text.end(), main_name8, main_name8 + n);
+  line.text.insert(line.text.end(), {'"', token::kCode, basic::kEndOfLine});
+
+  basic::Program loader;
+  loader.lines.push_back(line);
+  const std::vector<uint8_t> bytes = basic::WriteLines(loader);
   std::memset(sector, 0, zx::kSectorSize);
-  std::memcpy(sector, kLineHead, sizeof kLineHead);
-  sector[2] = static_cast<uint8_t>(sector[2] + n);
-  std::memcpy(sector + 18, main_name8, static_cast<std::size_t>(n));
-  sector[18 + n] = 0x22;  // "
-  sector[19 + n] = 0xAF;  // CODE
-  sector[20 + n] = 0x0D;  // end of line
+  std::memcpy(sector, bytes.data(), bytes.size());
   return n;
 }
 

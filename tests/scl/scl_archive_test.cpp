@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "basic/listing.h"
+#include "basic/number.h"
+#include "basic/program.h"
+
 namespace {
 
 using scl::Form;
@@ -80,6 +84,17 @@ TEST(LoaderSector, HoldsOneBasicLineQuotingTheMainName) {
   ASSERT_EQ(expected.size(), 25u);  // 21 + n
   EXPECT_EQ(std::vector<uint8_t>(sector, sector + 25), expected);
   for (int i = 25; i < 256; ++i) ASSERT_EQ(sector[i], 0) << i;
+}
+
+// What a user reads of it, and what USR receives.
+TEST(LoaderSector, ListsAsUsr0AndEntersTrDos) {
+  uint8_t sector[256];
+  const int n = scl::BuildLoaderSector("GAME    ", sector);
+  const basic::ReadOutcome read = basic::ReadProgram(sector, 21u + n, 21u + n);
+  ASSERT_EQ(read.fault, basic::ReadFault::kNone);
+  EXPECT_EQ(basic::ListProgram(read.program), "    1 RANDOMIZE USR 0: REM : GO TO \"GAME\"CODE \n");
+  ASSERT_EQ(read.program.lines[0].text[3], basic::kNumberMark);
+  EXPECT_EQ(basic::DecodeNumber(&read.program.lines[0].text[4]), 15619);
 }
 
 TEST(LoaderSector, EmptyAndFullNames) {
