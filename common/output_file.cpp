@@ -160,6 +160,23 @@ bool OutputFile::Commit() {
   return true;
 }
 
+bool OutputFile::CommitDurably() {
+  Flush();
+  if (stream_ != nullptr && !failed_ && fsync(fileno(stream_)) != 0) Fail();
+  const std::string directory = DirectoryOf(final_path_);
+  const bool renamed = rename_on_commit_;
+  if (!Commit()) return false;
+  if (!renamed) return true;
+  // The file stands under its name now: a directory that cannot be opened
+  // or synced leaves it there and is no failure of the output.
+  const int fd = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+  return true;
+}
+
 void OutputFile::Discard() {
   const int error = errno;
   if (stream_ != nullptr) std::fclose(stream_);

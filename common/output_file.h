@@ -54,6 +54,11 @@ class OutputFile {
   // with errno set to the first failure; the file is then discarded.
   bool Commit();
 
+  // Commit, made durable: the file's bytes reach the device before the
+  // rename, and the directory's new entry after it. For an output that
+  // replaces a user's only copy in place.
+  bool CommitDurably();
+
   // Closes the file and removes it unless it is a file written through;
   // whatever stood under the final name before stays as it was. Nothing
   // when no file is open; errno is kept.

@@ -1,0 +1,405 @@
+#include "trdboot/analysis.h"
+
+#include <algorithm>
+#include <deque>
+
+#include "basic/keywords.h"
+#include "trdos/catalogue.h"
+
+namespace trdboot {
+
+namespace {
+
+namespace tk = basic::token;
+
+constexpr int kEnd = -1;  // control leaves the program
+
+bool IsKeyword(const Item& item, uint8_t token) {
+  return item.kind == Item::kKeyword && item.byte == token;
+}
+
+bool IsByte(const Item& item, uint8_t byte) {
+  return item.kind == Item::kByte && item.byte == byte;
+}
+
+uint8_t Lower(uint8_t byte) {
+  return (byte >= 'A' && byte <= 'Z') ? static_cast<uint8_t>(byte - 'A' + 'a') : byte;
+}
+
+bool IsWhole16(const Value& value) {
+  return value.kind == Value::kNumber && value.number >= 0 && value.number <= 65535 &&
+         value.number == static_cast<double>(static_cast<int32_t>(value.number));
+}
+
+// A jump statement's kind.
+enum class Jump { kNone, kGoTo, kGoSub, kRun, kRestore, kList, kContinue };
+
+Jump JumpOf(uint8_t keyword) {
+  switch (keyword) {
+    case tk::kGoTo:
+      return Jump::kGoTo;
+    case tk::kGoSub:
+      return Jump::kGoSub;
+    case tk::kRun:
+      return Jump::kRun;
+    case tk::kRestore:
+      return Jump::kRestore;
+    case tk::kList:
+    case 0xE1:  // LLIST
+      return Jump::kList;
+    case tk::kContinue:
+      return Jump::kContinue;
+    default:
+      return Jump::kNone;
+  }
+}
+
+class Analyser {
+ public:
+  Analyser(const basic::Program& program, uint16_t autostart)
+      : program_(program), autostart_(autostart) {}
+
+  Analysis Run() {
+    if (!Split()) return std::move(result_);
+    Link();
+    Reach();
+    Classify();
+    CheckLoads();
+    return std::move(result_);
+  }
+
+ private:
+  void Refuse(Reason reason, int node) {
+    if (result_.refusal.reason == Reason::kNone) result_.refusal = Finding{reason, node};
+  }
+
+  bool Split() {
+    for (std::size_t l = 0; l < program_.lines.size(); ++l) {
+      const SplitLine split = SplitStatements(program_.lines[l].text);
+      first_of_line_.push_back(static_cast<int>(result_.nodes.size()));
+      if (split.fault != LineFault::kNone) {
+        Node node;
+        node.line = static_cast<int>(l);
+        result_.nodes.push_back(node);
+        Refuse(Reason::kUnreadableLine, static_cast<int>(result_.nodes.size()) - 1);
+        return false;
+      }
+      for (std::size_t s = 0; s < split.statements.size(); ++s) {
+        Node node;
+        node.line = static_cast<int>(l);
+        node.statement = static_cast<int>(s);
+        node.span = split.statements[s];
+        node.items = ItemsOf(program_.lines[l].text, node.span.begin, node.span.end);
+        result_.nodes.push_back(node);
+      }
+    }
+    return true;
+  }
+
+  int FirstOfLine(std::size_t line) const {
+    return line < first_of_line_.size() ? first_of_line_[line] : kEnd;
+  }
+
+  // The first statement of the first line numbered `number` or more.
+  int Target(uint32_t number) const {
+    for (std::size_t l = 0; l < program_.lines.size(); ++l) {
+      if (program_.lines[l].number >= number) return FirstOfLine(l);
+    }
+    return kEnd;
+  }
+
+  int Fall(int i) const {
+    const std::size_t next = static_cast<std::size_t>(i) + 1;
+    if (next < result_.nodes.size() && result_.nodes[next].line == result_.nodes[i].line) {
+      return static_cast<int>(next);
+    }
+    return FirstOfLine(static_cast<std::size_t>(result_.nodes[i].line) + 1);
+  }
+
+  // The loop variable of FOR or NEXT: its letter.
+  static uint8_t LoopVariable(const Node& node) {
+    return node.items.size() > 1 && node.items[1].kind == Item::kByte ? Lower(node.items[1].byte)
+                                                                      : 0;
+  }
+
+  Value Argument(const Node& node) const {
+    return Evaluate(node.items, 1, node.items.size());
+  }
+
+  static bool IsTapeProgramLoad(const Node& node) {
+    if (node.span.keyword != tk::kLoad || node.items.size() < 2) return false;
+    return node.items[1].kind == Item::kString && node.items.size() == 2;
+  }
+
+  void Link() {
+    const int count = static_cast<int>(result_.nodes.size());
+    successors_.assign(static_cast<std::size_t>(count), {});
+    std::vector<int> return_points;
+    std::vector<int> returns;
+    for (int i = 0; i < count; ++i) {
+      const Node& node = result_.nodes[i];
+      std::vector<int>& next = successors_[static_cast<std::size_t>(i)];
+      const uint8_t keyword = node.span.keyword;
+      const Jump jump = JumpOf(keyword);
+      if (keyword == tk::kIf) {
+        next.push_back(Fall(i));
+        next.push_back(FirstOfLine(static_cast<std::size_t>(node.line) + 1));
+        continue;
+      }
+      if (jump == Jump::kGoTo || jump == Jump::kGoSub || jump == Jump::kRun) {
+        const Value target = Argument(node);
+        if (target.kind == Value::kNone && jump == Jump::kRun) {
+          next.push_back(Target(0));
+        } else if (IsWhole16(target)) {
+          next.push_back(Target(static_cast<uint32_t>(target.number)));
+        } else {
+          computed_.push_back(i);
+        }
+        if (jump == Jump::kGoSub) return_points.push_back(Fall(i));
+        continue;
+      }
+      if (jump == Jump::kContinue) {
+        computed_.push_back(i);
+        continue;
+      }
+      if (keyword == tk::kReturn) {
+        returns.push_back(i);
+        continue;
+      }
+      if (keyword == tk::kStop || keyword == 0xE6 /* NEW */ || IsTapeProgramLoad(node)) continue;
+      next.push_back(Fall(i));
+      if (keyword == tk::kNext || keyword == tk::kFor) {
+        const uint8_t variable = LoopVariable(node);
+        const uint8_t partner = keyword == tk::kNext ? tk::kFor : tk::kNext;
+        for (int k = 0; k < count; ++k) {
+          const Node& other = result_.nodes[k];
+          if (other.span.keyword == partner && LoopVariable(other) == variable) {
+            next.push_back(Fall(k));
+          }
+        }
+      }
+    }
+    for (int r : returns) successors_[static_cast<std::size_t>(r)] = return_points;
+  }
+
+  // Nodes reachable from `start`, not passing through `excluded`.
+  std::vector<bool> ReachableFrom(const std::vector<int>& start, int excluded) const {
+    std::vector<bool> seen(result_.nodes.size(), false);
+    std::deque<int> queue;
+    for (int s : start) {
+      if (s != kEnd && s != excluded && !seen[static_cast<std::size_t>(s)]) {
+        seen[static_cast<std::size_t>(s)] = true;
+        queue.push_back(s);
+      }
+    }
+    while (!queue.empty()) {
+      const int at = queue.front();
+      queue.pop_front();
+      for (int n : successors_[static_cast<std::size_t>(at)]) {
+        if (n == kEnd || n == excluded || seen[static_cast<std::size_t>(n)]) continue;
+        seen[static_cast<std::size_t>(n)] = true;
+        queue.push_back(n);
+      }
+    }
+    return seen;
+  }
+
+  void Reach() {
+    entry_ = autostart_ >= trdos::kNoAutostart ? Target(0) : Target(autostart_);
+    result_.reachable = ReachableFrom({entry_}, kEnd);
+    for (int c : computed_) {
+      if (result_.reachable[static_cast<std::size_t>(c)]) result_.computed_jump = true;
+    }
+    // A computed jump may land anywhere: every statement counts as reached.
+    if (result_.computed_jump) result_.reachable.assign(result_.nodes.size(), true);
+  }
+
+  // The address operand of PEEK, USR and POKE and the numbers of a
+  // reachable statement.
+  void ScanAddresses(const Node& node) {
+    const std::vector<Item>& items = node.items;
+    const bool rem = node.span.keyword == tk::kRem;
+    for (std::size_t k = 0; k < items.size() && !rem; ++k) {
+      if (items[k].kind == Item::kNumber) result_.numbers.push_back(items[k].number);
+      if (items[k].kind == Item::kString && k > 0 && IsKeyword(items[k - 1], tk::kVal)) {
+        const Value value = Evaluate(items, k - 1, k + 1);
+        if (value.kind == Value::kNumber) result_.numbers.push_back(value.number);
+      }
+      const bool peek = IsKeyword(items[k], tk::kPeek);
+      const bool usr = IsKeyword(items[k], tk::kUsr);
+      if (!peek && !usr) continue;
+      const std::size_t end = PrimaryEnd(items, k + 1, items.size());
+      const Value address = Evaluate(items, k + 1, end);
+      if (usr && address.kind == Value::kString) continue;  // the address of a UDG
+      if (IsWhole16(address)) {
+        result_.addresses.push_back(static_cast<uint16_t>(address.number));
+      } else if (usr) {
+        Refuse(Reason::kComputedUsr, NodeIndex(node));
+      } else {
+        result_.computed_address = true;
+      }
+    }
+    if (node.span.keyword == tk::kPoke) {
+      const auto parts = SplitArguments(items, 1, items.size());
+      const Value address = Evaluate(items, parts[0].first, parts[0].second);
+      if (IsWhole16(address)) {
+        result_.addresses.push_back(static_cast<uint16_t>(address.number));
+      } else {
+        result_.computed_address = true;
+      }
+    }
+    if (node.span.keyword == tk::kClear) {
+      const Value value = Argument(node);
+      if (IsWhole16(value)) result_.clear_values.push_back(static_cast<uint16_t>(value.number));
+    }
+  }
+
+  int NodeIndex(const Node& node) const {
+    return static_cast<int>(&node - result_.nodes.data());
+  }
+
+  // A LOAD: its kind and arguments, or the reason it cannot be mapped.
+  void ReadLoad(int i) {
+    const Node& node = result_.nodes[static_cast<std::size_t>(i)];
+    const std::vector<Item>& items = node.items;
+    if (items.size() < 2 || (items[1].kind != Item::kString && (IsByte(items[1], '*') ||
+                                                               IsByte(items[1], '!') ||
+                                                               IsByte(items[1], '#')))) {
+      Refuse(Reason::kNotTapeLoad, i);
+      return;
+    }
+    if (items[1].kind != Item::kString) {
+      Refuse(Reason::kComputedName, i);
+      return;
+    }
+    TapeLoad load;
+    load.node = i;
+    load.name = items[1].text;
+    const std::size_t rest = 2;
+    if (rest == items.size()) {
+      load.kind = LoadKind::kProgram;
+    } else if (IsKeyword(items[rest], tk::kScreen) && rest + 1 == items.size()) {
+      load.kind = LoadKind::kScreen;
+    } else if (IsKeyword(items[rest], tk::kCode)) {
+      load.kind = LoadKind::kCode;
+      if (rest + 1 < items.size()) {
+        const auto parts = SplitArguments(items, rest + 1, items.size());
+        if (parts.size() > 2) {
+          Refuse(Reason::kNotTapeLoad, i);
+          return;
+        }
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+          const Value value = Evaluate(items, parts[p].first, parts[p].second);
+          if (!IsWhole16(value)) {
+            Refuse(Reason::kComputedAddress, i);
+            return;
+          }
+          const uint16_t number = static_cast<uint16_t>(value.number);
+          if (p == 0) {
+            load.has_address = true;
+            load.address = number;
+          } else {
+            load.has_length = true;
+            load.length = number;
+          }
+        }
+      }
+    } else if (IsKeyword(items[rest], tk::kData) && ReadArray(items, rest + 1, &load)) {
+      // the array's name is read
+    } else {
+      Refuse(Reason::kNotTapeLoad, i);
+      return;
+    }
+    result_.nodes[static_cast<std::size_t>(i)].load = static_cast<int>(result_.loads.size());
+    result_.loads.push_back(load);
+  }
+
+  // DATA a() or DATA a$(): a letter, '$' perhaps, then "()".
+  static bool ReadArray(const std::vector<Item>& items, std::size_t at, TapeLoad* load) {
+    if (at >= items.size() || items[at].kind != Item::kByte) return false;
+    const uint8_t letter = Lower(items[at].byte);
+    if (letter < 'a' || letter > 'z') return false;
+    load->array.push_back(letter);
+    ++at;
+    load->kind = LoadKind::kNumberArray;
+    if (at < items.size() && IsByte(items[at], '$')) {
+      load->array.push_back('$');
+      load->kind = LoadKind::kCharArray;
+      ++at;
+    }
+    return at + 2 == items.size() && IsByte(items[at], '(') && IsByte(items[at + 1], ')');
+  }
+
+  void Classify() {
+    for (std::size_t i = 0; i < result_.nodes.size(); ++i) {
+      if (!result_.reachable[i]) continue;
+      const Node& node = result_.nodes[i];
+      const uint8_t keyword = node.span.keyword;
+      const Jump jump = JumpOf(keyword);
+      if (jump != Jump::kNone && jump != Jump::kContinue) {
+        const Value target = Argument(node);
+        if (IsWhole16(target)) result_.jump_targets.push_back(static_cast<uint16_t>(target.number));
+      }
+      ScanAddresses(node);
+      if (keyword == tk::kMerge || keyword == tk::kVerify) {
+        Refuse(Reason::kMergeOrVerify, static_cast<int>(i));
+      }
+      if (keyword == tk::kLoad) ReadLoad(static_cast<int>(i));
+    }
+  }
+
+  bool Reaches(int from, int to) const {
+    return ReachableFrom(successors_[static_cast<std::size_t>(from)], kEnd)
+        [static_cast<std::size_t>(to)];
+  }
+
+  void CheckLoads() {
+    std::vector<TapeLoad>& loads = result_.loads;
+    if (loads.empty()) return;
+    if (result_.computed_jump) {
+      Refuse(Reason::kComputedJump, computed_.front());
+      return;
+    }
+    const std::size_t count = loads.size();
+    // reach[a][b]: load b can be reached after load a
+    std::vector<std::vector<bool>> reach(count, std::vector<bool>(count, false));
+    for (std::size_t a = 0; a < count; ++a) {
+      const std::vector<bool> after =
+          ReachableFrom(successors_[static_cast<std::size_t>(loads[a].node)], kEnd);
+      for (std::size_t b = 0; b < count; ++b) {
+        reach[a][b] = after[static_cast<std::size_t>(loads[b].node)];
+      }
+      if (reach[a][a]) Refuse(Reason::kLoadInLoop, loads[a].node);
+    }
+    if (result_.refusal.reason != Reason::kNone) return;
+    for (std::size_t b = 0; b < count; ++b) {
+      int latest = -1;
+      for (std::size_t a = 0; a < count; ++a) {
+        if (a == b || !reach[a][b]) continue;
+        // every way to b passes a first, or which file b reads is not fixed
+        if (ReachableFrom({entry_}, loads[a].node)[static_cast<std::size_t>(loads[b].node)]) {
+          Refuse(Reason::kLoadOrder, loads[b].node);
+          return;
+        }
+        if (latest < 0 || reach[static_cast<std::size_t>(latest)][a]) latest = static_cast<int>(a);
+      }
+      loads[b].previous = latest;
+    }
+  }
+
+  const basic::Program& program_;
+  uint16_t autostart_;
+  Analysis result_;
+  std::vector<int> first_of_line_;
+  std::vector<std::vector<int>> successors_;
+  std::vector<int> computed_;
+  int entry_ = kEnd;
+};
+
+}  // namespace
+
+Analysis AnalyseProgram(const basic::Program& program, uint16_t autostart) {
+  return Analyser(program, autostart).Run();
+}
+
+}  // namespace trdboot

@@ -1,0 +1,81 @@
+// trdboot: makes TR-DOS disk images that hold a tape's files run from the
+// disk, in place.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "common/output_file.h"
+#include "trdboot/messages.h"
+#include "trdboot/rewrite.h"
+
+namespace {
+
+// The longest disk TR-DOS knows: 80 tracks on two sides.
+constexpr std::size_t kLongestImage = 655360;
+
+void Print(const trdboot::Report& report) {
+  std::fputs(report.out.c_str(), stdout);
+  std::fflush(stdout);
+  std::fputs(report.err.c_str(), stderr);
+}
+
+// Reads the whole image; false with errno set when it cannot be read, and
+// `too_long` set when it is longer than any disk.
+bool ReadImage(const char* name, std::vector<uint8_t>* image, bool* too_long) {
+  std::FILE* in = std::fopen(name, "rb");
+  if (in == nullptr) return false;
+  image->assign(kLongestImage + 1, 0);
+  const std::size_t got = std::fread(image->data(), 1, image->size(), in);
+  const bool failed = std::ferror(in) != 0;
+  const int error = errno;
+  std::fclose(in);
+  if (failed) {
+    errno = error != 0 ? error : EIO;
+    return false;
+  }
+  *too_long = got > kLongestImage;
+  image->resize(got);
+  return true;
+}
+
+// One image; true when it runs from TR-DOS now.
+bool MakeRun(const char* name) {
+  std::vector<uint8_t> image;
+  bool too_long = false;
+  if (!ReadImage(name, &image, &too_long)) {
+    std::fputs(trdboot::FormatFileError(name, std::strerror(errno)).c_str(), stderr);
+    return false;
+  }
+  if (too_long) {
+    std::fputs(trdboot::FormatTooLong(name).c_str(), stderr);
+    return false;
+  }
+  const trdboot::Outcome outcome = trdboot::MakeDiskRun(image.data(), image.size());
+  if (outcome.status == trdboot::Outcome::kChanged) {
+    // The disk is often the only copy: it is replaced whole, and durably.
+    zx::OutputFile out;
+    if (!out.Open(name, "wb") || !out.Write(outcome.image.data(), outcome.image.size()) ||
+        !out.CommitDurably()) {
+      std::fputs(trdboot::FormatWriteError(name, std::strerror(errno)).c_str(), stderr);
+      return false;
+    }
+  }
+  Print(trdboot::FormatOutcome(name, outcome));
+  return outcome.status == trdboot::Outcome::kChanged ||
+         outcome.status == trdboot::Outcome::kAlreadyRuns;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc <= 1) {
+    std::fputs(trdboot::kUsage, stderr);
+    return 1;
+  }
+  bool all = true;
+  for (int k = 1; k < argc; ++k) {
+    if (!MakeRun(argv[k])) all = false;
+  }
+  return all ? 0 : 1;
+}

@@ -1,0 +1,234 @@
+#include "trdboot/messages.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace trdboot {
+
+namespace {
+
+std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+std::string Printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::vector<char> buffer(static_cast<std::size_t>(length < 0 ? 0 : length) + 1);
+  std::vsnprintf(buffer.data(), buffer.size(), format, again);
+  va_end(again);
+  return buffer.data();
+}
+
+void AppendLines(std::string& out, const char* mark, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) out += std::string("  ") + mark + line + "\n";
+}
+
+// Where a refusal lies: the BASIC file, its line and statement.
+std::string Place(const Outcome& o) {
+  std::string place;
+  if (!o.file.empty() || o.entry >= 0) place += Printf("\"%s\"", o.file.c_str());
+  if (o.has_line) place += Printf(" line %u", static_cast<unsigned>(o.line_number));
+  if (o.statement > 0) place += Printf(" statement %d", o.statement);
+  if (!o.statement_text.empty()) place += Printf(" (%s)", o.statement_text.c_str());
+  return place;
+}
+
+}  // namespace
+
+const char* ReasonText(Reason reason) {
+  switch (reason) {
+    case Reason::kNone:
+      return "";
+    case Reason::kUnreadableLine:
+      return "the line is not tokenised BASIC as the ROM keeps it";
+    case Reason::kNotTapeLoad:
+      return "a LOAD of a form trdboot does not know";
+    case Reason::kComputedName:
+      return "the file name is computed";
+    case Reason::kComputedAddress:
+      return "the CODE address or length is computed";
+    case Reason::kMergeOrVerify:
+      return "MERGE and VERIFY read the tape";
+    case Reason::kLoadInLoop:
+      return "the load can run again (a loop or a jump back), and the tape would give it the next "
+             "file each time";
+    case Reason::kLoadOrder:
+      return "which file the tape gives this load depends on the way the program goes";
+    case Reason::kComputedJump:
+      return "a GO TO, GO SUB, RUN or CONTINUE whose target is computed";
+    case Reason::kNoFile:
+      return "no file after the one read before it is of the type and name it loads";
+    case Reason::kAmbiguousName:
+      return "the name has more than 8 characters and more than one disk file fits its first 8";
+    case Reason::kBadName:
+      return "a disk file's name cannot stand between quotes in a BASIC line";
+    case Reason::kLengthTooShort:
+      return "the file is longer than the load allows";
+    case Reason::kNoAutostartChain:
+      return "the program it loads has no autostart line";
+    case Reason::kSplitConditional:
+      return "statements after the load depend on an IF, and a TR-DOS command must end its line";
+    case Reason::kNoFreeLine:
+      return "no free line numbers after the line for the statements after the load";
+    case Reason::kTargetInGap:
+      return "a jump goes to a line number that the added lines would take";
+    case Reason::kLoadIntoSystem:
+      return "it loads into the printer buffer, the system variables or the BASIC area";
+    case Reason::kAddressInProgram:
+      return "it uses addresses inside its BASIC area, which starts 112 bytes higher on TR-DOS";
+    case Reason::kSystemPointer:
+      return "it reads or writes the system variables that point into the BASIC area";
+    case Reason::kComputedUsr:
+      return "USR of a computed address";
+    case Reason::kNoRoomBelowClear:
+      return "the program no longer fits below its CLEAR on TR-DOS";
+    case Reason::kTapeLeftOver:
+      return "comes after the last file that a LOAD reads: machine code reads the tape";
+    case Reason::kNoFirstLine:
+      return "the program has no autostart line and its first line is 0, so no line is free to "
+             "start it";
+    case Reason::kNoTrailer:
+      return "the BASIC file has no autostart trailer";
+    case Reason::kProgramTooLong:
+      return "the rewritten programs do not fit on the disk";
+  }
+  return "";
+}
+
+const char* CatalogueFaultText(trdos::CatalogueFault fault) {
+  switch (fault) {
+    case trdos::CatalogueFault::kNone:
+      return "";
+    case trdos::CatalogueFault::kImageSize:
+      return "its length is not that of a TR-DOS disk";
+    case trdos::CatalogueFault::kNotTrdos:
+      return "its disk information sector is not TR-DOS's";
+    case trdos::CatalogueFault::kDiskType:
+      return "its disk type is unknown";
+    case trdos::CatalogueFault::kFileCount:
+      return "the file count disagrees with the catalogue";
+    case trdos::CatalogueFault::kDeletedCount:
+      return "the count of deleted files disagrees with the catalogue";
+    case trdos::CatalogueFault::kFilePastDisk:
+      return "a file runs past the end of the disk";
+    case trdos::CatalogueFault::kFileInSystemTrack:
+      return "a file starts on track 0";
+    case trdos::CatalogueFault::kFirstFree:
+      return "the first free sector lies inside a file or past the disk";
+    case trdos::CatalogueFault::kFreeCount:
+      return "the free sector count disagrees with the first free sector";
+  }
+  return "";
+}
+
+const char* ProgramFaultText(basic::ReadFault fault) {
+  switch (fault) {
+    case basic::ReadFault::kNone:
+      return "";
+    case basic::ReadFault::kCutHead:
+      return "a line is cut off by the end of the program";
+    case basic::ReadFault::kRunsPast:
+      return "a line runs past the end of the program";
+    case basic::ReadFault::kNoEndOfLine:
+      return "a line does not end where its length says";
+    case basic::ReadFault::kEmptyLine:
+      return "a line has no text";
+    case basic::ReadFault::kProgramLength:
+      return "the program is longer than the file";
+  }
+  return "";
+}
+
+Report FormatOutcome(const char* image_name, const Outcome& o) {
+  Report report;
+  switch (o.status) {
+    case Outcome::kDamaged: {
+      std::string what;
+      if (o.catalogue_fault != trdos::CatalogueFault::kNone) {
+        what = CatalogueFaultText(o.catalogue_fault);
+        if (o.entry >= 0) what += Printf(" (entry %d, \"%s\")", o.entry + 1, o.file.c_str());
+      } else if (o.sectors_short) {
+        what = Printf("BASIC file \"%s\" is longer than its sectors", o.file.c_str());
+      } else {
+        what = Printf("BASIC file \"%s\"", o.file.c_str());
+        if (o.has_line) what += Printf(" line %u", static_cast<unsigned>(o.line_number));
+        what += Printf(": %s", ProgramFaultText(o.program_fault));
+      }
+      report.err = Printf("trdboot: %s: damaged image: %s; left as it was\n", image_name,
+                          what.c_str());
+      return report;
+    }
+    case Outcome::kNoProgram:
+      report.err = Printf("trdboot: %s: no BASIC program on the disk; left as it was\n",
+                          image_name);
+      return report;
+    case Outcome::kRefused: {
+      std::string why;
+      if (o.reason == Reason::kTapeLeftOver) {
+        why = Printf("file \"%s\" %s", o.other_file.c_str(), ReasonText(o.reason));
+      } else {
+        why = ReasonText(o.reason);
+        if (!o.other_file.empty() && o.reason == Reason::kAmbiguousName) {
+          why += Printf(" (\"%s\")", o.other_file.c_str());
+        }
+      }
+      const std::string place = Place(o);
+      report.err = Printf("trdboot: %s: refused: %s%s%s; left as it was\n", image_name,
+                          place.c_str(), place.empty() ? "" : ": ", why.c_str());
+      return report;
+    }
+    case Outcome::kAlreadyRuns:
+      report.out = Printf("%s: runs from TR-DOS already; left as it was\n", image_name);
+      return report;
+    case Outcome::kChanged:
+      break;
+  }
+  for (const Change& change : o.changes) {
+    switch (change.kind) {
+      case Change::kRename:
+        report.out += Printf("%s: \"%s\" renamed \"%s\"\n", image_name, change.from.c_str(),
+                             change.file.c_str());
+        break;
+      case Change::kStartLine:
+        report.out += Printf("%s: \"%s\" starts from a line of its own, as RUN starts it\n",
+                             image_name, change.file.c_str());
+        AppendLines(report.out, "+ ", change.after);
+        break;
+      case Change::kLine:
+        report.out += Printf("%s: \"%s\" rewritten\n", image_name, change.file.c_str());
+        AppendLines(report.out, "- ", change.before);
+        AppendLines(report.out, "+ ", change.after);
+        break;
+      case Change::kBoot:
+        report.out += Printf("%s: \"boot\" added\n", image_name);
+        AppendLines(report.out, "+ ", change.after);
+        break;
+      case Change::kNoRoomForBoot:
+        report.err += Printf("trdboot: %s: no room for a boot file; start the disk with RUN \"%s\"\n",
+                             image_name, change.file.c_str());
+        break;
+    }
+  }
+  report.out += Printf("%s: runs from TR-DOS\n", image_name);
+  return report;
+}
+
+std::string FormatFileError(const char* image_name, const char* system_text) {
+  return Printf("trdboot: %s: %s\n", image_name, system_text);
+}
+
+std::string FormatWriteError(const char* image_name, const char* system_text) {
+  return Printf("trdboot: %s: cannot write the new image: %s; left as it was\n", image_name,
+                system_text);
+}
+
+std::string FormatTooLong(const char* image_name) {
+  return Printf("trdboot: %s: damaged image: %s; left as it was\n", image_name,
+                CatalogueFaultText(trdos::CatalogueFault::kImageSize));
+}
+
+}  // namespace trdboot

@@ -1,0 +1,781 @@
+#include "trdboot/rewrite.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "basic/keywords.h"
+#include "basic/listing.h"
+#include "basic/number.h"
+#include "common/bytes.h"
+
+namespace trdboot {
+
+namespace {
+
+namespace tk = basic::token;
+
+constexpr uint8_t kQuote = '"';
+constexpr uint16_t kLastLineNumber = 9999;
+constexpr std::size_t kMaxFileLength = 65535;
+constexpr uint32_t kMaxFileSectors = 255;
+
+// A BASIC file of the disk, read.
+struct BasicFile {
+  int entry = 0;
+  basic::Program program;
+  uint16_t autostart = trdos::kNoAutostart;
+  Analysis analysis;
+  std::vector<int> load_files;  // by load: the entry it reads
+  bool rewritten = false;
+  basic::Program new_program;
+  uint16_t new_autostart = trdos::kNoAutostart;
+  uint32_t new_total = 0;
+};
+
+// A refusal raised while the disk is worked out.
+struct Stop {
+  Reason reason = Reason::kNone;
+  int file = -1;  // index in the BASIC files
+  int node = -1;
+  int other_entry = -1;
+};
+
+bool IsWhite(uint8_t byte) { return byte == ' '; }
+
+// The name bytes a BASIC line quotes for a file: its 8 bytes without the
+// trailing blanks; empty when they cannot stand inside quotes.
+std::vector<uint8_t> QuotedName(const uint8_t* name) {
+  std::size_t n = trdos::kNameSize;
+  while (n > 0 && IsWhite(name[n - 1])) --n;
+  std::vector<uint8_t> bytes(name, name + n);
+  for (uint8_t byte : bytes) {
+    if (byte == kQuote || byte < ' ') return {};
+  }
+  return bytes;
+}
+
+void AppendNumber(std::vector<uint8_t>& out, uint16_t value, bool hidden) {
+  char digits[8];
+  const int n = std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(value));
+  out.insert(out.end(), digits, digits + n);
+  if (!hidden) return;
+  out.push_back(basic::kNumberMark);
+  const basic::NumberForm form = basic::EncodeNumber(value);
+  out.insert(out.end(), form.begin(), form.end());
+}
+
+// RANDOMIZE USR 15619: REM : LOAD "name" and what follows it; after the REM
+// numbers are plain digits, as TR-DOS reads them.
+std::vector<uint8_t> TrdosLoad(const std::vector<uint8_t>& name, const TapeLoad& load,
+                               uint16_t file_start) {
+  std::vector<uint8_t> out = {tk::kRandomize, tk::kUsr};
+  AppendNumber(out, kTrdosEntry, true);
+  out.insert(out.end(), {':', tk::kRem, ':', tk::kLoad, kQuote});
+  out.insert(out.end(), name.begin(), name.end());
+  out.push_back(kQuote);
+  switch (load.kind) {
+    case LoadKind::kProgram:
+      break;
+    case LoadKind::kScreen:
+      out.push_back(tk::kCode);
+      AppendNumber(out, kScreenStart, false);
+      break;
+    case LoadKind::kCode:
+      out.push_back(tk::kCode);
+      if (load.has_address && load.address != file_start) AppendNumber(out, load.address, false);
+      break;
+    case LoadKind::kNumberArray:
+    case LoadKind::kCharArray:
+      out.push_back(tk::kData);
+      out.insert(out.end(), load.array.begin(), load.array.end());
+      out.insert(out.end(), {'(', ')'});
+      break;
+  }
+  return out;
+}
+
+basic::Line MakeLine(uint16_t number, std::vector<uint8_t> text) {
+  basic::Line line;
+  line.number = number;
+  line.text = std::move(text);
+  line.text.push_back(basic::kEndOfLine);
+  return line;
+}
+
+// The boot program: one line that loads the first program by name.
+basic::Program BootProgram(const std::vector<uint8_t>& first_name) {
+  TapeLoad load;
+  basic::Program program;
+  program.lines.push_back(MakeLine(kBootLine, TrdosLoad(first_name, load, 0)));
+  return program;
+}
+
+bool HasSignificantBytes(const std::vector<uint8_t>& text, std::size_t from, std::size_t to) {
+  for (std::size_t k = from; k < to; ++k) {
+    if (!IsWhite(text[k])) return true;
+  }
+  return false;
+}
+
+class DiskWork {
+ public:
+  DiskWork(const uint8_t* image, std::size_t size) : image_(image), size_(size) {}
+
+  Outcome Run() {
+    const trdos::CatalogueRead read = trdos::ReadCatalogue(image_, size_);
+    if (read.fault != trdos::CatalogueFault::kNone) {
+      outcome_.status = Outcome::kDamaged;
+      outcome_.catalogue_fault = read.fault;
+      outcome_.entry = read.entry;
+      if (read.entry >= 0 && read.entry < static_cast<int>(read.catalogue.entries.size())) {
+        outcome_.file = ListName(read.catalogue.entries[read.entry].file.name);
+      }
+      return outcome_;
+    }
+    catalogue_ = read.catalogue;
+    entries_ = catalogue_.entries;
+    if (!ReadBasicFiles()) return outcome_;
+    if (basic_.empty()) {
+      outcome_.status = Outcome::kNoProgram;
+      return outcome_;
+    }
+    for (BasicFile& file : basic_) {
+      file.analysis = AnalyseProgram(file.program, file.autostart);
+      if (file.analysis.refusal.reason != Reason::kNone) {
+        return Refused(Stop{file.analysis.refusal.reason, Index(file), file.analysis.refusal.node});
+      }
+    }
+    Stop stop = PlanNames();
+    if (stop.reason == Reason::kNone && !NeedsChange()) {
+      outcome_.status = Outcome::kAlreadyRuns;
+      return outcome_;
+    }
+    if (stop.reason == Reason::kNone) stop = MapLoads();
+    if (stop.reason == Reason::kNone) stop = CheckLeftOver();
+    if (stop.reason == Reason::kNone) stop = RewritePrograms();
+    if (stop.reason == Reason::kNone) stop = CheckMemory();
+    if (stop.reason != Reason::kNone) return Refused(stop);
+    stop = Build();
+    if (stop.reason != Reason::kNone) return Refused(stop);
+    outcome_.status = Outcome::kChanged;
+    return outcome_;
+  }
+
+ private:
+  int Index(const BasicFile& file) const { return static_cast<int>(&file - basic_.data()); }
+
+  bool Live(int entry) const {
+    return entries_[static_cast<std::size_t>(entry)].file.name[0] != trdos::kDeletedMark;
+  }
+
+  const uint8_t* DataOf(int entry) const {
+    const trdos::CatalogueEntry& e = entries_[static_cast<std::size_t>(entry)];
+    return image_ + static_cast<std::size_t>(trdos::LinearSector(e.first)) * zx::kSectorSize;
+  }
+
+  std::size_t SectorBytes(int entry) const {
+    return static_cast<std::size_t>(entries_[static_cast<std::size_t>(entry)].file.sectors) *
+           zx::kSectorSize;
+  }
+
+  bool ReadBasicFiles() {
+    for (std::size_t k = 0; k < entries_.size(); ++k) {
+      const int entry = static_cast<int>(k);
+      const trdos::Descriptor& d = entries_[k].file;
+      if (!Live(entry) || d.type != trdos::kBasicType) continue;
+      BasicFile file;
+      file.entry = entry;
+      const std::size_t total = d.start;
+      if (total + trdos::kTrailerSize > SectorBytes(entry) || d.length > total) {
+        outcome_.status = Outcome::kDamaged;
+        outcome_.sectors_short = true;
+        outcome_.entry = entry;
+        outcome_.file = ListName(d.name);
+        return false;
+      }
+      const basic::ReadOutcome program = basic::ReadProgram(DataOf(entry), d.length, total);
+      if (program.fault != basic::ReadFault::kNone) {
+        outcome_.status = Outcome::kDamaged;
+        outcome_.program_fault = program.fault;
+        outcome_.entry = entry;
+        outcome_.file = ListName(d.name);
+        if (program.line_index >= 0 &&
+            program.line_index < static_cast<int>(program.program.lines.size())) {
+          outcome_.has_line = true;
+          outcome_.line_number = program.program.lines[program.line_index].number;
+        }
+        return false;
+      }
+      file.program = program.program;
+      if (!trdos::DecodeBasicTrailer(DataOf(entry) + total, &file.autostart)) {
+        Refused(Stop{Reason::kNoTrailer, static_cast<int>(basic_.size()), -1});
+        outcome_.file = ListName(d.name);
+        outcome_.entry = entry;
+        return false;
+      }
+      basic_.push_back(std::move(file));
+    }
+    return true;
+  }
+
+  // The disk names: later files that TR-DOS cannot tell from an earlier
+  // one get a digit at the end; a BASIC file named boot that is not the
+  // disk's first program, nor the boot this program wrote, is renamed too.
+  Stop PlanNames() {
+    first_ = basic_.front().entry;
+    const std::vector<uint8_t> first_name = QuotedName(entries_[first_].file.name);
+    if (first_name.empty()) return Stop{Reason::kBadName, 0, -1};
+    const std::vector<uint8_t> boot = basic::WriteProgram(BootProgram(first_name));
+    boot_ok_ = false;
+    std::vector<bool> rename(entries_.size(), false);
+    for (std::size_t k = 0; k < entries_.size(); ++k) {
+      const int entry = static_cast<int>(k);
+      if (!Live(entry)) continue;
+      const trdos::Descriptor& d = entries_[k].file;
+      if (d.type == trdos::kBasicType && std::memcmp(d.name, kBootName, trdos::kNameSize) == 0) {
+        if (entry == first_) {
+          boot_ok_ = true;
+        } else if (!boot_ok_ && d.start == boot.size() && d.length == boot.size() &&
+                   std::memcmp(DataOf(entry), boot.data(), boot.size()) == 0) {
+          boot_ok_ = true;
+          own_boot_ = entry;
+        } else {
+          rename[k] = true;
+        }
+        continue;
+      }
+      for (std::size_t j = 0; j < k; ++j) {
+        if (Live(static_cast<int>(j)) && trdos::SameFile(entries_[j].file, d)) rename[k] = true;
+      }
+    }
+    for (std::size_t k = 0; k < entries_.size(); ++k) {
+      if (!rename[k]) continue;
+      trdos::Descriptor& d = entries_[k].file;
+      Change change;
+      change.kind = Change::kRename;
+      change.from = ListName(d.name);
+      if (!NewName(k)) return Stop{Reason::kBadName, -1, -1, static_cast<int>(k)};
+      change.file = ListName(d.name);
+      outcome_.changes.push_back(change);
+      changed_ = true;
+    }
+    return Stop{};
+  }
+
+  // A name no other live file of the same type has: the name's first
+  // characters and a number 1 to 999 at its end.
+  bool NewName(std::size_t k) {
+    trdos::Descriptor& d = entries_[k].file;
+    std::size_t length = trdos::kNameSize;
+    while (length > 0 && IsWhite(d.name[length - 1])) --length;
+    for (unsigned n = 1; n < 1000; ++n) {
+      char suffix[4];
+      const std::size_t digits =
+          static_cast<std::size_t>(std::snprintf(suffix, sizeof suffix, "%u", n));
+      trdos::Descriptor candidate = d;
+      std::memset(candidate.name, ' ', trdos::kNameSize);
+      const std::size_t keep = std::min(length, trdos::kNameSize - digits);
+      std::memcpy(candidate.name, d.name, keep);
+      std::memcpy(candidate.name + keep, suffix, digits);
+      bool taken = std::memcmp(candidate.name, kBootName, trdos::kNameSize) == 0 &&
+                   d.type == trdos::kBasicType;
+      for (std::size_t j = 0; j < entries_.size() && !taken; ++j) {
+        taken = j != k && Live(static_cast<int>(j)) && trdos::SameFile(entries_[j].file, candidate);
+      }
+      if (!taken) {
+        std::memcpy(d.name, candidate.name, trdos::kNameSize);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Whether anything is left to do: a name, a tape load, a start line or
+  // the boot file.
+  bool NeedsChange() const {
+    if (changed_ || !boot_ok_) return true;
+    for (const BasicFile& file : basic_) {
+      if (!file.analysis.loads.empty()) return true;
+    }
+    return basic_.front().autostart >= trdos::kNoAutostart;
+  }
+
+  const BasicFile* BasicAt(int entry) const {
+    for (const BasicFile& file : basic_) {
+      if (file.entry == entry) return &file;
+    }
+    return nullptr;
+  }
+
+  // Whether entry k is what a load asks for: the type, and the name as
+  // TR-DOS compares it, the first 8 characters padded with blanks.
+  bool Fits(const TapeLoad& load, int k) const {
+    const trdos::CatalogueEntry& e = entries_[static_cast<std::size_t>(k)];
+    const uint8_t* original = catalogue_.entries[static_cast<std::size_t>(k)].file.name;
+    if (!Live(k) || k == own_boot_) return false;
+    switch (load.kind) {
+      case LoadKind::kProgram:
+        if (e.file.type != trdos::kBasicType) return false;
+        break;
+      case LoadKind::kCode:
+      case LoadKind::kScreen:
+        if (e.file.type != trdos::kCodeType) return false;
+        break;
+      case LoadKind::kNumberArray:
+      case LoadKind::kCharArray: {
+        if (e.file.type != trdos::kDataType) return false;
+        const uint8_t* trailer = DataOf(k) + e.file.length;
+        if (e.file.length + trdos::kTrailerSize > SectorBytes(k) ||
+            trailer[0] != trdos::kTrailerMark0 || trailer[1] != trdos::kTrailerMark1) {
+          return false;
+        }
+        const uint8_t kind = trailer[3] & 0xC0;
+        if (kind != (load.kind == LoadKind::kNumberArray ? 0x80 : 0xC0)) return false;
+        break;
+      }
+    }
+    if (load.name.empty()) return true;
+    for (std::size_t c = 0; c < trdos::kNameSize; ++c) {
+      const uint8_t want = c < load.name.size() ? load.name[c] : ' ';
+      if (original[c] != want) return false;
+    }
+    return true;
+  }
+
+  // Every load's file: the next one after the file the tape passed last.
+  Stop MapLoads() {
+    for (BasicFile& file : basic_) {
+      const std::vector<TapeLoad>& loads = file.analysis.loads;
+      file.load_files.assign(loads.size(), -1);
+      for (std::size_t l : MappingOrder(loads)) {
+        const TapeLoad& load = loads[l];
+        const int after = load.previous < 0 ? file.entry : file.load_files[load.previous];
+        int found = -1;
+        for (int k = after + 1; k < static_cast<int>(entries_.size()) && found < 0; ++k) {
+          if (Fits(load, k)) found = k;
+        }
+        const Stop here{Reason::kNone, Index(file), load.node, found};
+        if (found < 0) return Refuse(here, Reason::kNoFile);
+        const std::size_t significant =
+            load.name.size() - static_cast<std::size_t>(std::count(load.name.begin(),
+                                                                   load.name.end(), ' '));
+        if (load.name.size() > trdos::kNameSize && significant > 0) {
+          for (int k = found + 1; k < static_cast<int>(entries_.size()); ++k) {
+            if (Fits(load, k)) return Refuse(Stop{here.reason, here.file, here.node, k},
+                                              Reason::kAmbiguousName);
+          }
+        }
+        const trdos::Descriptor& d = entries_[static_cast<std::size_t>(found)].file;
+        if (QuotedName(d.name).empty()) return Refuse(here, Reason::kBadName);
+        if ((load.kind == LoadKind::kCode && load.has_length && d.length > load.length) ||
+            (load.kind == LoadKind::kScreen && d.length > kScreenLength)) {
+          return Refuse(here, Reason::kLengthTooShort);
+        }
+        if (load.kind == LoadKind::kProgram) {
+          const BasicFile* chained = BasicAt(found);
+          if (chained == nullptr || chained->autostart >= trdos::kNoAutostart) {
+            return Refuse(here, Reason::kNoAutostartChain);
+          }
+        }
+        file.load_files[l] = found;
+      }
+    }
+    return Stop{};
+  }
+
+  // The loads in an order in which each comes after the one the tape
+  // passes before it.
+  static std::vector<std::size_t> MappingOrder(const std::vector<TapeLoad>& loads) {
+    std::vector<std::size_t> order;
+    std::vector<bool> placed(loads.size(), false);
+    while (order.size() < loads.size()) {
+      const std::size_t before = order.size();
+      for (std::size_t l = 0; l < loads.size(); ++l) {
+        const int previous = loads[l].previous;
+        if (!placed[l] && (previous < 0 || placed[static_cast<std::size_t>(previous)])) {
+          placed[l] = true;
+          order.push_back(l);
+        }
+      }
+      if (order.size() == before) break;  // a cycle: the analysis refuses those
+    }
+    return order;
+  }
+
+  static Stop Refuse(Stop stop, Reason reason) {
+    stop.reason = reason;
+    return stop;
+  }
+
+  // The tape's run goes from the first program through the programs it
+  // chains; a file after the last one any of them reads is left to
+  // machine code, which reads the tape.
+  Stop CheckLeftOver() {
+    std::vector<int> chain = {0};
+    int last = first_;
+    for (std::size_t c = 0; c < chain.size(); ++c) {
+      const BasicFile& file = basic_[static_cast<std::size_t>(chain[c])];
+      last = std::max(last, file.entry);
+      for (std::size_t l = 0; l < file.load_files.size(); ++l) {
+        const int read = file.load_files[l];
+        last = std::max(last, read);
+        if (file.analysis.loads[l].kind != LoadKind::kProgram) continue;
+        for (std::size_t b = 0; b < basic_.size(); ++b) {
+          if (basic_[b].entry == read &&
+              std::find(chain.begin(), chain.end(), static_cast<int>(b)) == chain.end()) {
+            chain.push_back(static_cast<int>(b));
+          }
+        }
+      }
+    }
+    for (int k = last + 1; k < static_cast<int>(entries_.size()); ++k) {
+      if (Live(k) && k != own_boot_) return Stop{Reason::kTapeLeftOver, 0, -1, k};
+    }
+    return Stop{};
+  }
+
+  // Whether a constant jump lands in (low, high].
+  static bool TargetIn(const Analysis& analysis, uint32_t low, uint32_t high) {
+    for (uint16_t t : analysis.jump_targets) {
+      if (t > low && t <= high) return true;
+    }
+    return false;
+  }
+
+  Stop RewritePrograms() {
+    for (BasicFile& file : basic_) {
+      const Stop stop = RewriteProgram(file);
+      if (stop.reason != Reason::kNone) return stop;
+      const basic::Program& program = file.rewritten ? file.new_program : file.program;
+      file.new_total = static_cast<uint32_t>(basic::WriteProgram(program).size());
+      if (!file.rewritten) file.new_autostart = file.autostart;
+    }
+    return Stop{};
+  }
+
+  Stop RewriteProgram(BasicFile& file) {
+    const Analysis& analysis = file.analysis;
+    const bool fix_start = file.entry == first_ && file.autostart >= trdos::kNoAutostart;
+    if (analysis.loads.empty() && !fix_start) return Stop{};
+    const std::vector<basic::Line>& lines = file.program.lines;
+    basic::Program out;
+    out.variables = file.program.variables;
+    file.new_autostart = file.autostart;
+    if (fix_start) {
+      // RUN as typed at the tape: from the first line, after a line of its own.
+      const uint16_t first = lines.front().number;
+      const Stop here{Reason::kNone, Index(file), -1};
+      if (first == 0) return Refuse(here, Reason::kNoFirstLine);
+      if (analysis.computed_jump) return Refuse(here, Reason::kComputedJump);
+      for (uint16_t t : analysis.jump_targets) {
+        if (t < first) return Refuse(here, Reason::kTargetInGap);
+      }
+      std::vector<uint8_t> run = {tk::kRun};
+      AppendNumber(run, first, true);
+      out.lines.push_back(MakeLine(static_cast<uint16_t>(first - 1), run));
+      file.new_autostart = static_cast<uint16_t>(first - 1);
+      Change change;
+      change.kind = Change::kStartLine;
+      change.file = ListName(entries_[static_cast<std::size_t>(file.entry)].file.name);
+      change.after.push_back(basic::ListLine(out.lines.back()));
+      outcome_.changes.push_back(change);
+    }
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+      std::vector<int> nodes;
+      for (std::size_t n = 0; n < analysis.nodes.size(); ++n) {
+        if (analysis.nodes[n].line == static_cast<int>(l) && analysis.nodes[n].load >= 0) {
+          nodes.push_back(static_cast<int>(n));
+        }
+      }
+      if (nodes.empty()) {
+        out.lines.push_back(lines[l]);
+        continue;
+      }
+      const std::size_t before = out.lines.size();
+      const Stop stop = SplitLine(file, l, nodes, out);
+      if (stop.reason != Reason::kNone) return stop;
+      Change change;
+      change.kind = Change::kLine;
+      change.file = ListName(entries_[static_cast<std::size_t>(file.entry)].file.name);
+      change.before.push_back(basic::ListLine(lines[l]));
+      for (std::size_t k = before; k < out.lines.size(); ++k) {
+        change.after.push_back(basic::ListLine(out.lines[k]));
+      }
+      outcome_.changes.push_back(change);
+    }
+    file.new_program = out;
+    file.rewritten = true;
+    changed_ = true;
+    return Stop{};
+  }
+
+  // Line l with its loads rewritten: each TR-DOS load ends a line, and what
+  // followed it goes on the next free line numbers.
+  Stop SplitLine(const BasicFile& file, std::size_t l, const std::vector<int>& nodes,
+                 basic::Program& out) {
+    const Analysis& analysis = file.analysis;
+    const basic::Line& line = file.program.lines[l];
+    const std::vector<uint8_t>& text = line.text;
+    const std::size_t last = text.size() - 1;
+    std::vector<std::vector<uint8_t>> pieces;
+    std::size_t from = 0;
+    for (int n : nodes) {
+      const Node& node = analysis.nodes[static_cast<std::size_t>(n)];
+      const TapeLoad& load = analysis.loads[static_cast<std::size_t>(node.load)];
+      const int read = file.load_files[static_cast<std::size_t>(node.load)];
+      const trdos::Descriptor& d = entries_[static_cast<std::size_t>(read)].file;
+      std::vector<uint8_t> piece(text.begin() + static_cast<std::ptrdiff_t>(from),
+                                 text.begin() + static_cast<std::ptrdiff_t>(node.span.begin));
+      const std::vector<uint8_t> load_text = TrdosLoad(QuotedName(d.name), load, d.start);
+      piece.insert(piece.end(), load_text.begin(), load_text.end());
+      pieces.push_back(piece);
+      from = node.span.end < last ? node.span.end + 1 : last;
+      if (node.span.conditional && HasSignificantBytes(text, from, last)) {
+        return Stop{Reason::kSplitConditional, Index(file), n};
+      }
+    }
+    if (HasSignificantBytes(text, from, last)) {
+      pieces.emplace_back(text.begin() + static_cast<std::ptrdiff_t>(from),
+                          text.begin() + static_cast<std::ptrdiff_t>(last));
+    }
+    const uint32_t added = static_cast<uint32_t>(pieces.size() - 1);
+    const uint32_t limit =
+        l + 1 < file.program.lines.size() ? file.program.lines[l + 1].number - 1u : kLastLineNumber;
+    const Stop here{Reason::kNone, Index(file), nodes.back()};
+    if (added > 0) {
+      if (line.number + added > limit) return Refuse(here, Reason::kNoFreeLine);
+      if (TargetIn(analysis, line.number, line.number + added)) {
+        return Refuse(here, Reason::kTargetInGap);
+      }
+    }
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+      out.lines.push_back(MakeLine(static_cast<uint16_t>(line.number + p), pieces[p]));
+    }
+    return Stop{};
+  }
+
+  // What moves when the program starts 112 bytes higher and grows: the
+  // addresses it names must stay clear of it, and it must fit below CLEAR.
+  Stop CheckMemory() {
+    uint32_t high = 0;
+    for (const BasicFile& file : basic_) {
+      high = std::max<uint32_t>(high, kDiskProgramStart + file.new_total + kRoomAboveProgram);
+    }
+    for (const BasicFile& file : basic_) {
+      const Analysis& a = file.analysis;
+      const int index = Index(file);
+      for (uint16_t address : a.addresses) {
+        if (address >= kFirstPointer && address < kPointersEnd) {
+          return Stop{Reason::kSystemPointer, index, -1};
+        }
+        if (address >= kChannelArea && address < high) {
+          return Stop{Reason::kAddressInProgram, index, -1};
+        }
+      }
+      for (double number : a.numbers) {
+        if (number >= kFirstPointer && number < kPointersEnd) {
+          return Stop{Reason::kSystemPointer, index, -1};
+        }
+        if (a.computed_address && number >= kChannelArea && number < high) {
+          return Stop{Reason::kAddressInProgram, index, -1};
+        }
+      }
+      for (uint16_t clear : a.clear_values) {
+        if (clear < high) return Stop{Reason::kNoRoomBelowClear, index, -1};
+      }
+      for (std::size_t l = 0; l < a.loads.size(); ++l) {
+        const TapeLoad& load = a.loads[l];
+        if (load.kind != LoadKind::kCode && load.kind != LoadKind::kScreen) continue;
+        const trdos::Descriptor& d = entries_[static_cast<std::size_t>(file.load_files[l])].file;
+        const uint32_t start = load.kind == LoadKind::kScreen ? kScreenStart
+                               : load.has_address             ? load.address
+                                                              : d.start;
+        const uint32_t end = start + d.length;
+        if (start < kScreenStart || end > 65536u || (end > kPrinterBuffer && start < high)) {
+          return Stop{Reason::kLoadIntoSystem, index, load.node};
+        }
+      }
+    }
+    return Stop{};
+  }
+
+  struct Piece {
+    trdos::Descriptor file;
+    std::vector<uint8_t> bytes;  // whole sectors
+  };
+
+  // The new image: every file in catalogue order, one after the other from
+  // track 1, rewritten programs and the boot file in their new lengths.
+  Stop Build() {
+    std::vector<Piece> pieces;
+    for (std::size_t k = 0; k < entries_.size(); ++k) {
+      const int entry = static_cast<int>(k);
+      Piece piece;
+      piece.file = entries_[k].file;
+      const BasicFile* basic = BasicAt(entry);
+      if (basic != nullptr && basic->rewritten) {
+        const std::vector<uint8_t> lines = basic::WriteLines(basic->new_program);
+        const std::vector<uint8_t> all = basic::WriteProgram(basic->new_program);
+        if (!BasicPiece(lines.size(), all, basic->new_autostart, &piece)) {
+          return Stop{Reason::kProgramTooLong, Index(*basic), -1};
+        }
+      } else {
+        piece.bytes.assign(DataOf(entry), DataOf(entry) + SectorBytes(entry));
+      }
+      pieces.push_back(std::move(piece));
+    }
+    const int32_t total = trdos::TotalSectors(catalogue_.geometry);
+    auto used = [&pieces]() {
+      int32_t sum = 0;
+      for (const Piece& p : pieces) sum += static_cast<int32_t>(p.file.sectors);
+      return sum;
+    };
+    if (trdos::kSectorsPerTrack + used() > total) {
+      return Stop{Reason::kProgramTooLong, -1, -1};
+    }
+    if (!boot_ok_) {
+      Piece boot;
+      const std::vector<uint8_t> first_name = QuotedName(entries_[first_].file.name);
+      const basic::Program program = BootProgram(first_name);
+      std::memcpy(boot.file.name, kBootName, trdos::kNameSize);
+      boot.file.type = trdos::kBasicType;
+      const std::vector<uint8_t> all = basic::WriteProgram(program);
+      BasicPiece(all.size(), all, kBootLine, &boot);
+      Change change;
+      if (static_cast<int>(pieces.size()) < trdos::kMaxFiles &&
+          trdos::kSectorsPerTrack + used() + boot.file.sectors <= total) {
+        change.kind = Change::kBoot;
+        change.after.push_back(basic::ListLine(program.lines.front()));
+        pieces.push_back(std::move(boot));
+      } else {
+        change.kind = Change::kNoRoomForBoot;
+        change.file = ListName(entries_[static_cast<std::size_t>(first_)].file.name);
+      }
+      outcome_.changes.push_back(change);
+    }
+    WriteImage(pieces, total);
+    return Stop{};
+  }
+
+  // A BASIC file's sectors: program and variables, the trailer, zeros.
+  static bool BasicPiece(std::size_t lines_length, const std::vector<uint8_t>& all,
+                         uint16_t autostart, Piece* piece) {
+    if (all.size() > kMaxFileLength) return false;
+    const std::size_t sectors =
+        (all.size() + trdos::kTrailerSize + zx::kSectorSize - 1) / zx::kSectorSize;
+    if (sectors > kMaxFileSectors) return false;
+    piece->file.start = static_cast<uint16_t>(all.size());
+    piece->file.length = static_cast<uint16_t>(lines_length);
+    piece->file.sectors = static_cast<uint8_t>(sectors);
+    piece->bytes.assign(sectors * zx::kSectorSize, 0);
+    std::copy(all.begin(), all.end(), piece->bytes.begin());
+    trdos::EncodeBasicTrailer(autostart, piece->bytes.data() + all.size());
+    return true;
+  }
+
+  void WriteImage(const std::vector<Piece>& pieces, int32_t total) {
+    std::vector<uint8_t> image(image_, image_ + size_);
+    std::memset(image.data(), 0, trdos::kCatalogueSize);
+    std::fill(image.begin() + static_cast<std::ptrdiff_t>(trdos::kSystemTrackSize), image.end(),
+              0);
+    trdos::Position at = trdos::PositionOf(trdos::kSectorsPerTrack);
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+      trdos::CatalogueEntry entry;
+      entry.file = pieces[k].file;
+      entry.first = at;
+      trdos::EncodeEntry(entry, image.data() + k * trdos::kEntrySize);
+      const std::size_t offset =
+          static_cast<std::size_t>(trdos::LinearSector(at)) * zx::kSectorSize;
+      if (image.size() < offset + pieces[k].bytes.size()) {
+        image.resize(offset + pieces[k].bytes.size(), 0);
+      }
+      std::copy(pieces[k].bytes.begin(), pieces[k].bytes.end(),
+                image.begin() + static_cast<std::ptrdiff_t>(offset));
+      at = trdos::PositionOf(trdos::LinearSector(at) + pieces[k].file.sectors);
+    }
+    trdos::DiskInfo info = catalogue_.info;
+    info.first_free = at;
+    info.file_count = static_cast<uint8_t>(pieces.size());
+    info.free_sectors = static_cast<uint16_t>(total - trdos::LinearSector(at));
+    trdos::UpdateDiskInfo(info, image.data() + trdos::kInfoOffset);
+    outcome_.image = std::move(image);
+  }
+
+  Outcome Refused(const Stop& stop) {
+    outcome_.status = Outcome::kRefused;
+    outcome_.reason = stop.reason;
+    if (stop.file >= 0 && stop.file < static_cast<int>(basic_.size())) {
+      const BasicFile& file = basic_[static_cast<std::size_t>(stop.file)];
+      outcome_.entry = file.entry;
+      outcome_.file = ListName(entries_[static_cast<std::size_t>(file.entry)].file.name);
+      if (stop.node >= 0 && stop.node < static_cast<int>(file.analysis.nodes.size())) {
+        const Node& node = file.analysis.nodes[static_cast<std::size_t>(stop.node)];
+        const basic::Line& line = file.program.lines[static_cast<std::size_t>(node.line)];
+        outcome_.has_line = true;
+        outcome_.line_number = line.number;
+        outcome_.statement = node.statement + 1;
+        basic::Line part;
+        part.number = line.number;
+        part.text.assign(line.text.begin() + static_cast<std::ptrdiff_t>(node.span.begin),
+                         line.text.begin() + static_cast<std::ptrdiff_t>(node.span.end));
+        part.text.push_back(basic::kEndOfLine);
+        outcome_.statement_text = StatementText(part);
+      }
+    }
+    if (stop.other_entry >= 0 && stop.other_entry < static_cast<int>(entries_.size())) {
+      outcome_.other_file =
+          ListName(catalogue_.entries[static_cast<std::size_t>(stop.other_entry)].file.name);
+    }
+    outcome_.changes.clear();
+    outcome_.image.clear();
+    return outcome_;
+  }
+
+  // A statement as listed, without the line number in front.
+  static std::string StatementText(const basic::Line& part) {
+    std::string text = basic::ListLine(part);
+    std::size_t k = 0;
+    while (k < text.size() && text[k] == ' ') ++k;
+    while (k < text.size() && text[k] >= '0' && text[k] <= '9') ++k;
+    if (k < text.size() && text[k] == ' ') ++k;
+    text.erase(0, k);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+
+  const uint8_t* image_;
+  std::size_t size_;
+  Outcome outcome_;
+  trdos::Catalogue catalogue_;
+  std::vector<trdos::CatalogueEntry> entries_;  // names as they will be
+  std::vector<BasicFile> basic_;
+  int first_ = -1;
+  int own_boot_ = -1;
+  bool boot_ok_ = false;
+  bool changed_ = false;
+};
+
+}  // namespace
+
+std::string ListName(const uint8_t* name) {
+  std::size_t n = trdos::kNameSize;
+  while (n > 0 && IsWhite(name[n - 1])) --n;
+  std::string text;
+  for (std::size_t k = 0; k < n; ++k) {
+    const uint8_t byte = name[k];
+    if (byte >= ' ' && byte < 0x7F) {
+      text.push_back(static_cast<char>(byte));
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(byte));
+      text += hex;
+    }
+  }
+  return text;
+}
+
+Outcome MakeDiskRun(const uint8_t* image, std::size_t size) {
+  return DiskWork(image, size).Run();
+}
+
+}  // namespace trdboot

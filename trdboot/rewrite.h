@@ -1,0 +1,80 @@
+// Making a disk run from TR-DOS: every BASIC file's tape loads turned into
+// TR-DOS loads of the files the tape would have given them, names that
+// TR-DOS cannot tell apart made distinct, and a boot file that runs the
+// disk's first program. A pure function from the image's bytes to the new
+// image and the account of what changed, or why nothing may change.
+#ifndef ZX_TRDBOOT_REWRITE_H
+#define ZX_TRDBOOT_REWRITE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "basic/program.h"
+#include "trdboot/analysis.h"
+#include "trdos/catalogue.h"
+
+namespace trdboot {
+
+constexpr uint16_t kTrdosEntry = 15619;    // RANDOMIZE USR 15619: REM : command
+constexpr uint16_t kTapeProgramStart = 23755;   // PROG on the tape's machine
+constexpr uint16_t kDiskProgramStart = 23867;   // PROG under TR-DOS, 112 bytes up
+constexpr uint16_t kPrinterBuffer = 23296;      // the 128's own memory on a 128K machine
+constexpr uint16_t kChannelArea = 23734;        // CHANS on the tape's machine
+constexpr uint16_t kFirstPointer = 23627;       // VARS, the first system variable into BASIC
+constexpr uint16_t kPointersEnd = 23655;        // after STKEND
+constexpr uint16_t kDefaultRamtop = 65367;
+constexpr uint16_t kScreenStart = 16384;
+constexpr uint16_t kScreenLength = 6912;
+constexpr uint16_t kBootLine = 10;
+// Room that BASIC and TR-DOS need above a program and its variables: the
+// edit line, the workspace, the calculator stack and the machine stack.
+constexpr uint16_t kRoomAboveProgram = 512;
+constexpr char kBootName[] = "boot    ";
+
+// One thing changed on the disk, for the report.
+struct Change {
+  enum Kind {
+    kLine,       // a program line rewritten: before, then the lines after
+    kStartLine,  // a line added to start a program saved without an autostart line
+    kRename,     // a file renamed: from, to
+    kBoot,       // the boot file added: its line
+    kNoRoomForBoot,
+  };
+  Kind kind = kLine;
+  std::string file;  // the BASIC file or the renamed file, as listed
+  std::string from;  // kRename: the old name
+  std::vector<std::string> before;
+  std::vector<std::string> after;
+};
+
+struct Outcome {
+  enum Status { kChanged, kAlreadyRuns, kRefused, kDamaged, kNoProgram };
+  Status status = kAlreadyRuns;
+  std::vector<uint8_t> image;  // kChanged: the new image
+  std::vector<Change> changes;
+
+  // kRefused and kDamaged: what and where.
+  Reason reason = Reason::kNone;
+  trdos::CatalogueFault catalogue_fault = trdos::CatalogueFault::kNone;
+  basic::ReadFault program_fault = basic::ReadFault::kNone;
+  bool sectors_short = false;  // kDamaged: a BASIC file longer than its sectors
+  std::string file;            // the BASIC file (or the file) it names, as listed
+  int entry = -1;              // its catalogue entry, 0 the first
+  bool has_line = false;
+  uint16_t line_number = 0;
+  int statement = 0;           // 1 the first of its line
+  std::string statement_text;  // as listed
+  std::string other_file;      // kTapeLeftOver, kNoFile and kAmbiguousName: the other file
+};
+
+// Makes the disk in `image` run.
+Outcome MakeDiskRun(const uint8_t* image, std::size_t size);
+
+// The listing text of a file name: its 8 bytes, trailing blanks left out.
+std::string ListName(const uint8_t* name);
+
+}  // namespace trdboot
+
+#endif

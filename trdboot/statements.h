@@ -1,0 +1,76 @@
+// The statements of a tokenised BASIC line and the constant values in
+// them, as far as the rewrite needs to know them: where each statement
+// starts and ends, the keyword it starts with, the arguments of LOAD, the
+// targets of jumps, and the addresses that PEEK, POKE, USR and CLEAR name.
+#ifndef ZX_TRDBOOT_STATEMENTS_H
+#define ZX_TRDBOOT_STATEMENTS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace trdboot {
+
+// A statement: bytes [begin, end) of the line text, without the ':' or
+// THEN that ends it.
+struct Statement {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  uint8_t keyword = 0;       // its first significant byte; 0 for an empty statement
+  bool conditional = false;  // after a THEN of its line
+};
+
+enum class LineFault {
+  kNone,
+  kStrayByte,   // a control byte that BASIC does not keep in a line
+  kCutNumber,   // a number's hidden form runs past the line's end
+  kCutControl,  // a colour code's operand runs past the line's end
+  kOpenString,  // a string that the line's end cuts off
+};
+
+struct SplitLine {
+  std::vector<Statement> statements;
+  LineFault fault = LineFault::kNone;
+};
+
+// Splits a line's text (its final 0x0D included) into statements.
+SplitLine SplitStatements(const std::vector<uint8_t>& text);
+
+// A value that the rewrite can or cannot know without running the program.
+struct Value {
+  enum Kind { kNone, kNumber, kString, kUnknown } kind = kNone;
+  double number = 0;
+  std::vector<uint8_t> text;  // a string's bytes, its doubled quotes made single
+};
+
+// The significant items of a statement, in order: a keyword, a number (its
+// hidden value), a string, or any other byte (a letter, an operator).
+struct Item {
+  enum Kind { kKeyword, kNumber, kString, kByte } kind = kByte;
+  uint8_t byte = 0;  // the keyword token or the byte
+  double number = 0;
+  std::vector<uint8_t> text;
+  std::size_t begin = 0;  // where the item starts in the line text
+};
+
+// The items of bytes [begin, end) of a line text; REM's text is one string.
+std::vector<Item> ItemsOf(const std::vector<uint8_t>& text, std::size_t begin, std::size_t end);
+
+// The value of items [from, to): a constant expression made of numbers,
+// VAL of a string of digits, PI and NOT/SGN/INT/ABS of constants, the four
+// operators and brackets; a lone string; kNone for no items; kUnknown for
+// anything else (a variable, a function of the machine's state).
+Value Evaluate(const std::vector<Item>& items, std::size_t from, std::size_t to);
+
+// The end of the primary that starts at items[from]: the operand of a
+// function such as PEEK or USR.
+std::size_t PrimaryEnd(const std::vector<Item>& items, std::size_t from, std::size_t to);
+
+// Splits items [from, to) at the commas outside brackets.
+std::vector<std::pair<std::size_t, std::size_t>> SplitArguments(const std::vector<Item>& items,
+                                                                std::size_t from, std::size_t to);
+
+}  // namespace trdboot
+
+#endif
