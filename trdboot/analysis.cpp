@@ -45,7 +45,7 @@ Jump JumpOf(uint8_t keyword) {
     case tk::kRestore:
       return Jump::kRestore;
     case tk::kList:
-    case 0xE1:  // LLIST
+    case tk::kLlist:
       return Jump::kList;
     case tk::kContinue:
       return Jump::kContinue;
@@ -166,7 +166,7 @@ class Analyser {
         returns.push_back(i);
         continue;
       }
-      if (keyword == tk::kStop || keyword == 0xE6 /* NEW */ || IsTapeProgramLoad(node)) continue;
+      if (keyword == tk::kStop || keyword == tk::kNew || IsTapeProgramLoad(node)) continue;
       next.push_back(Fall(i));
       if (keyword == tk::kNext || keyword == tk::kFor) {
         const uint8_t variable = LoopVariable(node);
@@ -207,11 +207,19 @@ class Analyser {
   void Reach() {
     entry_ = autostart_ >= trdos::kNoAutostart ? Target(0) : Target(autostart_);
     result_.reachable = ReachableFrom({entry_}, kEnd);
+    result_.entry = entry_;
+    if (entry_ != kEnd) {
+      result_.entry_again =
+          ReachableFrom(successors_[static_cast<std::size_t>(entry_)], kEnd)[entry_];
+    }
     for (int c : computed_) {
       if (result_.reachable[static_cast<std::size_t>(c)]) result_.computed_jump = true;
     }
     // A computed jump may land anywhere: every statement counts as reached.
-    if (result_.computed_jump) result_.reachable.assign(result_.nodes.size(), true);
+    if (result_.computed_jump) {
+      result_.reachable.assign(result_.nodes.size(), true);
+      result_.entry_again = true;
+    }
   }
 
   // The address operand of PEEK, USR and POKE and the numbers of a

@@ -83,6 +83,8 @@ struct Analysis {
   std::vector<uint16_t> clear_values; // constant CLEARs of reachable statements
   std::vector<uint16_t> addresses;    // constant PEEK, POKE and USR addresses
   bool computed_address = false;      // a PEEK or POKE of a computed address
+  int entry = -1;                     // the statement the program starts at
+  bool entry_again = false;           // whether the program can come back to it
   Finding refusal;                    // the first refusal, if any
 };
 

@@ -18,6 +18,10 @@ constexpr uint8_t kQuote = '"';
 constexpr uint16_t kLastLineNumber = 9999;
 constexpr std::size_t kMaxFileLength = 65535;
 constexpr uint32_t kMaxFileSectors = 255;
+constexpr uint8_t kProgramMessage[] = "Program: ";
+constexpr uint8_t kBytesMessage[] = "Bytes: ";
+constexpr uint8_t kNumberArrayMessage[] = "Number array: ";
+constexpr uint8_t kCharArrayMessage[] = "Character array: ";
 
 // A BASIC file of the disk, read.
 struct BasicFile {
@@ -64,11 +68,33 @@ void AppendNumber(std::vector<uint8_t>& out, uint16_t value, bool hidden) {
   out.insert(out.end(), form.begin(), form.end());
 }
 
-// RANDOMIZE USR 15619: REM : LOAD "name" and what follows it; after the REM
-// numbers are plain digits, as TR-DOS reads them.
-std::vector<uint8_t> TrdosLoad(const std::vector<uint8_t>& name, const TapeLoad& load,
+// PRINT "Bytes: name"'"Program: other"...: the lines that the tape prints
+// for each header it passes on its way to the file a load reads, so that the
+// program finds the screen as it found it after the tape. None for none.
+std::vector<uint8_t> TapeMessages(const std::vector<std::vector<uint8_t>>& lines) {
+  std::vector<uint8_t> out;
+  if (lines.empty()) return out;
+  out.push_back(tk::kPrint);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (k > 0) out.push_back('\'');
+    out.push_back(kQuote);
+    for (uint8_t byte : lines[k]) {
+      if (byte == kQuote) out.push_back(kQuote);
+      out.push_back(byte < ' ' ? static_cast<uint8_t>('?') : byte);
+    }
+    out.push_back(kQuote);
+  }
+  out.push_back(':');
+  return out;
+}
+
+// [PRINT ...:] RANDOMIZE USR 15619: REM : LOAD "name" and what follows it;
+// after the REM numbers are plain digits, as TR-DOS reads them.
+std::vector<uint8_t> TrdosLoad(const std::vector<uint8_t>& messages,
+                               const std::vector<uint8_t>& name, const TapeLoad& load,
                                uint16_t file_start) {
-  std::vector<uint8_t> out = {tk::kRandomize, tk::kUsr};
+  std::vector<uint8_t> out = messages;
+  out.insert(out.end(), {tk::kRandomize, tk::kUsr});
   AppendNumber(out, kTrdosEntry, true);
   out.insert(out.end(), {':', tk::kRem, ':', tk::kLoad, kQuote});
   out.insert(out.end(), name.begin(), name.end());
@@ -104,9 +130,8 @@ basic::Line MakeLine(uint16_t number, std::vector<uint8_t> text) {
 
 // The boot program: one line that loads the first program by name.
 basic::Program BootProgram(const std::vector<uint8_t>& first_name) {
-  TapeLoad load;
   basic::Program program;
-  program.lines.push_back(MakeLine(kBootLine, TrdosLoad(first_name, load, 0)));
+  program.lines.push_back(MakeLine(kBootLine, TrdosLoad({}, first_name, TapeLoad(), 0)));
   return program;
 }
 
@@ -297,7 +322,7 @@ class DiskWork {
     for (const BasicFile& file : basic_) {
       if (!file.analysis.loads.empty()) return true;
     }
-    return basic_.front().autostart >= trdos::kNoAutostart;
+    return basic_.front().autostart >= trdos::kNoAutostart || !EntryMessage(basic_.front()).empty();
   }
 
   const BasicFile* BasicAt(int entry) const {
@@ -453,10 +478,37 @@ class DiskWork {
     return Stop{};
   }
 
+  // PRINT '"Program: name": for the start of the disk's first program when
+  // it has an autostart line: the tape printed it before the program ran,
+  // and TR-DOS clears the screen when it loads a program. Empty where the
+  // program can come back to its first statement, or has the line already.
+  std::vector<uint8_t> EntryMessage(const BasicFile& file) const {
+    const Analysis& analysis = file.analysis;
+    if (file.entry != first_ || file.autostart >= trdos::kNoAutostart || analysis.entry < 0 ||
+        analysis.entry_again) {
+      return {};
+    }
+    const uint8_t* name = catalogue_.entries[static_cast<std::size_t>(file.entry)].file.name;
+    std::vector<uint8_t> message(kProgramMessage, kProgramMessage + sizeof kProgramMessage - 1);
+    std::size_t n = trdos::kNameSize;
+    while (n > 0 && IsWhite(name[n - 1])) --n;
+    message.insert(message.end(), name, name + n);
+    std::vector<uint8_t> prefix = TapeMessages({message});
+    prefix.insert(prefix.begin() + 1, '\'');  // the tape's message starts on a new line
+    const std::vector<uint8_t>& text =
+        file.program.lines[static_cast<std::size_t>(analysis.nodes[analysis.entry].line)].text;
+    if (text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin())) {
+      return {};
+    }
+    return prefix;
+  }
+
   Stop RewriteProgram(BasicFile& file) {
     const Analysis& analysis = file.analysis;
     const bool fix_start = file.entry == first_ && file.autostart >= trdos::kNoAutostart;
-    if (analysis.loads.empty() && !fix_start) return Stop{};
+    const std::vector<uint8_t> entry_message = EntryMessage(file);
+    const int entry_line = analysis.entry >= 0 ? analysis.nodes[analysis.entry].line : -1;
+    if (analysis.loads.empty() && !fix_start && entry_message.empty()) return Stop{};
     const std::vector<basic::Line>& lines = file.program.lines;
     basic::Program out;
     out.variables = file.program.variables;
@@ -487,13 +539,22 @@ class DiskWork {
           nodes.push_back(static_cast<int>(n));
         }
       }
-      if (nodes.empty()) {
+      const bool message_here = !entry_message.empty() && static_cast<int>(l) == entry_line;
+      if (nodes.empty() && !message_here) {
         out.lines.push_back(lines[l]);
         continue;
       }
       const std::size_t before = out.lines.size();
-      const Stop stop = SplitLine(file, l, nodes, out);
-      if (stop.reason != Reason::kNone) return stop;
+      if (nodes.empty()) {
+        out.lines.push_back(lines[l]);
+      } else {
+        const Stop stop = SplitLine(file, l, nodes, out);
+        if (stop.reason != Reason::kNone) return stop;
+      }
+      if (message_here) {
+        std::vector<uint8_t>& text = out.lines[before].text;
+        text.insert(text.begin(), entry_message.begin(), entry_message.end());
+      }
       Change change;
       change.kind = Change::kLine;
       change.file = ListName(entries_[static_cast<std::size_t>(file.entry)].file.name);
@@ -526,7 +587,11 @@ class DiskWork {
       const trdos::Descriptor& d = entries_[static_cast<std::size_t>(read)].file;
       std::vector<uint8_t> piece(text.begin() + static_cast<std::ptrdiff_t>(from),
                                  text.begin() + static_cast<std::ptrdiff_t>(node.span.begin));
-      const std::vector<uint8_t> load_text = TrdosLoad(QuotedName(d.name), load, d.start);
+      const int passed = load.previous < 0
+                             ? file.entry
+                             : file.load_files[static_cast<std::size_t>(load.previous)];
+      const std::vector<uint8_t> load_text =
+          TrdosLoad(TapeMessages(MessagesBetween(passed, read)), QuotedName(d.name), load, d.start);
       piece.insert(piece.end(), load_text.begin(), load_text.end());
       pieces.push_back(piece);
       from = node.span.end < last ? node.span.end + 1 : last;
@@ -603,6 +668,38 @@ class DiskWork {
     trdos::Descriptor file;
     std::vector<uint8_t> bytes;  // whole sectors
   };
+
+  // What the tape prints for each header after entry `after` up to entry
+  // `read`: the file's kind and its tape name.
+  std::vector<std::vector<uint8_t>> MessagesBetween(int after, int read) const {
+    std::vector<std::vector<uint8_t>> lines;
+    for (int k = after + 1; k <= read; ++k) {
+      if (!Live(k) || k == own_boot_) continue;
+      const trdos::Descriptor& d = catalogue_.entries[static_cast<std::size_t>(k)].file;
+      const uint8_t* kind = nullptr;
+      std::size_t size = 0;
+      if (d.type == trdos::kBasicType) {
+        kind = kProgramMessage;
+        size = sizeof kProgramMessage - 1;
+      } else if (d.type == trdos::kCodeType) {
+        kind = kBytesMessage;
+        size = sizeof kBytesMessage - 1;
+      } else if (d.type == trdos::kDataType) {
+        const bool chars = d.length + trdos::kTrailerSize <= SectorBytes(k) &&
+                           (DataOf(k)[d.length + 3] & 0xC0) == 0xC0;
+        kind = chars ? kCharArrayMessage : kNumberArrayMessage;
+        size = chars ? sizeof kCharArrayMessage - 1 : sizeof kNumberArrayMessage - 1;
+      } else {
+        continue;
+      }
+      std::vector<uint8_t> line(kind, kind + size);
+      std::size_t n = trdos::kNameSize;
+      while (n > 0 && IsWhite(d.name[n - 1])) --n;
+      line.insert(line.end(), d.name, d.name + n);
+      lines.push_back(line);
+    }
+    return lines;
+  }
 
   // The new image: every file in catalogue order, one after the other from
   // track 1, rewritten programs and the boot file in their new lengths.

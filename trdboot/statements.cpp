@@ -249,7 +249,7 @@ class Evaluator {
     switch (item.byte) {
       case basic::token::kPi:
         return Number(3.14159265358979);
-      case 0xC4:  // BIN: its digits carry a hidden value
+      case basic::token::kBin:  // its digits carry a hidden value
         return at_ < to_ && items_[at_].kind == Item::kNumber ? Number(items_[at_++].number)
                                                               : Unknown();
       case basic::token::kVal:
@@ -264,14 +264,14 @@ class Evaluator {
         if (operand.kind != Value::kNumber) return Unknown();
         return Number(operand.number == 0 ? 1 : 0);
       }
-      case 0xBC:  // SGN
-      case 0xBA:  // INT
-      case 0xBD: {  // ABS
+      case basic::token::kSgn:
+      case basic::token::kInt:
+      case basic::token::kAbs: {
         const Value operand = Primary();
         if (operand.kind != Value::kNumber) return Unknown();
         const double x = operand.number;
-        if (item.byte == 0xBC) return Number(x > 0 ? 1 : (x < 0 ? -1 : 0));
-        if (item.byte == 0xBA) return Number(std::floor(x));
+        if (item.byte == basic::token::kSgn) return Number(x > 0 ? 1 : (x < 0 ? -1 : 0));
+        if (item.byte == basic::token::kInt) return Number(std::floor(x));
         return Number(std::fabs(x));
       }
       default:
