@@ -42,6 +42,7 @@ constexpr uint8_t kRem = 0xEA;
 constexpr uint8_t kFor = 0xEB;
 constexpr uint8_t kGoTo = 0xEC;
 constexpr uint8_t kGoSub = 0xED;
+constexpr uint8_t kInput = 0xEE;
 constexpr uint8_t kLoad = 0xEF;
 constexpr uint8_t kList = 0xF0;
 constexpr uint8_t kNext = 0xF3;

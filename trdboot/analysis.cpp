@@ -220,40 +220,107 @@ class Analyser {
       result_.reachable.assign(result_.nodes.size(), true);
       result_.entry_again = true;
     }
+    result_.stops_uncleared = result_.computed_jump || StopsUncleared();
   }
 
-  // The address operand of PEEK, USR and POKE and the numbers of a
+  // Whether the program can wait for a key (INPUT, or the end of the
+  // program) before anything clears the screen or machine code takes over.
+  bool StopsUncleared() const {
+    if (entry_ == kEnd) return true;
+    std::vector<bool> seen(result_.nodes.size(), false);
+    std::deque<int> queue = {entry_};
+    seen[static_cast<std::size_t>(entry_)] = true;
+    while (!queue.empty()) {
+      const int at = queue.front();
+      queue.pop_front();
+      const Node& node = result_.nodes[static_cast<std::size_t>(at)];
+      const uint8_t keyword = node.span.keyword;
+      if (keyword == tk::kCls || keyword == tk::kClear || keyword == tk::kRun) continue;
+      bool usr = false;
+      for (const Item& item : node.items) usr = usr || IsKeyword(item, tk::kUsr);
+      if (usr) continue;
+      if (keyword == tk::kInput) return true;
+      const std::vector<int>& next = successors_[static_cast<std::size_t>(at)];
+      if (next.empty() && !IsTapeProgramLoad(node)) return true;  // STOP, NEW, RETURN with no GO SUB
+      for (int n : next) {
+        if (n == kEnd) return true;
+        if (!seen[static_cast<std::size_t>(n)]) {
+          seen[static_cast<std::size_t>(n)] = true;
+          queue.push_back(n);
+        }
+      }
+    }
+    return false;
+  }
+
+  // A constant address of PEEK or POKE in items [from, to): kept to be
+  // moved when it lies in the channel area, else noted.
+  void NoteAddress(const Node& node, std::size_t from, std::size_t to,
+                   std::vector<bool>& moved) {
+    const std::vector<Item>& items = node.items;
+    const Value address = Evaluate(items, from, to);
+    if (!IsWhole16(address)) {
+      result_.computed_address = true;
+      return;
+    }
+    const uint16_t value = static_cast<uint16_t>(address.number);
+    if (value >= kChannelArea && value < kTapeProgramStart) {
+      Relocation relocation;
+      relocation.line = node.line;
+      relocation.value = value;
+      if (to == from + 1 && items[from].kind == Item::kNumber) {
+        relocation.begin = items[from].begin;
+        relocation.end = items[from].end;
+      } else if (to == from + 2 && IsKeyword(items[from], tk::kVal) &&
+                 items[from + 1].text.size() == 5 &&
+                 items[from + 1].end == items[from + 1].begin + 7) {
+        relocation.in_string = true;
+        relocation.begin = items[from + 1].begin + 1;
+        relocation.end = relocation.begin + 5;
+      } else {
+        result_.addresses.push_back(value);
+        return;
+      }
+      result_.relocations.push_back(relocation);
+      for (std::size_t k = from; k < to; ++k) moved[k] = true;
+      return;
+    }
+    result_.addresses.push_back(value);
+  }
+
+  // The addresses of PEEK, USR and POKE, CLEAR and the numbers of a
   // reachable statement.
   void ScanAddresses(const Node& node) {
     const std::vector<Item>& items = node.items;
-    const bool rem = node.span.keyword == tk::kRem;
-    for (std::size_t k = 0; k < items.size() && !rem; ++k) {
-      if (items[k].kind == Item::kNumber) result_.numbers.push_back(items[k].number);
-      if (items[k].kind == Item::kString && k > 0 && IsKeyword(items[k - 1], tk::kVal)) {
-        const Value value = Evaluate(items, k - 1, k + 1);
-        if (value.kind == Value::kNumber) result_.numbers.push_back(value.number);
-      }
+    if (node.span.keyword == tk::kRem) return;
+    std::vector<bool> moved(items.size(), false);
+    if (node.span.keyword == tk::kPoke) {
+      const auto parts = SplitArguments(items, 1, items.size());
+      NoteAddress(node, parts[0].first, parts[0].second, moved);
+    }
+    for (std::size_t k = 0; k < items.size(); ++k) {
       const bool peek = IsKeyword(items[k], tk::kPeek);
       const bool usr = IsKeyword(items[k], tk::kUsr);
       if (!peek && !usr) continue;
       const std::size_t end = PrimaryEnd(items, k + 1, items.size());
+      if (peek) {
+        NoteAddress(node, k + 1, end, moved);
+        continue;
+      }
       const Value address = Evaluate(items, k + 1, end);
-      if (usr && address.kind == Value::kString) continue;  // the address of a UDG
+      if (address.kind == Value::kString) continue;  // the address of a UDG
       if (IsWhole16(address)) {
         result_.addresses.push_back(static_cast<uint16_t>(address.number));
-      } else if (usr) {
-        Refuse(Reason::kComputedUsr, NodeIndex(node));
       } else {
-        result_.computed_address = true;
+        Refuse(Reason::kComputedUsr, NodeIndex(node));
       }
     }
-    if (node.span.keyword == tk::kPoke) {
-      const auto parts = SplitArguments(items, 1, items.size());
-      const Value address = Evaluate(items, parts[0].first, parts[0].second);
-      if (IsWhole16(address)) {
-        result_.addresses.push_back(static_cast<uint16_t>(address.number));
-      } else {
-        result_.computed_address = true;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+      if (moved[k]) continue;
+      if (items[k].kind == Item::kNumber) result_.numbers.push_back(items[k].number);
+      if (items[k].kind == Item::kString && k > 0 && IsKeyword(items[k - 1], tk::kVal)) {
+        const Value value = Evaluate(items, k - 1, k + 1);
+        if (value.kind == Value::kNumber) result_.numbers.push_back(value.number);
       }
     }
     if (node.span.keyword == tk::kClear) {

@@ -13,6 +13,14 @@
 
 namespace trdboot {
 
+// Memory as the tape's 48K machine has it, and as TR-DOS moves it: its own
+// variables take 112 bytes at 23734, and the channels and the program
+// after them stand 112 bytes higher.
+constexpr uint16_t kChannelArea = 23734;       // CHANS on the tape's machine
+constexpr uint16_t kTapeProgramStart = 23755;  // PROG on the tape's machine
+constexpr uint16_t kTrdosShift = 112;
+constexpr uint16_t kDiskProgramStart = kTapeProgramStart + kTrdosShift;
+
 // Why a program cannot be made to run from the disk.
 enum class Reason {
   kNone,
@@ -41,6 +49,7 @@ enum class Reason {
   kNoFirstLine,        // a program without an autostart line whose first line is 0
   kNoTrailer,          // the BASIC file has no autostart trailer
   kProgramTooLong,     // the rewritten program does not fit in a file
+  kScreenDiffers,      // it starts on a cleared screen and can stop before it clears it
 };
 
 enum class LoadKind { kProgram, kCode, kScreen, kNumberArray, kCharArray };
@@ -56,6 +65,18 @@ struct TapeLoad {
   uint16_t length = 0;
   std::vector<uint8_t> array;  // DATA: the array's name bytes, "a" or "a$"
   int previous = -1;           // the load whose file the tape passed last, -1 for none
+};
+
+// A constant address in the channel area (23734-23754) that a PEEK or POKE
+// names: under TR-DOS the channels stand 112 bytes higher, and so does the
+// address in the rewritten line. Bytes [begin, end) of the line text are a
+// number with its hidden form, or the string of VAL "...".
+struct Relocation {
+  int line = 0;
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool in_string = false;
+  uint16_t value = 0;  // the address on the tape's machine
 };
 
 // A statement and what the rewrite knows of it.
@@ -83,6 +104,8 @@ struct Analysis {
   std::vector<uint16_t> clear_values; // constant CLEARs of reachable statements
   std::vector<uint16_t> addresses;    // constant PEEK, POKE and USR addresses
   bool computed_address = false;      // a PEEK or POKE of a computed address
+  std::vector<Relocation> relocations;
+  bool stops_uncleared = false;       // it can stop at a key wait before CLS, CLEAR, RUN or USR
   int entry = -1;                     // the statement the program starts at
   bool entry_again = false;           // whether the program can come back to it
   Finding refusal;                    // the first refusal, if any

@@ -89,12 +89,15 @@ const char* ReasonText(Reason reason) {
     case Reason::kTapeLeftOver:
       return "comes after the last file that a LOAD reads: machine code reads the tape";
     case Reason::kNoFirstLine:
-      return "the program has no autostart line and its first line is 0, so no line is free to "
-             "start it";
+      return "the program has no autostart line and no free line number before its first line to "
+             "start it from";
     case Reason::kNoTrailer:
       return "the BASIC file has no autostart trailer";
     case Reason::kProgramTooLong:
       return "the rewritten programs do not fit on the disk";
+    case Reason::kScreenDiffers:
+      return "TR-DOS clears the screen that the tape leaves to this program, and it can stop at "
+             "a key wait before it clears the screen itself";
   }
   return "";
 }

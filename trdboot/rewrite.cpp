@@ -68,15 +68,15 @@ void AppendNumber(std::vector<uint8_t>& out, uint16_t value, bool hidden) {
   out.insert(out.end(), form.begin(), form.end());
 }
 
-// PRINT "Bytes: name"'"Program: other"...: the lines that the tape prints
-// for each header it passes on its way to the file a load reads, so that the
-// program finds the screen as it found it after the tape. None for none.
+// PRINT '"Program: other"'"Bytes: name": the lines that the tape prints, each
+// on a new line, for each header it passes on its way to the file a load
+// reads, so that the program finds the screen as the tape left it.
 std::vector<uint8_t> TapeMessages(const std::vector<std::vector<uint8_t>>& lines) {
   std::vector<uint8_t> out;
   if (lines.empty()) return out;
   out.push_back(tk::kPrint);
   for (std::size_t k = 0; k < lines.size(); ++k) {
-    if (k > 0) out.push_back('\'');
+    out.push_back('\'');
     out.push_back(kQuote);
     for (uint8_t byte : lines[k]) {
       if (byte == kQuote) out.push_back(kQuote);
@@ -169,6 +169,11 @@ class DiskWork {
       if (file.analysis.refusal.reason != Reason::kNone) {
         return Refused(Stop{file.analysis.refusal.reason, Index(file), file.analysis.refusal.node});
       }
+    }
+    const BasicFile& first = basic_.front();
+    if (first.autostart < trdos::kNoAutostart && first.analysis.entry_again &&
+        first.analysis.stops_uncleared) {
+      return Refused(Stop{Reason::kScreenDiffers, 0, first.analysis.entry});
     }
     Stop stop = PlanNames();
     if (stop.reason == Reason::kNone && !NeedsChange()) {
@@ -320,7 +325,10 @@ class DiskWork {
   bool NeedsChange() const {
     if (changed_ || !boot_ok_) return true;
     for (const BasicFile& file : basic_) {
-      if (!file.analysis.loads.empty()) return true;
+      if (!file.analysis.loads.empty() || !file.analysis.relocations.empty() ||
+          file.autostart == 0) {
+        return true;
+      }
     }
     return basic_.front().autostart >= trdos::kNoAutostart || !EntryMessage(basic_.front()).empty();
   }
@@ -401,6 +409,8 @@ class DiskWork {
           if (chained == nullptr || chained->autostart >= trdos::kNoAutostart) {
             return Refuse(here, Reason::kNoAutostartChain);
           }
+          // TR-DOS clears the screen that the tape leaves to the program it loads.
+          if (chained->analysis.stops_uncleared) return Refuse(here, Reason::kScreenDiffers);
         }
         file.load_files[l] = found;
       }
@@ -493,8 +503,7 @@ class DiskWork {
     std::size_t n = trdos::kNameSize;
     while (n > 0 && IsWhite(name[n - 1])) --n;
     message.insert(message.end(), name, name + n);
-    std::vector<uint8_t> prefix = TapeMessages({message});
-    prefix.insert(prefix.begin() + 1, '\'');  // the tape's message starts on a new line
+    const std::vector<uint8_t> prefix = TapeMessages({message});
     const std::vector<uint8_t>& text =
         file.program.lines[static_cast<std::size_t>(analysis.nodes[analysis.entry].line)].text;
     if (text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin())) {
@@ -506,18 +515,34 @@ class DiskWork {
   Stop RewriteProgram(BasicFile& file) {
     const Analysis& analysis = file.analysis;
     const bool fix_start = file.entry == first_ && file.autostart >= trdos::kNoAutostart;
+    // TR-DOS starts no program at line 0: the line or the autostart moves to 1.
+    const bool zero_start = file.autostart == 0;
     const std::vector<uint8_t> entry_message = EntryMessage(file);
     const int entry_line = analysis.entry >= 0 ? analysis.nodes[analysis.entry].line : -1;
-    if (analysis.loads.empty() && !fix_start && entry_message.empty()) return Stop{};
-    const std::vector<basic::Line>& lines = file.program.lines;
+    if (analysis.loads.empty() && !fix_start && !zero_start && entry_message.empty() &&
+        analysis.relocations.empty()) {
+      return Stop{};
+    }
+    std::vector<basic::Line> lines = file.program.lines;
+    std::vector<bool> relocated(lines.size(), false);
+    for (const Relocation& r : analysis.relocations) {
+      Relocate(r, lines[static_cast<std::size_t>(r.line)].text);
+      relocated[static_cast<std::size_t>(r.line)] = true;
+    }
     basic::Program out;
     out.variables = file.program.variables;
     file.new_autostart = file.autostart;
+    const Stop here{Reason::kNone, Index(file), -1};
+    const bool renumber_first = zero_start && lines.front().number == 0;
+    if (zero_start && !renumber_first) file.new_autostart = lines.front().number;
+    if (renumber_first) {
+      if (analysis.computed_jump) return Refuse(here, Reason::kComputedJump);
+      file.new_autostart = 1;
+    }
     if (fix_start) {
       // RUN as typed at the tape: from the first line, after a line of its own.
       const uint16_t first = lines.front().number;
-      const Stop here{Reason::kNone, Index(file), -1};
-      if (first == 0) return Refuse(here, Reason::kNoFirstLine);
+      if (first < 2) return Refuse(here, Reason::kNoFirstLine);
       if (analysis.computed_jump) return Refuse(here, Reason::kComputedJump);
       for (uint16_t t : analysis.jump_targets) {
         if (t < first) return Refuse(here, Reason::kTargetInGap);
@@ -540,17 +565,15 @@ class DiskWork {
         }
       }
       const bool message_here = !entry_message.empty() && static_cast<int>(l) == entry_line;
-      if (nodes.empty() && !message_here) {
+      const bool renumber = renumber_first && l == 0;
+      if (nodes.empty() && !message_here && !renumber && !relocated[l]) {
         out.lines.push_back(lines[l]);
         continue;
       }
       const std::size_t before = out.lines.size();
-      if (nodes.empty()) {
-        out.lines.push_back(lines[l]);
-      } else {
-        const Stop stop = SplitLine(file, l, nodes, out);
-        if (stop.reason != Reason::kNone) return stop;
-      }
+      const uint16_t number = renumber ? 1 : lines[l].number;
+      const Stop stop = SplitLine(file, l, lines[l], number, nodes, out);
+      if (stop.reason != Reason::kNone) return stop;
       if (message_here) {
         std::vector<uint8_t>& text = out.lines[before].text;
         text.insert(text.begin(), entry_message.begin(), entry_message.end());
@@ -558,7 +581,7 @@ class DiskWork {
       Change change;
       change.kind = Change::kLine;
       change.file = ListName(entries_[static_cast<std::size_t>(file.entry)].file.name);
-      change.before.push_back(basic::ListLine(lines[l]));
+      change.before.push_back(basic::ListLine(file.program.lines[l]));
       for (std::size_t k = before; k < out.lines.size(); ++k) {
         change.after.push_back(basic::ListLine(out.lines[k]));
       }
@@ -570,12 +593,20 @@ class DiskWork {
     return Stop{};
   }
 
-  // Line l with its loads rewritten: each TR-DOS load ends a line, and what
-  // followed it goes on the next free line numbers.
-  Stop SplitLine(const BasicFile& file, std::size_t l, const std::vector<int>& nodes,
-                 basic::Program& out) {
+  // The channel address of a PEEK or POKE, 112 bytes higher, in place: both
+  // addresses have five digits.
+  static void Relocate(const Relocation& r, std::vector<uint8_t>& text) {
+    const uint16_t moved = static_cast<uint16_t>(r.value + kTrdosShift);
+    std::vector<uint8_t> bytes;
+    AppendNumber(bytes, moved, !r.in_string);
+    std::copy(bytes.begin(), bytes.end(), text.begin() + static_cast<std::ptrdiff_t>(r.begin));
+  }
+
+  // Line l with its loads rewritten, numbered `number`: each TR-DOS load
+  // ends a line, and what followed it goes on the next free line numbers.
+  Stop SplitLine(const BasicFile& file, std::size_t l, const basic::Line& line, uint16_t number,
+                 const std::vector<int>& nodes, basic::Program& out) {
     const Analysis& analysis = file.analysis;
-    const basic::Line& line = file.program.lines[l];
     const std::vector<uint8_t>& text = line.text;
     const std::size_t last = text.size() - 1;
     std::vector<std::vector<uint8_t>> pieces;
@@ -599,22 +630,20 @@ class DiskWork {
         return Stop{Reason::kSplitConditional, Index(file), n};
       }
     }
-    if (HasSignificantBytes(text, from, last)) {
+    if (nodes.empty() || HasSignificantBytes(text, from, last)) {
       pieces.emplace_back(text.begin() + static_cast<std::ptrdiff_t>(from),
                           text.begin() + static_cast<std::ptrdiff_t>(last));
     }
     const uint32_t added = static_cast<uint32_t>(pieces.size() - 1);
     const uint32_t limit =
         l + 1 < file.program.lines.size() ? file.program.lines[l + 1].number - 1u : kLastLineNumber;
-    const Stop here{Reason::kNone, Index(file), nodes.back()};
-    if (added > 0) {
-      if (line.number + added > limit) return Refuse(here, Reason::kNoFreeLine);
-      if (TargetIn(analysis, line.number, line.number + added)) {
-        return Refuse(here, Reason::kTargetInGap);
-      }
+    const Stop here{Reason::kNone, Index(file), nodes.empty() ? -1 : nodes.back()};
+    if (number + added > limit) return Refuse(here, Reason::kNoFreeLine);
+    if (number + added > line.number && TargetIn(analysis, line.number, number + added)) {
+      return Refuse(here, Reason::kTargetInGap);
     }
     for (std::size_t p = 0; p < pieces.size(); ++p) {
-      out.lines.push_back(MakeLine(static_cast<uint16_t>(line.number + p), pieces[p]));
+      out.lines.push_back(MakeLine(static_cast<uint16_t>(number + p), pieces[p]));
     }
     return Stop{};
   }
@@ -629,6 +658,9 @@ class DiskWork {
     for (const BasicFile& file : basic_) {
       const Analysis& a = file.analysis;
       const int index = Index(file);
+      for (uint16_t clear : a.clear_values) {
+        if (clear < high) return Stop{Reason::kNoRoomBelowClear, index, -1};
+      }
       for (uint16_t address : a.addresses) {
         if (address >= kFirstPointer && address < kPointersEnd) {
           return Stop{Reason::kSystemPointer, index, -1};
@@ -644,9 +676,6 @@ class DiskWork {
         if (a.computed_address && number >= kChannelArea && number < high) {
           return Stop{Reason::kAddressInProgram, index, -1};
         }
-      }
-      for (uint16_t clear : a.clear_values) {
-        if (clear < high) return Stop{Reason::kNoRoomBelowClear, index, -1};
       }
       for (std::size_t l = 0; l < a.loads.size(); ++l) {
         const TapeLoad& load = a.loads[l];

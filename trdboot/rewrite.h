@@ -18,10 +18,7 @@
 namespace trdboot {
 
 constexpr uint16_t kTrdosEntry = 15619;    // RANDOMIZE USR 15619: REM : command
-constexpr uint16_t kTapeProgramStart = 23755;   // PROG on the tape's machine
-constexpr uint16_t kDiskProgramStart = 23867;   // PROG under TR-DOS, 112 bytes up
 constexpr uint16_t kPrinterBuffer = 23296;      // the 128's own memory on a 128K machine
-constexpr uint16_t kChannelArea = 23734;        // CHANS on the tape's machine
 constexpr uint16_t kFirstPointer = 23627;       // VARS, the first system variable into BASIC
 constexpr uint16_t kPointersEnd = 23655;        // after STKEND
 constexpr uint16_t kDefaultRamtop = 65367;

@@ -36,7 +36,7 @@ bool IsNumberText(const Item& item) {
 
 // Folds the text items of the number that ends at a hidden form into one
 // item holding the hidden value.
-void FoldNumber(std::vector<Item>& items, const uint8_t* form) {
+void FoldNumber(std::vector<Item>& items, const uint8_t* form, std::size_t end) {
   std::size_t first = items.size();
   while (first > 0 && IsNumberText(items[first - 1])) --first;
   // an exponent: digits, e or E, a sign perhaps, digits
@@ -50,7 +50,8 @@ void FoldNumber(std::vector<Item>& items, const uint8_t* form) {
   Item number;
   number.kind = Item::kNumber;
   number.number = basic::DecodeNumber(form);
-  number.begin = first < items.size() ? items[first].begin : 0;
+  number.begin = first < items.size() ? items[first].begin : end - 1 - basic::kNumberFormSize;
+  number.end = end;
   items.resize(first);
   items.push_back(number);
 }
@@ -354,13 +355,14 @@ std::vector<Item> ItemsOf(const std::vector<uint8_t>& text, std::size_t begin, s
         for (std::size_t k = 0; k <= operands && p + k < end; ++k) item.text.push_back(text[p + k]);
         p += 1 + operands;
       }
+      item.end = p + 1;
       items.push_back(item);
       at = p + 1;
       continue;
     }
     if (byte == basic::kNumberMark) {
       if (at + basic::kNumberFormSize >= end) break;
-      FoldNumber(items, &text[at + 1]);
+      FoldNumber(items, &text[at + 1], at + 1 + basic::kNumberFormSize);
       at += 1 + basic::kNumberFormSize;
       continue;
     }

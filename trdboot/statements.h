@@ -52,6 +52,7 @@ struct Item {
   double number = 0;
   std::vector<uint8_t> text;
   std::size_t begin = 0;  // where the item starts in the line text
+  std::size_t end = 0;    // and ends: a number after its hidden form, a string after its quote
 };
 
 // The items of bytes [begin, end) of a line text; REM's text is one string.
