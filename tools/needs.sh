@@ -6,8 +6,9 @@
 #   bash tools/needs.sh GROUP...          or, from a script: . tools/needs.sh; zx_need GROUP...
 #
 # Groups: build (compiler, CMake), test (GoogleTest, the field's own tools,
-# the page formatters, the packaging tools), valgrind, fuzz (AFL++, clang
-# and its libFuzzer runtime). Each package is probed by a command or a file
+# the page formatters, the packaging tools), emulator (what
+# ../shared/trdos/tape_vs_disk.py runs: Python, Fuse, scl2trd, zmakebas),
+# valgrind, fuzz (AFL++, clang and its libFuzzer runtime). Each package is probed by a command or a file
 # that it provides, so the probe works anywhere; installing needs apt-get.
 #
 # A package that cannot be had (no apt-get, neither root nor sudo, not in
@@ -51,6 +52,8 @@ zx_probes() {
     libgtest-dev) echo "/usr/include/gtest/gtest.h /usr/local/include/gtest/gtest.h" ;;
     fuse-emulator-utils) echo "snapconv,snapdump,tapeconv,tzxlist,scl2trd" ;;
     zmakebas) echo zmakebas ;;
+    fuse-emulator-sdl) echo fuse-sdl ;;
+    python3) echo python3 ;;
     mandoc) echo mandoc ;;
     groff-base) echo groff ;;
     dpkg) echo dpkg-deb ;;
@@ -74,6 +77,7 @@ zx_group() {
   case $1 in
     build) echo cmake g++ make gzip ;;
     test) echo libgtest-dev fuse-emulator-utils zmakebas mandoc groff-base dpkg dpkg-dev lintian ;;
+    emulator) echo python3 fuse-emulator-sdl fuse-emulator-utils zmakebas ;;
     valgrind) echo valgrind ;;
     fuzz) echo afl++ clang "$(zx_fuzzer_runtime)" ;;
     *) echo "needs.sh: unknown group $1" >&2; return 1 ;;
@@ -105,6 +109,8 @@ zx_missing_of() {
   zx_missing=()
   for group in "$@"; do
     for pkg in $(zx_group "$group"); do
+      # a package that two groups name is listed once
+      [[ " ${zx_missing[*]-} " == *" $pkg "* ]] && continue
       zx_installed "$pkg" || zx_missing+=("$pkg")
     done
   done
@@ -143,6 +149,6 @@ zx_need() {
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   set -euo pipefail
-  [ $# -gt 0 ] || { echo "usage: bash tools/needs.sh GROUP... (build test valgrind fuzz)" >&2; exit 1; }
+  [ $# -gt 0 ] || { echo "usage: bash tools/needs.sh GROUP... (build test emulator valgrind fuzz)" >&2; exit 1; }
   zx_need "$@"
 fi

@@ -13,11 +13,20 @@
 # ZX_TEST_STAGES picks stages (default "plain sanitize valgrind"), ZX_JOBS the
 # parallel jobs (default: the number of processors).
 #
+# The emulator tests (label "emulator": tapes and their disks run on Fuse by
+# ../shared/trdos/tape_vs_disk.py) need third-party ROMs that are not ours to
+# ship, in ../shared/trdos/roms or the folder E2E_ROMS names. Without them, or
+# without the script, they are not run, and the summary names them and why;
+# nothing else is left out. Fuse runs are slow: they run in the plain stage
+# only, never under the sanitizers or valgrind.
+#
 # A package that cannot be installed stops the run before the tests, with
 # the list and the line that installs it; ZX_ALLOW_MISSING_TOOLS=1 runs
 # without it instead, and the summary at the end names that opt-out, the
 # packages and every test that was skipped.
 set -euo pipefail
+# A relative E2E_ROMS is read from where the script was started.
+if [ -n "${E2E_ROMS:-}" ] && [ -d "$E2E_ROMS" ]; then E2E_ROMS=$(cd "$E2E_ROMS" && pwd); fi
 cd "$(dirname "$0")/.."
 jobs=${ZX_JOBS:-$(nproc 2>/dev/null || echo 2)}
 stages=${ZX_TEST_STAGES:-plain sanitize valgrind}
@@ -62,9 +71,27 @@ run_ctest() {
   return "$status"
 }
 
+# Whether the emulator tests can run: the script and the four ROMs it reads.
+trdos=$(cd .. && pwd)/shared/trdos  # as the tests find it: ZX_TRDOS_DIR
+roms=${E2E_ROMS:-$trdos/roms}
+emulator_absent=""
+if [ ! -f "$trdos/tape_vs_disk.py" ]; then
+  emulator_absent="no $trdos/tape_vs_disk.py"
+else
+  for rom in 48.rom 128.rom pentagon.rom trdos.rom; do
+    if [ ! -f "$roms/$rom" ]; then
+      emulator_absent="no $rom in $roms (the ROMs are not ours to ship: E2E_ROMS names a folder \
+that holds 48.rom, 128.rom, pentagon.rom and trdos.rom)"
+      break
+    fi
+  done
+fi
+[ -z "$emulator_absent" ] && export E2E_ROMS="$roms"
+
 # shellcheck source=tools/needs.sh
 . tools/needs.sh
 groups=(build test)
+has_stage plain && [ -z "$emulator_absent" ] && groups+=(emulator)
 has_stage valgrind && groups+=(valgrind)
 zx_need "${groups[@]}"
 valgrind_missing=0
@@ -75,13 +102,22 @@ if has_stage plain || has_stage valgrind; then
   cmake --build build -j "$jobs"
 fi
 if has_stage plain; then
-  run_ctest plain build
+  if [ -z "$emulator_absent" ]; then
+    run_ctest plain build
+  else
+    not_run=$(ctest --test-dir build -N -L '^emulator$' | sed -nE 's/^ *Test +#[0-9]+: ([^ ]+).*/\1/p')
+    summary+=("plain: the emulator tests were not run: $emulator_absent")
+    while IFS= read -r name; do
+      [ -n "$name" ] && summary+=("  not run: $name")
+    done <<<"$not_run"
+    run_ctest plain build -LE '^emulator$'
+  fi
 fi
 
 if has_stage sanitize; then
   cmake -S . -B build-sanitize -DZX_SANITIZE=ON
   cmake --build build-sanitize -j "$jobs"
-  run_ctest sanitize build-sanitize -LE reproducible
+  run_ctest sanitize build-sanitize -LE 'reproducible|emulator'
 fi
 
 if has_stage valgrind; then
@@ -94,6 +130,6 @@ if has_stage valgrind; then
     valgrind=$(command -v valgrind)
     export ZX_TEST_WRAPPER="$valgrind -q --trace-children=yes --error-exitcode=99 --leak-check=full \
 --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect"
-    run_ctest valgrind build -LE 'sweep|reproducible'
+    run_ctest valgrind build -LE 'sweep|reproducible|emulator'
   fi
 fi

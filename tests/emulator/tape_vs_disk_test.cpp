@@ -1,0 +1,279 @@
+// Tapes with BASIC loaders, each run twice on an emulated Pentagon with
+// TR-DOS by tape_vs_disk.py (in ../shared/trdos, beside the ROMs it needs):
+// once from the tape, once from quillet's disk after trdboot rewrote it.
+// A disk that trdboot makes to run must stop where the tape stops, with the
+// tape's CODE files in place (PASS); a loader it cannot prove safe must be
+// refused with the disk left as quillet wrote it (REFUSED). Every tape here
+// runs to a stop of its own, so a SKIP is a failure too.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "builders/tap_builder.h"
+#include "support/run_program.h"
+
+namespace {
+
+using zxtest::Bytes;
+using zxtest::TempDir;
+
+// The script runs python, Fuse and our programs, never under the memory checker.
+const auto* const kNoWrapper = zxtest::RunToolsUnwrapped();
+
+const std::string kTrdosDir = ZX_TRDOS_DIR;
+const char* const kRomFiles[] = {"48.rom", "128.rom", "pentagon.rom", "trdos.rom"};
+constexpr int kNoAutostart = -1;  // saved without LINE: the tape run types RUN after LOAD ""
+
+// One file of a tape: a BASIC program made by zmakebas from its text, a CODE
+// file (header and data) or a headerless data block.
+struct Piece {
+  enum Kind { kBasic, kCode, kHeaderless } kind;
+  std::string name;  // the tape name (BASIC, CODE)
+  std::string text;  // BASIC: the program as zmakebas reads it
+  int line;          // BASIC: the autostart line, or kNoAutostart
+  uint16_t start;    // CODE: the address in its header
+  uint16_t length;   // CODE, headerless: the number of data bytes
+  uint8_t seed;      // CODE, headerless: which distinct bytes (zxtest::Payload)
+};
+
+Piece Basic(const std::string& name, int line, const std::string& text) {
+  return {Piece::kBasic, name, text, line, 0, 0, 0};
+}
+Piece Code(const std::string& name, uint16_t start, uint16_t length, uint8_t seed) {
+  return {Piece::kCode, name, "", 0, start, length, seed};
+}
+Piece Headerless(uint16_t length, uint8_t seed) {
+  return {Piece::kHeaderless, "", "", 0, 0, length, seed};
+}
+
+struct TapeCase {
+  const char* name;     // the tape's file name, and the test's
+  const char* verdict;  // "PASS" or "REFUSED", as tape_vs_disk.py prints it
+  std::vector<Piece> pieces;
+};
+
+void PrintTo(const TapeCase& tape, std::ostream* os) { *os << tape.name; }
+
+const char* const kPass = "PASS";
+const char* const kRefused = "REFUSED";
+
+// A CODE file that a loader runs with RANDOMIZE USR: its bytes are never run,
+// the check stops at the USR call.
+const TapeCase kCases[] = {
+    {"ScreenCodeUsr",
+     kPass,
+     {Basic("LOADER", 10,
+            "10 CLEAR 24999: LOAD \"\" SCREEN$: LOAD \"\" CODE: RANDOMIZE USR 25000\n"),
+      Code("screen", 16384, 6912, 1), Code("game", 25000, 300, 2)}},
+    {"StatementsAfterTheLoad",
+     kPass,
+     {Basic("LOADER", 10,
+            "10 CLEAR 24999: LOAD \"\" CODE: POKE 23692,255: BORDER 1: RANDOMIZE USR 25000\n"),
+      Code("game", 25000, 300, 3)}},
+    {"ForLoopAfterTheLoad",
+     kPass,
+     {Basic("LOADER", 10,
+            "10 CLEAR 24999: LOAD \"\" CODE: FOR i=0 TO 7: POKE 40000+i,i: NEXT i: "
+            "RANDOMIZE USR 25000\n"),
+      Code("game", 25000, 300, 4)}},
+    {"ChainsASecondProgram",
+     kPass,
+     {Basic("LOADER", 10, "10 LOAD \"\"\n"),
+      Basic("MAIN", 10, "10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000\n"),
+      Code("game", 25000, 300, 5)}},
+    // The header says 25000; the loader's address wins.
+    {"ExplicitCodeAddress",
+     kPass,
+     {Basic("LOADER", 10, "10 CLEAR 29999: LOAD \"\" CODE 30000: RANDOMIZE USR 30000\n"),
+      Code("game", 25000, 300, 6)}},
+    {"LoadsByName",
+     kPass,
+     {Basic("LOADER", 10, "10 CLEAR 24999: LOAD \"game\" CODE: RANDOMIZE USR 25000\n"),
+      Code("game", 25000, 300, 7)}},
+    {"SavedWithoutAutostart",
+     kPass,
+     {Basic("LOADER", kNoAutostart, "10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000\n"),
+      Code("game", 25000, 300, 8)}},
+
+    // The machine code reads on from the tape: a headerless block, or a file
+    // that no LOAD of the program names.
+    {"HeaderlessBlockAfterTheLoader",
+     kRefused,
+     {Basic("LOADER", 10, "10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000\n"),
+      Code("game", 25000, 300, 9), Headerless(200, 10)}},
+    {"FileThatNoLoadNames",
+     kRefused,
+     {Basic("LOADER", 10, "10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000\n"),
+      Code("game", 25000, 300, 11), Code("level", 32768, 400, 12)}},
+    {"ComputedName",
+     kRefused,
+     {Basic("LOADER", 10, "10 CLEAR 24999: LET n$=\"game\": LOAD n$ CODE: RANDOMIZE USR 25000\n"),
+      Code("game", 25000, 300, 13)}},
+    {"ComputedAddress",
+     kRefused,
+     {Basic("LOADER", 10, "10 CLEAR 24999: LET a=25000: LOAD \"\" CODE a: RANDOMIZE USR a\n"),
+      Code("game", 25000, 300, 14)}},
+    {"LoadInsideAForLoop",
+     kRefused,
+     {Basic("LOADER", 10,
+            "10 CLEAR 24999: FOR i=1 TO 2: LOAD \"\" CODE: NEXT i: RANDOMIZE USR 25000\n"),
+      Code("first", 25000, 300, 15), Code("second", 26000, 300, 16)}},
+    {"LoadReachedAgainByGoTo",
+     kRefused,
+     {Basic("LOADER", 10,
+            "10 CLEAR 24999: LET n=0\n"
+            "20 LOAD \"\" CODE\n"
+            "30 LET n=n+1: IF n<2 THEN GO TO 20\n"
+            "40 RANDOMIZE USR 25000\n"),
+      Code("first", 25000, 300, 17), Code("second", 26000, 300, 18)}},
+    // On the tape the merge ends the run ("0 OK, 10:2"): a key wait.
+    {"MergeFromTape",
+     kRefused,
+     {Basic("LOADER", 10, "10 CLEAR 24999: MERGE \"\"\n"),
+      Basic("PART", kNoAutostart, "20 LOAD \"\" CODE: RANDOMIZE USR 25000\n"),
+      Code("game", 25000, 300, 19)}},
+    // The same file twice: VERIFY reads the second copy.
+    {"VerifyFromTape",
+     kRefused,
+     {Basic("LOADER", 10,
+            "10 CLEAR 24999: LOAD \"\" CODE: VERIFY \"\" CODE: RANDOMIZE USR 25000\n"),
+      Code("game", 25000, 300, 20), Code("game", 25000, 300, 20)}},
+    {"PeeksProgramStart",
+     kRefused,
+     {Basic("LOADER", 10,
+            "10 CLEAR 24999: LET p=PEEK 23635+256*PEEK 23636: LOAD \"\" CODE: "
+            "RANDOMIZE USR 25000\n"),
+      Code("game", 25000, 300, 21)}},
+    // 23760 is the first byte after the REM of line 10 when the program starts at 23755.
+    {"UsrIntoItsOwnRem",
+     kRefused,
+     {Basic("LOADER", 20,
+            "10 REM abcdefgh\n"
+            "20 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 23760\n"),
+      Code("game", 25000, 300, 22)}},
+    {"LoadIntoThePrinterBuffer",
+     kRefused,
+     {Basic("LOADER", 10, "10 CLEAR 24999: LOAD \"\" CODE 23296: RANDOMIZE USR 23296\n"),
+      Code("game", 23296, 200, 23)}},
+    {"LoadIntoTheBasicArea",
+     kRefused,
+     {Basic("LOADER", 10, "10 CLEAR 24999: LOAD \"\" CODE 23900: RANDOMIZE USR 23900\n"),
+      Code("game", 23900, 50, 24)}},
+    // 77 bytes of program below CLEAR 24000: the tape run has 168 bytes above
+    // it for the workspace and the stack (its LOAD wants 114 of them); on
+    // TR-DOS the program starts 112 bytes higher and grows when rewritten.
+    {"NoLongerFitsBelowClear",
+     kRefused,
+     {Basic("LOADER", 10,
+            "10 CLEAR 24000: LOAD \"\" CODE: RANDOMIZE USR 24001\n"
+            "20 REM " +
+                std::string(35, 'x') + "\n"),
+      Code("game", 24001, 300, 25)}},
+    {"ComputedGoToWithStatementsAfterTheLoad",
+     kRefused,
+     {Basic("LOADER", 10,
+            "10 CLEAR 24999: LET t=30\n"
+            "20 LOAD \"\" CODE: POKE 23692,255: GO TO t\n"
+            "30 RANDOMIZE USR 25000\n"),
+      Code("game", 25000, 300, 26)}},
+};
+
+// E2E_ROMS when it is set, as the script itself reads it, else the ROMs beside the script.
+std::string RomFolder() {
+  const char* named = std::getenv("E2E_ROMS");
+  return named != nullptr && *named != '\0' ? named : kTrdosDir + "/roms";
+}
+
+void Append(Bytes& to, const Bytes& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
+
+class TapeVsDisk : public ::testing::TestWithParam<TapeCase> {
+ protected:
+  void SetUp() override {
+    for (const char* rom : kRomFiles) {
+      if (!zxtest::FileExists(roms_ + "/" + rom)) {
+        GTEST_SKIP() << "not run: no " << rom << " in " << roms_
+                     << " (the ROMs are not ours to ship; E2E_ROMS names a folder that holds "
+                        "48.rom, 128.rom, pentagon.rom and trdos.rom)";
+      }
+    }
+    if (!zxtest::FileExists(script_)) GTEST_SKIP() << "not run: no " << script_;
+    python_ = zxtest::FindTool("python3");
+    zmakebas_ = zxtest::FindTool("zmakebas");
+    if (python_.empty() || zmakebas_.empty() || zxtest::FindTool("fuse-sdl").empty() ||
+        zxtest::FindTool("scl2trd").empty()) {
+      ZX_MISSING_TOOLS(
+          "python3, zmakebas, fuse-sdl and scl2trd (Debian packages python3, zmakebas, "
+          "fuse-emulator-sdl and fuse-emulator-utils)");
+    }
+  }
+
+  // The tape of a case, its programs made by zmakebas in `dir`.
+  Bytes MakeTape(const TapeCase& tape, const TempDir& dir) const {
+    Bytes bytes;
+    for (const Piece& piece : tape.pieces) {
+      switch (piece.kind) {
+        case Piece::kBasic: {
+          zxtest::WriteFile(dir.File("program.bas"), piece.text);
+          std::vector<std::string> args;
+          if (piece.line != kNoAutostart) args = {"-a", std::to_string(piece.line)};
+          // Not a .tap name: the script takes every .tap in the folder.
+          args.insert(args.end(), {"-n", piece.name, "-o", "program.out", "program.bas"});
+          const zxtest::RunResult made = zxtest::RunProgram(zmakebas_, args, dir.path());
+          EXPECT_EQ(made.status, 0) << zxtest::Describe(made);
+          Append(bytes, zxtest::ReadFile(dir.File("program.out")));
+          break;
+        }
+        case Piece::kCode:
+          Append(bytes,
+                 zxtest::Tape()
+                     .Code(piece.name, zxtest::Payload(piece.length, piece.seed), piece.start)
+                     .bytes());
+          break;
+        case Piece::kHeaderless:
+          Append(bytes, zxtest::TapData(zxtest::Payload(piece.length, piece.seed)));
+          break;
+      }
+    }
+    return bytes;
+  }
+
+  const std::string script_ = kTrdosDir + "/tape_vs_disk.py";
+  const std::string roms_ = RomFolder();
+  std::string python_, zmakebas_;
+};
+
+TEST_P(TapeVsDisk, DiskRunsAsTheTapeOrIsRefused) {
+  const TapeCase& tape = GetParam();
+  TempDir dir;
+  const Bytes bytes = MakeTape(tape, dir);
+  ASSERT_FALSE(HasFailure());
+  const std::string path = dir.File(std::string(tape.name) + ".tap");
+  zxtest::WriteFile(path, bytes);
+
+  // Each of the two Fuse runs is given 240 s by the script; ctest gives 600.
+  const zxtest::RunResult r = zxtest::RunProgram(python_,
+                                                 {script_, "trdboot", ZX_TEST_BIN_DIR, path,
+                                                  "--roms", roms_, "--jobs", "1"},
+                                                 dir.path(), 540);
+  // The tape's line: "%-8s %s: %s", the verdict, the tape, what the runs showed.
+  std::string verdict = "(none)";
+  for (std::size_t at = 0; at < r.out.size();) {
+    std::size_t end = r.out.find('\n', at);
+    if (end == std::string::npos) end = r.out.size();
+    const std::string line = r.out.substr(at, end - at);
+    if (line.size() > 9 && line.compare(9, path.size() + 1, path + ":") == 0) {
+      verdict = line.substr(0, line.find(' '));
+    }
+    at = end + 1;
+  }
+  EXPECT_EQ(verdict, tape.verdict) << zxtest::Describe(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tapes, TapeVsDisk, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
