@@ -28,26 +28,40 @@ const std::string kTrdosDir = ZX_TRDOS_DIR;
 const char* const kRomFiles[] = {"48.rom", "128.rom", "pentagon.rom", "trdos.rom"};
 constexpr int kNoAutostart = -1;  // saved without LINE: the tape run types RUN after LOAD ""
 
-// One file of a tape: a BASIC program made by zmakebas from its text, a CODE
-// file (header and data) or a headerless data block.
+void Append(Bytes& to, const Bytes& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
+
+// One file of a tape: a BASIC program that zmakebas makes from its text, or
+// the tape bytes of any other file (header and data block, or a data block
+// alone) from the tape builders.
 struct Piece {
-  enum Kind { kBasic, kCode, kHeaderless } kind;
-  std::string name;  // the tape name (BASIC, CODE)
-  std::string text;  // BASIC: the program as zmakebas reads it
+  std::string name;  // BASIC: the tape name
   int line;          // BASIC: the autostart line, or kNoAutostart
-  uint16_t start;    // CODE: the address in its header
-  uint16_t length;   // CODE, headerless: the number of data bytes
-  uint8_t seed;      // CODE, headerless: which distinct bytes (zxtest::Payload)
+  std::string text;  // BASIC: the program as zmakebas reads it; empty for the others
+  Bytes tape;        // the others: their blocks
 };
 
 Piece Basic(const std::string& name, int line, const std::string& text) {
-  return {Piece::kBasic, name, text, line, 0, 0, 0};
+  return {name, line, text, {}};
 }
+// `length` distinct bytes, which `seed` tells apart from the other files'.
 Piece Code(const std::string& name, uint16_t start, uint16_t length, uint8_t seed) {
-  return {Piece::kCode, name, "", 0, start, length, seed};
+  return {"", 0, "", zxtest::Tape().Code(name, zxtest::Payload(length, seed), start).bytes()};
 }
 Piece Headerless(uint16_t length, uint8_t seed) {
-  return {Piece::kHeaderless, "", "", 0, 0, length, seed};
+  return {"", 0, "", zxtest::TapData(zxtest::Payload(length, seed))};
+}
+// A one-dimensional number array of small integers, as SAVE DATA a() writes
+// it: the dimensions, their sizes, then each number in the 5-byte integer form.
+Piece NumberArray(const std::string& name, char letter, const std::vector<uint16_t>& values) {
+  Bytes data = {1, static_cast<uint8_t>(values.size() & 0xFF),
+                static_cast<uint8_t>(values.size() >> 8)};
+  for (uint16_t v : values) {
+    for (int b : {0, 0, v & 0xFF, v >> 8, 0}) data.push_back(static_cast<uint8_t>(b));
+  }
+  Bytes tape = zxtest::TapArrayHeader(1, name, static_cast<uint16_t>(data.size()),
+                                      static_cast<uint8_t>(0x80 | (letter & 0x1F)));
+  Append(tape, zxtest::TapData(data));
+  return {"", 0, "", tape};
 }
 
 struct TapeCase {
@@ -98,6 +112,29 @@ const TapeCase kCases[] = {
      kPass,
      {Basic("LOADER", kNoAutostart, "10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000\n"),
       Code("game", 25000, 300, 8)}},
+    // RUN from line 0 runs whatever lines come first.
+    {"AutostartLineZero",
+     kPass,
+     {Basic("LOADER", 0, "10 CLEAR 24999: LOAD \"\" CODE: POKE 23692,255: RANDOMIZE USR 25000\n"),
+      Code("game", 25000, 300, 27)}},
+    // Line 20 is never run: the GO TO after the load must still land on 30.
+    {"GoToAfterTheLoadStillLands",
+     kPass,
+     {Basic("LOADER", 10,
+            "10 CLEAR 24999: LOAD \"\" CODE: POKE 23692,255: GO TO 30\n"
+            "20 STOP\n"
+            "30 RANDOMIZE USR 25000\n"),
+      Code("game", 25000, 300, 28)}},
+    // The two names are one to TR-DOS (the same first 8 characters and type).
+    {"TwoFilesThatTrdosCannotTellApart",
+     kPass,
+     {Basic("LOADER", 10, "10 CLEAR 24999: LOAD \"\" CODE: LOAD \"\" CODE: RANDOMIZE USR 25000\n"),
+      Code("gamecode1", 25000, 300, 29), Code("gamecode2", 32768, 400, 30)}},
+    // No CODE at all: the program ends at a key wait, and the screen shows the numbers.
+    {"LoadsANumberArray",
+     kPass,
+     {Basic("LOADER", 10, "10 LOAD \"\" DATA a(): PRINT a(1),a(2),a(3)\n"),
+      NumberArray("nums", 'a', {17, 4242, 999})}},
 
     // The machine code reads on from the tape: a headerless block, or a file
     // that no LOAD of the program names.
@@ -155,13 +192,14 @@ const TapeCase kCases[] = {
             "10 REM abcdefgh\n"
             "20 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 23760\n"),
       Code("game", 25000, 300, 22)}},
+    // In these two the USR goes elsewhere, so that the load alone is refused.
     {"LoadIntoThePrinterBuffer",
      kRefused,
-     {Basic("LOADER", 10, "10 CLEAR 24999: LOAD \"\" CODE 23296: RANDOMIZE USR 23296\n"),
+     {Basic("LOADER", 10, "10 CLEAR 24999: LOAD \"\" CODE 23296: RANDOMIZE USR 25000\n"),
       Code("game", 23296, 200, 23)}},
     {"LoadIntoTheBasicArea",
      kRefused,
-     {Basic("LOADER", 10, "10 CLEAR 24999: LOAD \"\" CODE 23900: RANDOMIZE USR 23900\n"),
+     {Basic("LOADER", 10, "10 CLEAR 24999: LOAD \"\" CODE 23900: RANDOMIZE USR 25000\n"),
       Code("game", 23900, 50, 24)}},
     // 77 bytes of program below CLEAR 24000: the tape run has 168 bytes above
     // it for the workspace and the stack (its LOAD wants 114 of them); on
@@ -188,8 +226,6 @@ std::string RomFolder() {
   return named != nullptr && *named != '\0' ? named : kTrdosDir + "/roms";
 }
 
-void Append(Bytes& to, const Bytes& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
-
 class TapeVsDisk : public ::testing::TestWithParam<TapeCase> {
  protected:
   void SetUp() override {
@@ -215,28 +251,18 @@ class TapeVsDisk : public ::testing::TestWithParam<TapeCase> {
   Bytes MakeTape(const TapeCase& tape, const TempDir& dir) const {
     Bytes bytes;
     for (const Piece& piece : tape.pieces) {
-      switch (piece.kind) {
-        case Piece::kBasic: {
-          zxtest::WriteFile(dir.File("program.bas"), piece.text);
-          std::vector<std::string> args;
-          if (piece.line != kNoAutostart) args = {"-a", std::to_string(piece.line)};
-          // Not a .tap name: the script takes every .tap in the folder.
-          args.insert(args.end(), {"-n", piece.name, "-o", "program.out", "program.bas"});
-          const zxtest::RunResult made = zxtest::RunProgram(zmakebas_, args, dir.path());
-          EXPECT_EQ(made.status, 0) << zxtest::Describe(made);
-          Append(bytes, zxtest::ReadFile(dir.File("program.out")));
-          break;
-        }
-        case Piece::kCode:
-          Append(bytes,
-                 zxtest::Tape()
-                     .Code(piece.name, zxtest::Payload(piece.length, piece.seed), piece.start)
-                     .bytes());
-          break;
-        case Piece::kHeaderless:
-          Append(bytes, zxtest::TapData(zxtest::Payload(piece.length, piece.seed)));
-          break;
+      if (piece.text.empty()) {
+        Append(bytes, piece.tape);
+        continue;
       }
+      zxtest::WriteFile(dir.File("program.bas"), piece.text);
+      std::vector<std::string> args;
+      if (piece.line != kNoAutostart) args = {"-a", std::to_string(piece.line)};
+      // Not a .tap name: the script takes every .tap in the folder.
+      args.insert(args.end(), {"-n", piece.name, "-o", "program.out", "program.bas"});
+      const zxtest::RunResult made = zxtest::RunProgram(zmakebas_, args, dir.path());
+      EXPECT_EQ(made.status, 0) << zxtest::Describe(made);
+      Append(bytes, zxtest::ReadFile(dir.File("program.out")));
     }
     return bytes;
   }
