@@ -77,6 +77,7 @@ zx_group() {
   case $1 in
     build) echo cmake g++ make gzip ;;
     test) echo libgtest-dev fuse-emulator-utils zmakebas mandoc groff-base dpkg dpkg-dev lintian ;;
+    # every package the script runs, though test has the last two as well
     emulator) echo python3 fuse-emulator-sdl fuse-emulator-utils zmakebas ;;
     valgrind) echo valgrind ;;
     fuzz) echo afl++ clang "$(zx_fuzzer_runtime)" ;;

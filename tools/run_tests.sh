@@ -91,6 +91,7 @@ fi
 # shellcheck source=tools/needs.sh
 . tools/needs.sh
 groups=(build test)
+# Fuse and Python only where the emulator tests will run.
 has_stage plain && [ -z "$emulator_absent" ] && groups+=(emulator)
 has_stage valgrind && groups+=(valgrind)
 zx_need "${groups[@]}"

@@ -204,6 +204,7 @@ const TapeCase kCases[] = {
     // 77 bytes of program below CLEAR 24000: the tape run has 168 bytes above
     // it for the workspace and the stack (its LOAD wants 114 of them); on
     // TR-DOS the program starts 112 bytes higher and grows when rewritten.
+    // (A program of 95 bytes already stops the tape run: "4 Out of memory".)
     {"NoLongerFitsBelowClear",
      kRefused,
      {Basic("LOADER", 10,
@@ -229,6 +230,8 @@ std::string RomFolder() {
 class TapeVsDisk : public ::testing::TestWithParam<TapeCase> {
  protected:
   void SetUp() override {
+    // Absent ROMs are no fault of a machine (they are not ours to ship): a skip
+    // that says why. Absent tools are, as in every other test.
     for (const char* rom : kRomFiles) {
       if (!zxtest::FileExists(roms_ + "/" + rom)) {
         GTEST_SKIP() << "not run: no " << rom << " in " << roms_
@@ -280,7 +283,9 @@ TEST_P(TapeVsDisk, DiskRunsAsTheTapeOrIsRefused) {
   const std::string path = dir.File(std::string(tape.name) + ".tap");
   zxtest::WriteFile(path, bytes);
 
-  // Each of the two Fuse runs is given 240 s by the script; ctest gives 600.
+  // One tape per test, so ctest runs the tapes side by side: --jobs 1. Only
+  // the Linux build: trdboot has no DOS build. Each of the two Fuse runs is
+  // given 240 s by the script; ctest gives 600.
   const zxtest::RunResult r = zxtest::RunProgram(python_,
                                                  {script_, "trdboot", ZX_TEST_BIN_DIR, path,
                                                   "--roms", roms_, "--jobs", "1"},
@@ -296,6 +301,7 @@ TEST_P(TapeVsDisk, DiskRunsAsTheTapeOrIsRefused) {
     }
     at = end + 1;
   }
+  // The verdict alone: why trdboot refuses is its own tests' matter.
   EXPECT_EQ(verdict, tape.verdict) << zxtest::Describe(r);
 }
 
