@@ -122,9 +122,7 @@ class Analyser {
                                                                       : 0;
   }
 
-  Value Argument(const Node& node) const {
-    return Evaluate(node.items, 1, node.items.size());
-  }
+  Value Argument(const Node& node) const { return Evaluate(node.items, 1, node.items.size()); }
 
   static bool IsTapeProgramLoad(const Node& node) {
     if (node.span.keyword != tk::kLoad || node.items.size() < 2) return false;
@@ -166,7 +164,13 @@ class Analyser {
         returns.push_back(i);
         continue;
       }
-      if (keyword == tk::kStop || keyword == tk::kNew || IsTapeProgramLoad(node)) continue;
+      // SAVE waits for a key and writes to the tape deck, which the disk's
+      // machine has as well: what follows it works with the user's own tape
+      // on both machines, and is left as it is.
+      if (keyword == tk::kStop || keyword == tk::kNew || keyword == tk::kSave ||
+          IsTapeProgramLoad(node)) {
+        continue;
+      }
       next.push_back(Fall(i));
       if (keyword == tk::kNext || keyword == tk::kFor) {
         const uint8_t variable = LoopVariable(node);
@@ -241,7 +245,8 @@ class Analyser {
       if (usr) continue;
       if (keyword == tk::kInput) return true;
       const std::vector<int>& next = successors_[static_cast<std::size_t>(at)];
-      if (next.empty() && !IsTapeProgramLoad(node)) return true;  // STOP, NEW, RETURN with no GO SUB
+      if (next.empty() && !IsTapeProgramLoad(node))
+        return true;  // STOP, NEW, RETURN with no GO SUB
       for (int n : next) {
         if (n == kEnd) return true;
         if (!seen[static_cast<std::size_t>(n)]) {
@@ -255,8 +260,7 @@ class Analyser {
 
   // A constant address of PEEK or POKE in items [from, to): kept to be
   // moved when it lies in the channel area, else noted.
-  void NoteAddress(const Node& node, std::size_t from, std::size_t to,
-                   std::vector<bool>& moved) {
+  void NoteAddress(const Node& node, std::size_t from, std::size_t to, std::vector<bool>& moved) {
     const std::vector<Item>& items = node.items;
     const Value address = Evaluate(items, from, to);
     if (!IsWhole16(address)) {
@@ -329,17 +333,15 @@ class Analyser {
     }
   }
 
-  int NodeIndex(const Node& node) const {
-    return static_cast<int>(&node - result_.nodes.data());
-  }
+  int NodeIndex(const Node& node) const { return static_cast<int>(&node - result_.nodes.data()); }
 
   // A LOAD: its kind and arguments, or the reason it cannot be mapped.
   void ReadLoad(int i) {
     const Node& node = result_.nodes[static_cast<std::size_t>(i)];
     const std::vector<Item>& items = node.items;
-    if (items.size() < 2 || (items[1].kind != Item::kString && (IsByte(items[1], '*') ||
-                                                               IsByte(items[1], '!') ||
-                                                               IsByte(items[1], '#')))) {
+    if (items.size() < 2 ||
+        (items[1].kind != Item::kString &&
+         (IsByte(items[1], '*') || IsByte(items[1], '!') || IsByte(items[1], '#')))) {
       Refuse(Reason::kNotTapeLoad, i);
       return;
     }
@@ -424,8 +426,8 @@ class Analyser {
   }
 
   bool Reaches(int from, int to) const {
-    return ReachableFrom(successors_[static_cast<std::size_t>(from)], kEnd)
-        [static_cast<std::size_t>(to)];
+    return ReachableFrom(successors_[static_cast<std::size_t>(from)],
+                         kEnd)[static_cast<std::size_t>(to)];
   }
 
   void CheckLoads() {

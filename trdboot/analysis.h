@@ -24,32 +24,32 @@ constexpr uint16_t kDiskProgramStart = kTapeProgramStart + kTrdosShift;
 // Why a program cannot be made to run from the disk.
 enum class Reason {
   kNone,
-  kUnreadableLine,     // a line that BASIC does not keep so
-  kNotTapeLoad,        // a LOAD of another device, or of a form not known
-  kComputedName,       // the file name is an expression
-  kComputedAddress,    // the CODE address or length is an expression
-  kMergeOrVerify,      // MERGE or VERIFY from the tape
-  kLoadInLoop,         // a load that the program can reach again
-  kLoadOrder,          // the loads before it depend on the way the program takes
-  kComputedJump,       // a GO TO, GO SUB, RUN or CONTINUE whose target is computed
-  kNoFile,             // no disk file after the previous one is what the load reads
-  kAmbiguousName,      // the name has more than 8 characters and two disk files fit it
-  kBadName,            // the disk file's name cannot be quoted in a BASIC line
-  kLengthTooShort,     // CODE a,b or SCREEN$ with a file longer than it allows
-  kNoAutostartChain,   // a chained program saved without an autostart line
-  kSplitConditional,   // statements after a load that an IF governs
-  kNoFreeLine,         // no free line number after the load's line
-  kTargetInGap,        // a jump to a line number that the new lines would take
-  kLoadIntoSystem,     // a load into the printer buffer, the system or BASIC area
-  kAddressInProgram,   // PEEK, POKE or USR of an address in the BASIC area
-  kSystemPointer,      // PEEK or POKE of a system variable that points into BASIC
-  kComputedUsr,        // USR of a computed address
-  kNoRoomBelowClear,   // the program no longer fits below its CLEAR
-  kTapeLeftOver,       // tape files after the last load that only machine code can read
-  kNoFirstLine,        // a program without an autostart line whose first line is 0
-  kNoTrailer,          // the BASIC file has no autostart trailer
-  kProgramTooLong,     // the rewritten program does not fit in a file
-  kScreenDiffers,      // it starts on a cleared screen and can stop before it clears it
+  kUnreadableLine,    // a line that BASIC does not keep so
+  kNotTapeLoad,       // a LOAD of another device, or of a form not known
+  kComputedName,      // the file name is an expression
+  kComputedAddress,   // the CODE address or length is an expression
+  kMergeOrVerify,     // MERGE or VERIFY from the tape
+  kLoadInLoop,        // a load that the program can reach again
+  kLoadOrder,         // the loads before it depend on the way the program takes
+  kComputedJump,      // a GO TO, GO SUB, RUN or CONTINUE whose target is computed
+  kNoFile,            // no disk file after the previous one is what the load reads
+  kAmbiguousName,     // the name has more than 8 characters and two disk files fit it
+  kBadName,           // the disk file's name cannot be quoted in a BASIC line
+  kLengthTooShort,    // CODE a,b or SCREEN$ with a file longer than it allows
+  kNoAutostartChain,  // a chained program saved without an autostart line
+  kSplitConditional,  // statements after a load that an IF governs
+  kNoFreeLine,        // no free line number after the load's line
+  kTargetInGap,       // a jump to a line number that the new lines would take
+  kLoadIntoSystem,    // a load into the printer buffer, the system or BASIC area
+  kAddressInProgram,  // PEEK, POKE or USR of an address in the BASIC area
+  kSystemPointer,     // PEEK or POKE of a system variable that points into BASIC
+  kComputedUsr,       // USR of a computed address
+  kNoRoomBelowClear,  // the program no longer fits below its CLEAR
+  kTapeLeftOver,      // tape files after the last load that only machine code can read
+  kNoFirstLine,       // a program without an autostart line whose first line is 0
+  kNoTrailer,         // the BASIC file has no autostart trailer
+  kProgramTooLong,    // the rewritten program does not fit in a file
+  kScreenDiffers,     // it starts on a cleared screen and can stop before it clears it
 };
 
 enum class LoadKind { kProgram, kCode, kScreen, kNumberArray, kCharArray };
@@ -96,19 +96,19 @@ struct Finding {
 
 struct Analysis {
   std::vector<Node> nodes;
-  std::vector<TapeLoad> loads;        // reachable loads in program order
-  std::vector<bool> reachable;        // by node
-  bool computed_jump = false;         // a reachable jump with a computed target
-  std::vector<uint16_t> jump_targets; // constant targets of reachable jumps
-  std::vector<double> numbers;        // numbers of reachable statements
-  std::vector<uint16_t> clear_values; // constant CLEARs of reachable statements
-  std::vector<uint16_t> addresses;    // constant PEEK, POKE and USR addresses
-  bool computed_address = false;      // a PEEK or POKE of a computed address
+  std::vector<TapeLoad> loads;         // reachable loads in program order
+  std::vector<bool> reachable;         // by node
+  bool computed_jump = false;          // a reachable jump with a computed target
+  std::vector<uint16_t> jump_targets;  // constant targets of reachable jumps
+  std::vector<double> numbers;         // numbers of reachable statements
+  std::vector<uint16_t> clear_values;  // constant CLEARs of reachable statements
+  std::vector<uint16_t> addresses;     // constant PEEK, POKE and USR addresses
+  bool computed_address = false;       // a PEEK or POKE of a computed address
   std::vector<Relocation> relocations;
-  bool stops_uncleared = false;       // it can stop at a key wait before CLS, CLEAR, RUN or USR
-  int entry = -1;                     // the statement the program starts at
-  bool entry_again = false;           // whether the program can come back to it
-  Finding refusal;                    // the first refusal, if any
+  bool stops_uncleared = false;  // it can stop at a key wait before CLS, CLEAR, RUN or USR
+  int entry = -1;                // the statement the program starts at
+  bool entry_again = false;      // whether the program can come back to it
+  Finding refusal;               // the first refusal, if any
 };
 
 // The entry line: the autostart line, or the first line for none (32768

@@ -161,13 +161,13 @@ Report FormatOutcome(const char* image_name, const Outcome& o) {
         if (o.has_line) what += Printf(" line %u", static_cast<unsigned>(o.line_number));
         what += Printf(": %s", ProgramFaultText(o.program_fault));
       }
-      report.err = Printf("trdboot: %s: damaged image: %s; left as it was\n", image_name,
-                          what.c_str());
+      report.err =
+          Printf("trdboot: %s: damaged image: %s; left as it was\n", image_name, what.c_str());
       return report;
     }
     case Outcome::kNoProgram:
-      report.err = Printf("trdboot: %s: no BASIC program on the disk; left as it was\n",
-                          image_name);
+      report.err =
+          Printf("trdboot: %s: no BASIC program on the disk; left as it was\n", image_name);
       return report;
     case Outcome::kRefused: {
       std::string why;
@@ -211,8 +211,9 @@ Report FormatOutcome(const char* image_name, const Outcome& o) {
         AppendLines(report.out, "+ ", change.after);
         break;
       case Change::kNoRoomForBoot:
-        report.err += Printf("trdboot: %s: no room for a boot file; start the disk with RUN \"%s\"\n",
-                             image_name, change.file.c_str());
+        report.err +=
+            Printf("trdboot: %s: no room for a boot file; start the disk with RUN \"%s\"\n",
+                   image_name, change.file.c_str());
         break;
     }
   }

@@ -171,7 +171,8 @@ class DiskWork {
       }
     }
     const BasicFile& first = basic_.front();
-    if (first.autostart < trdos::kNoAutostart && first.analysis.entry_again &&
+    const bool message_possible = first.analysis.entry >= 0 && !first.analysis.entry_again;
+    if (first.autostart < trdos::kNoAutostart && !message_possible &&
         first.analysis.stops_uncleared) {
       return Refused(Stop{Reason::kScreenDiffers, 0, first.analysis.entry});
     }
@@ -340,12 +341,30 @@ class DiskWork {
     return nullptr;
   }
 
+  // Whether entry k holds a tape block that came without a header: the
+  // name made up for it ("code01", "screen01") and no load address of its
+  // own (a screen's 16384 and 6912 bytes). A load passes such a block by.
+  bool Headerless(int k) const {
+    const trdos::Descriptor& d = catalogue_.entries[static_cast<std::size_t>(k)].file;
+    if (d.type != trdos::kCodeType) return false;
+    const bool screen = std::memcmp(d.name, "screen", 6) == 0;
+    const std::size_t digits_at = screen ? 6 : 4;
+    if (!screen && std::memcmp(d.name, "code", 4) != 0) return false;
+    for (std::size_t c = 0; c < trdos::kNameSize; ++c) {
+      const uint8_t byte = d.name[c];
+      const bool hex = (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'F');
+      if (c >= digits_at && c < digits_at + 2 && !hex) return false;
+      if (c >= digits_at + 2 && byte != ' ') return false;
+    }
+    return screen ? d.start == kScreenStart && d.length == kScreenLength : d.start == 0;
+  }
+
   // Whether entry k is what a load asks for: the type, and the name as
   // TR-DOS compares it, the first 8 characters padded with blanks.
   bool Fits(const TapeLoad& load, int k) const {
     const trdos::CatalogueEntry& e = entries_[static_cast<std::size_t>(k)];
     const uint8_t* original = catalogue_.entries[static_cast<std::size_t>(k)].file.name;
-    if (!Live(k) || k == own_boot_) return false;
+    if (!Live(k) || k == own_boot_ || Headerless(k)) return false;
     switch (load.kind) {
       case LoadKind::kProgram:
         if (e.file.type != trdos::kBasicType) return false;
@@ -390,12 +409,12 @@ class DiskWork {
         const Stop here{Reason::kNone, Index(file), load.node, found};
         if (found < 0) return Refuse(here, Reason::kNoFile);
         const std::size_t significant =
-            load.name.size() - static_cast<std::size_t>(std::count(load.name.begin(),
-                                                                   load.name.end(), ' '));
+            load.name.size() -
+            static_cast<std::size_t>(std::count(load.name.begin(), load.name.end(), ' '));
         if (load.name.size() > trdos::kNameSize && significant > 0) {
           for (int k = found + 1; k < static_cast<int>(entries_.size()); ++k) {
-            if (Fits(load, k)) return Refuse(Stop{here.reason, here.file, here.node, k},
-                                              Reason::kAmbiguousName);
+            if (Fits(load, k))
+              return Refuse(Stop{here.reason, here.file, here.node, k}, Reason::kAmbiguousName);
           }
         }
         const trdos::Descriptor& d = entries_[static_cast<std::size_t>(found)].file;
@@ -618,9 +637,8 @@ class DiskWork {
       const trdos::Descriptor& d = entries_[static_cast<std::size_t>(read)].file;
       std::vector<uint8_t> piece(text.begin() + static_cast<std::ptrdiff_t>(from),
                                  text.begin() + static_cast<std::ptrdiff_t>(node.span.begin));
-      const int passed = load.previous < 0
-                             ? file.entry
-                             : file.load_files[static_cast<std::size_t>(load.previous)];
+      const int passed =
+          load.previous < 0 ? file.entry : file.load_files[static_cast<std::size_t>(load.previous)];
       const std::vector<uint8_t> load_text =
           TrdosLoad(TapeMessages(MessagesBetween(passed, read)), QuotedName(d.name), load, d.start);
       piece.insert(piece.end(), load_text.begin(), load_text.end());
@@ -635,8 +653,8 @@ class DiskWork {
                           text.begin() + static_cast<std::ptrdiff_t>(last));
     }
     const uint32_t added = static_cast<uint32_t>(pieces.size() - 1);
-    const uint32_t limit =
-        l + 1 < file.program.lines.size() ? file.program.lines[l + 1].number - 1u : kLastLineNumber;
+    const uint32_t limit = l + 1 < file.program.lines.size() ? file.program.lines[l + 1].number - 1u
+                                                             : kLastLineNumber;
     const Stop here{Reason::kNone, Index(file), nodes.empty() ? -1 : nodes.back()};
     if (number + added > limit) return Refuse(here, Reason::kNoFreeLine);
     if (number + added > line.number && TargetIn(analysis, line.number, number + added)) {
@@ -703,7 +721,7 @@ class DiskWork {
   std::vector<std::vector<uint8_t>> MessagesBetween(int after, int read) const {
     std::vector<std::vector<uint8_t>> lines;
     for (int k = after + 1; k <= read; ++k) {
-      if (!Live(k) || k == own_boot_) continue;
+      if (!Live(k) || k == own_boot_ || Headerless(k)) continue;
       const trdos::Descriptor& d = catalogue_.entries[static_cast<std::size_t>(k)].file;
       const uint8_t* kind = nullptr;
       std::size_t size = 0;
@@ -787,8 +805,8 @@ class DiskWork {
   static bool BasicPiece(std::size_t lines_length, const std::vector<uint8_t>& all,
                          uint16_t autostart, Piece* piece) {
     if (all.size() > kMaxFileLength) return false;
-    const std::size_t sectors =
-        (all.size() + trdos::kTrailerSize + zx::kSectorSize - 1) / zx::kSectorSize;
+    const std::size_t sectors = (all.size() + trdos::kTrailerSize + zx::kSectorSize - 1) /
+                                zx::kSectorSize;
     if (sectors > kMaxFileSectors) return false;
     piece->file.start = static_cast<uint16_t>(all.size());
     piece->file.length = static_cast<uint16_t>(lines_length);
@@ -802,16 +820,15 @@ class DiskWork {
   void WriteImage(const std::vector<Piece>& pieces, int32_t total) {
     std::vector<uint8_t> image(image_, image_ + size_);
     std::memset(image.data(), 0, trdos::kCatalogueSize);
-    std::fill(image.begin() + static_cast<std::ptrdiff_t>(trdos::kSystemTrackSize), image.end(),
-              0);
+    std::fill(image.begin() + static_cast<std::ptrdiff_t>(trdos::kSystemTrackSize), image.end(), 0);
     trdos::Position at = trdos::PositionOf(trdos::kSectorsPerTrack);
     for (std::size_t k = 0; k < pieces.size(); ++k) {
       trdos::CatalogueEntry entry;
       entry.file = pieces[k].file;
       entry.first = at;
       trdos::EncodeEntry(entry, image.data() + k * trdos::kEntrySize);
-      const std::size_t offset =
-          static_cast<std::size_t>(trdos::LinearSector(at)) * zx::kSectorSize;
+      const std::size_t offset = static_cast<std::size_t>(trdos::LinearSector(at)) *
+                                 zx::kSectorSize;
       if (image.size() < offset + pieces[k].bytes.size()) {
         image.resize(offset + pieces[k].bytes.size(), 0);
       }
@@ -900,8 +917,6 @@ std::string ListName(const uint8_t* name) {
   return text;
 }
 
-Outcome MakeDiskRun(const uint8_t* image, std::size_t size) {
-  return DiskWork(image, size).Run();
-}
+Outcome MakeDiskRun(const uint8_t* image, std::size_t size) { return DiskWork(image, size).Run(); }
 
 }  // namespace trdboot

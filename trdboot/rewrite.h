@@ -17,17 +17,20 @@
 
 namespace trdboot {
 
-constexpr uint16_t kTrdosEntry = 15619;    // RANDOMIZE USR 15619: REM : command
-constexpr uint16_t kPrinterBuffer = 23296;      // the 128's own memory on a 128K machine
-constexpr uint16_t kFirstPointer = 23627;       // VARS, the first system variable into BASIC
-constexpr uint16_t kPointersEnd = 23655;        // after STKEND
+constexpr uint16_t kTrdosEntry = 15619;     // RANDOMIZE USR 15619: REM : command
+constexpr uint16_t kPrinterBuffer = 23296;  // the 128's own memory on a 128K machine
+constexpr uint16_t kFirstPointer = 23627;   // VARS, the first system variable into BASIC
+constexpr uint16_t kPointersEnd = 23655;    // after STKEND
 constexpr uint16_t kDefaultRamtop = 65367;
 constexpr uint16_t kScreenStart = 16384;
 constexpr uint16_t kScreenLength = 6912;
 constexpr uint16_t kBootLine = 10;
 // Room that BASIC and TR-DOS need above a program and its variables: the
-// edit line, the workspace, the calculator stack and the machine stack.
-constexpr uint16_t kRoomAboveProgram = 512;
+// edit line, the workspace, TR-DOS's sector buffer, the calculator stack and
+// the machine stack. Measured: a TR-DOS LOAD ... CODE from a line with 384
+// bytes or less between the program's end and RAMTOP stops with "4 Out of
+// memory", with 416 it loads; the rest is for the variables the program makes.
+constexpr uint16_t kRoomAboveProgram = 480;
 constexpr char kBootName[] = "boot    ";
 
 // One thing changed on the disk, for the report.
