@@ -65,6 +65,7 @@ class Analyser {
     Reach();
     Classify();
     CheckLoads();
+    for (const auto& variable : variables_) result_.variable_room += variable.second;
     return std::move(result_);
   }
 
@@ -129,7 +130,26 @@ class Analyser {
     return node.items[1].kind == Item::kString && node.items.size() == 2;
   }
 
+  // A computed jump may land on any line.
+  void Computed(int i, std::vector<int>& next) {
+    computed_.push_back(i);
+    for (std::size_t l = 0; l < first_of_line_.size(); ++l) next.push_back(first_of_line_[l]);
+  }
+
+  void MarkFallInto(std::size_t line) {
+    if (line < falls_into_.size()) falls_into_[line] = true;
+  }
+
+  // The statement after i, noting a fall from one line into the next.
+  void PushFall(int i, std::vector<int>& next) {
+    const int to = Fall(i);
+    next.push_back(to);
+    const std::size_t line = static_cast<std::size_t>(result_.nodes[i].line);
+    if (to == FirstOfLine(line + 1)) MarkFallInto(line + 1);
+  }
+
   void Link() {
+    falls_into_.assign(first_of_line_.size(), false);
     const int count = static_cast<int>(result_.nodes.size());
     successors_.assign(static_cast<std::size_t>(count), {});
     std::vector<int> return_points;
@@ -140,8 +160,9 @@ class Analyser {
       const uint8_t keyword = node.span.keyword;
       const Jump jump = JumpOf(keyword);
       if (keyword == tk::kIf) {
-        next.push_back(Fall(i));
+        PushFall(i, next);
         next.push_back(FirstOfLine(static_cast<std::size_t>(node.line) + 1));
+        MarkFallInto(static_cast<std::size_t>(node.line) + 1);
         continue;
       }
       if (jump == Jump::kGoTo || jump == Jump::kGoSub || jump == Jump::kRun) {
@@ -151,13 +172,13 @@ class Analyser {
         } else if (IsWhole16(target)) {
           next.push_back(Target(static_cast<uint32_t>(target.number)));
         } else {
-          computed_.push_back(i);
+          Computed(i, next);
         }
         if (jump == Jump::kGoSub) return_points.push_back(Fall(i));
         continue;
       }
       if (jump == Jump::kContinue) {
-        computed_.push_back(i);
+        Computed(i, next);
         continue;
       }
       if (keyword == tk::kReturn) {
@@ -171,7 +192,7 @@ class Analyser {
           IsTapeProgramLoad(node)) {
         continue;
       }
-      next.push_back(Fall(i));
+      PushFall(i, next);
       if (keyword == tk::kNext || keyword == tk::kFor) {
         const uint8_t variable = LoopVariable(node);
         const uint8_t partner = keyword == tk::kNext ? tk::kFor : tk::kNext;
@@ -215,16 +236,97 @@ class Analyser {
     if (entry_ != kEnd) {
       result_.entry_again =
           ReachableFrom(successors_[static_cast<std::size_t>(entry_)], kEnd)[entry_];
+      const std::size_t line = static_cast<std::size_t>(result_.nodes[entry_].line);
+      result_.entry_fallen_into = falls_into_[line];
     }
     for (int c : computed_) {
       if (result_.reachable[static_cast<std::size_t>(c)]) result_.computed_jump = true;
     }
-    // A computed jump may land anywhere: every statement counts as reached.
-    if (result_.computed_jump) {
-      result_.reachable.assign(result_.nodes.size(), true);
-      result_.entry_again = true;
+    result_.stops_uncleared = StopsUncleared();
+  }
+
+  // A variable a reachable statement makes: its name and what it takes.
+  void NoteVariable(std::vector<uint8_t> name, uint32_t bytes) {
+    for (auto& known : variables_) {
+      if (known.first == name) {
+        known.second = std::max(known.second, bytes);
+        return;
+      }
     }
-    result_.stops_uncleared = result_.computed_jump || StopsUncleared();
+    variables_.emplace_back(std::move(name), bytes);
+  }
+
+  // The name that starts at items[k] (letters and digits, '$' perhaps);
+  // its end in `end`. Empty for no name.
+  static std::vector<uint8_t> NameAt(const std::vector<Item>& items, std::size_t k,
+                                     std::size_t* end) {
+    std::vector<uint8_t> name;
+    while (k < items.size() && items[k].kind == Item::kByte &&
+           ((Lower(items[k].byte) >= 'a' && Lower(items[k].byte) <= 'z') ||
+            (!name.empty() && items[k].byte >= '0' && items[k].byte <= '9'))) {
+      name.push_back(Lower(items[k].byte));
+      ++k;
+    }
+    if (!name.empty() && k < items.size() && IsByte(items[k], '$')) {
+      name.push_back('$');
+      ++k;
+    }
+    *end = k;
+    return name;
+  }
+
+  // What a variable of this name takes: a number its name and 5 bytes, a
+  // string 3 bytes and its text (`text` when known).
+  static uint32_t VariableBytes(const std::vector<uint8_t>& name, uint32_t text) {
+    if (name.back() == '$') return 3 + text;
+    return static_cast<uint32_t>(name.size()) + 5;
+  }
+
+  // The room the variables of a reachable statement may take: LET, FOR,
+  // INPUT, READ and DIM make them.
+  void NoteVariables(const Node& node) {
+    constexpr uint32_t kUnknownText = 64;  // a string whose length is not known
+    constexpr uint32_t kForBytes = 19;     // a FOR variable: value, limit, step, line, statement
+    const std::vector<Item>& items = node.items;
+    const uint8_t keyword = node.span.keyword;
+    std::size_t end = 0;
+    if (keyword == tk::kLet || keyword == tk::kFor) {
+      std::vector<uint8_t> name = NameAt(items, 1, &end);
+      if (name.empty() || end >= items.size() || !IsByte(items[end], '=')) return;
+      uint32_t text = kUnknownText;
+      if (end + 2 == items.size() && items[end + 1].kind == Item::kString) {
+        text = static_cast<uint32_t>(items[end + 1].text.size());
+      }
+      NoteVariable(name, keyword == tk::kFor ? kForBytes : VariableBytes(name, text));
+      return;
+    }
+    if (keyword == tk::kInput || keyword == tk::kRead) {
+      for (std::size_t k = 1; k < items.size(); ++k) {
+        if (items[k].kind == Item::kString) continue;
+        std::vector<uint8_t> name = NameAt(items, k, &end);
+        if (name.empty()) continue;
+        NoteVariable(name, VariableBytes(name, kUnknownText));
+        k = end;
+      }
+      return;
+    }
+    if (keyword == tk::kDim) {
+      std::vector<uint8_t> name = NameAt(items, 1, &end);
+      if (name.empty() || end >= items.size() || !IsByte(items[end], '(')) return;
+      const std::size_t close = PrimaryEnd(items, end, items.size());
+      uint32_t elements = 1;
+      const auto dims = SplitArguments(items, end + 1, close > end + 1 ? close - 1 : end + 1);
+      for (const auto& dim : dims) {
+        const Value size = Evaluate(items, dim.first, dim.second);
+        elements =
+            IsWhole16(size)
+                ? std::min<uint32_t>(elements * static_cast<uint32_t>(std::max(size.number, 1.0)),
+                                     65536u)
+                : 65536u;
+      }
+      const uint32_t each = name.back() == '$' ? 1 : 5;
+      NoteVariable(name, 4 + 2 * static_cast<uint32_t>(dims.size()) + each * elements);
+    }
   }
 
   // Whether the program can wait for a key (INPUT, or the end of the
@@ -418,6 +520,7 @@ class Analyser {
         if (IsWhole16(target)) result_.jump_targets.push_back(static_cast<uint16_t>(target.number));
       }
       ScanAddresses(node);
+      NoteVariables(node);
       if (keyword == tk::kMerge || keyword == tk::kVerify) {
         Refuse(Reason::kMergeOrVerify, static_cast<int>(i));
       }
@@ -470,6 +573,8 @@ class Analyser {
   std::vector<int> first_of_line_;
   std::vector<std::vector<int>> successors_;
   std::vector<int> computed_;
+  std::vector<std::pair<std::vector<uint8_t>, uint32_t>> variables_;  // name, bytes
+  std::vector<bool> falls_into_;  // by line: a statement of the line before falls into it
   int entry_ = kEnd;
 };
 

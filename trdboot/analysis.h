@@ -105,10 +105,12 @@ struct Analysis {
   std::vector<uint16_t> addresses;     // constant PEEK, POKE and USR addresses
   bool computed_address = false;       // a PEEK or POKE of a computed address
   std::vector<Relocation> relocations;
-  bool stops_uncleared = false;  // it can stop at a key wait before CLS, CLEAR, RUN or USR
-  int entry = -1;                // the statement the program starts at
-  bool entry_again = false;      // whether the program can come back to it
-  Finding refusal;               // the first refusal, if any
+  uint32_t variable_room = 0;      // bytes the variables it makes may take, as far as known
+  bool stops_uncleared = false;    // it can stop at a key wait before CLS, CLEAR, RUN or USR
+  int entry = -1;                  // the statement the program starts at
+  bool entry_again = false;        // whether the program can come back to it
+  bool entry_fallen_into = false;  // whether the line before it runs on into it
+  Finding refusal;                 // the first refusal, if any
 };
 
 // The entry line: the autostart line, or the first line for none (32768

@@ -201,6 +201,13 @@ Report FormatOutcome(const char* image_name, const Outcome& o) {
                              image_name, change.file.c_str());
         AppendLines(report.out, "+ ", change.after);
         break;
+      case Change::kEntryLine:
+        report.out += Printf(
+            "%s: \"%s\" starts from a line of its own that prints what the tape "
+            "printed before it\n",
+            image_name, change.file.c_str());
+        AppendLines(report.out, "+ ", change.after);
+        break;
       case Change::kLine:
         report.out += Printf("%s: \"%s\" rewritten\n", image_name, change.file.c_str());
         AppendLines(report.out, "- ", change.before);

@@ -18,6 +18,8 @@ constexpr uint8_t kQuote = '"';
 constexpr uint16_t kLastLineNumber = 9999;
 constexpr std::size_t kMaxFileLength = 65535;
 constexpr uint32_t kMaxFileSectors = 255;
+constexpr uint16_t kScrollCount = 23692;  // SCR CT
+constexpr uint16_t kTapeScrollCount = 3;  // what the tape sets before each header's line
 constexpr uint8_t kProgramMessage[] = "Program: ";
 constexpr uint8_t kBytesMessage[] = "Bytes: ";
 constexpr uint8_t kNumberArrayMessage[] = "Number array: ";
@@ -68,17 +70,21 @@ void AppendNumber(std::vector<uint8_t>& out, uint16_t value, bool hidden) {
   out.insert(out.end(), form.begin(), form.end());
 }
 
-// PRINT '"Program: other"'"Bytes: name": the lines that the tape prints, each
-// on a new line, for each header it passes on its way to the file a load
-// reads, so that the program finds the screen as the tape left it.
+// POKE 23692,3: PRINT '"Program: other"'"Bytes: name": what the tape does
+// for the headers it passes on its way to the file a load reads: the scroll
+// count set to 3, each header's kind and name printed on a new line. So the
+// program finds the screen as the tape left it. Ends in ':'; none for none.
 std::vector<uint8_t> TapeMessages(const std::vector<std::vector<uint8_t>>& lines) {
   std::vector<uint8_t> out;
   if (lines.empty()) return out;
-  out.push_back(tk::kPrint);
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    out.push_back('\'');
-    out.push_back(kQuote);
-    for (uint8_t byte : lines[k]) {
+  out.push_back(tk::kPoke);
+  AppendNumber(out, kScrollCount, true);
+  out.push_back(',');
+  AppendNumber(out, kTapeScrollCount, true);
+  out.insert(out.end(), {':', tk::kPrint});
+  for (const std::vector<uint8_t>& line : lines) {
+    out.insert(out.end(), {'\'', kQuote});
+    for (uint8_t byte : line) {
       if (byte == kQuote) out.push_back(kQuote);
       out.push_back(byte < ' ' ? static_cast<uint8_t>('?') : byte);
     }
@@ -170,13 +176,12 @@ class DiskWork {
         return Refused(Stop{file.analysis.refusal.reason, Index(file), file.analysis.refusal.node});
       }
     }
+    Stop stop = PlanNames();
     const BasicFile& first = basic_.front();
-    const bool message_possible = first.analysis.entry >= 0 && !first.analysis.entry_again;
-    if (first.autostart < trdos::kNoAutostart && !message_possible &&
-        first.analysis.stops_uncleared) {
+    if (stop.reason == Reason::kNone && first.autostart < trdos::kNoAutostart &&
+        PlanEntryMessage(first).place == EntryPlan::kNone && first.analysis.stops_uncleared) {
       return Refused(Stop{Reason::kScreenDiffers, 0, first.analysis.entry});
     }
-    Stop stop = PlanNames();
     if (stop.reason == Reason::kNone && !NeedsChange()) {
       outcome_.status = Outcome::kAlreadyRuns;
       return outcome_;
@@ -331,7 +336,9 @@ class DiskWork {
         return true;
       }
     }
-    return basic_.front().autostart >= trdos::kNoAutostart || !EntryMessage(basic_.front()).empty();
+    const EntryPlan::Place place = PlanEntryMessage(basic_.front()).place;
+    return basic_.front().autostart >= trdos::kNoAutostart ||
+           (place != EntryPlan::kNone && place != EntryPlan::kThere);
   }
 
   const BasicFile* BasicAt(int entry) const {
@@ -507,28 +514,56 @@ class DiskWork {
     return Stop{};
   }
 
-  // PRINT '"Program: name": for the start of the disk's first program when
-  // it has an autostart line: the tape printed it before the program ran,
-  // and TR-DOS clears the screen when it loads a program. Empty where the
-  // program can come back to its first statement, or has the line already.
-  std::vector<uint8_t> EntryMessage(const BasicFile& file) const {
+  // Where the first program's PRINT '"Program: name" goes: the tape printed
+  // it before the program ran, and TR-DOS clears the screen when it loads a
+  // program. On a free line of its own before the entry line, which becomes
+  // the autostart line, where no line runs on into it and no jump lands
+  // there; else in front of the entry line's statements, where the program
+  // never comes back to them; else nowhere.
+  struct EntryPlan {
+    enum Place { kNone, kThere, kOwnLine, kInLine } place = kNone;
+    std::vector<uint8_t> text;  // kInLine: the PRINT and its ':'; kOwnLine: the PRINT
+  };
+
+  EntryPlan PlanEntryMessage(const BasicFile& file) const {
+    EntryPlan plan;
     const Analysis& analysis = file.analysis;
-    if (file.entry != first_ || file.autostart >= trdos::kNoAutostart || analysis.entry < 0 ||
-        analysis.entry_again) {
-      return {};
+    if (file.entry != first_ || file.autostart >= trdos::kNoAutostart || analysis.entry < 0) {
+      return plan;
     }
     const uint8_t* name = catalogue_.entries[static_cast<std::size_t>(file.entry)].file.name;
     std::vector<uint8_t> message(kProgramMessage, kProgramMessage + sizeof kProgramMessage - 1);
     std::size_t n = trdos::kNameSize;
     while (n > 0 && IsWhite(name[n - 1])) --n;
     message.insert(message.end(), name, name + n);
-    const std::vector<uint8_t> prefix = TapeMessages({message});
-    const std::vector<uint8_t>& text =
-        file.program.lines[static_cast<std::size_t>(analysis.nodes[analysis.entry].line)].text;
-    if (text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin())) {
-      return {};
+    std::vector<uint8_t> print = TapeMessages({message});
+    print.pop_back();  // its ':'
+    const std::size_t line = static_cast<std::size_t>(analysis.nodes[analysis.entry].line);
+    const std::vector<uint8_t>& text = file.program.lines[line].text;
+    if (text.size() > print.size() && std::equal(print.begin(), print.end(), text.begin()) &&
+        (text[print.size()] == ':' || text[print.size()] == basic::kEndOfLine)) {
+      plan.place = EntryPlan::kThere;
+      return plan;
     }
-    return prefix;
+    const uint32_t number = file.program.lines[line].number;
+    const uint32_t before = line > 0 ? file.program.lines[line - 1].number : 0;
+    if (number >= 2 && number - 1 > before && !analysis.entry_fallen_into &&
+        !TargetIn(analysis, before, number - 1) && !(line == 0 && HasTarget(analysis, 0))) {
+      plan.place = EntryPlan::kOwnLine;
+      plan.text = print;
+      return plan;
+    }
+    if (!analysis.entry_again) {
+      plan.place = EntryPlan::kInLine;
+      plan.text = print;
+      plan.text.push_back(':');
+    }
+    return plan;
+  }
+
+  static bool HasTarget(const Analysis& analysis, uint16_t target) {
+    return std::find(analysis.jump_targets.begin(), analysis.jump_targets.end(), target) !=
+           analysis.jump_targets.end();
   }
 
   Stop RewriteProgram(BasicFile& file) {
@@ -536,10 +571,12 @@ class DiskWork {
     const bool fix_start = file.entry == first_ && file.autostart >= trdos::kNoAutostart;
     // TR-DOS starts no program at line 0: the line or the autostart moves to 1.
     const bool zero_start = file.autostart == 0;
-    const std::vector<uint8_t> entry_message = EntryMessage(file);
+    const EntryPlan entry_plan = PlanEntryMessage(file);
+    const std::vector<uint8_t> entry_message =
+        entry_plan.place == EntryPlan::kInLine ? entry_plan.text : std::vector<uint8_t>();
     const int entry_line = analysis.entry >= 0 ? analysis.nodes[analysis.entry].line : -1;
-    if (analysis.loads.empty() && !fix_start && !zero_start && entry_message.empty() &&
-        analysis.relocations.empty()) {
+    if (analysis.loads.empty() && !fix_start && !zero_start && analysis.relocations.empty() &&
+        (entry_plan.place == EntryPlan::kNone || entry_plan.place == EntryPlan::kThere)) {
       return Stop{};
     }
     std::vector<basic::Line> lines = file.program.lines;
@@ -582,6 +619,16 @@ class DiskWork {
         if (analysis.nodes[n].line == static_cast<int>(l) && analysis.nodes[n].load >= 0) {
           nodes.push_back(static_cast<int>(n));
         }
+      }
+      if (entry_plan.place == EntryPlan::kOwnLine && static_cast<int>(l) == entry_line) {
+        const uint16_t number = static_cast<uint16_t>(lines[l].number - 1);
+        out.lines.push_back(MakeLine(number, entry_plan.text));
+        file.new_autostart = number;
+        Change change;
+        change.kind = Change::kEntryLine;
+        change.file = ListName(entries_[static_cast<std::size_t>(file.entry)].file.name);
+        change.after.push_back(basic::ListLine(out.lines.back()));
+        outcome_.changes.push_back(change);
       }
       const bool message_here = !entry_message.empty() && static_cast<int>(l) == entry_line;
       const bool renumber = renumber_first && l == 0;
@@ -671,7 +718,8 @@ class DiskWork {
   Stop CheckMemory() {
     uint32_t high = 0;
     for (const BasicFile& file : basic_) {
-      high = std::max<uint32_t>(high, kDiskProgramStart + file.new_total + kRoomAboveProgram);
+      high = std::max<uint32_t>(high, kDiskProgramStart + file.new_total + kRoomAboveProgram +
+                                          file.analysis.variable_room);
     }
     for (const BasicFile& file : basic_) {
       const Analysis& a = file.analysis;

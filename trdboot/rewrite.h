@@ -25,12 +25,12 @@ constexpr uint16_t kDefaultRamtop = 65367;
 constexpr uint16_t kScreenStart = 16384;
 constexpr uint16_t kScreenLength = 6912;
 constexpr uint16_t kBootLine = 10;
-// Room that BASIC and TR-DOS need above a program and its variables: the
-// edit line, the workspace, TR-DOS's sector buffer, the calculator stack and
-// the machine stack. Measured: a TR-DOS LOAD ... CODE from a line with 384
-// bytes or less between the program's end and RAMTOP stops with "4 Out of
-// memory", with 416 it loads; the rest is for the variables the program makes.
-constexpr uint16_t kRoomAboveProgram = 480;
+// Room that BASIC and TR-DOS need above a program, its variables and the
+// variables it makes: the edit line, the workspace, TR-DOS's sector buffer,
+// the calculator stack and the machine stack. Measured: a TR-DOS LOAD ...
+// CODE stops with "4 Out of memory" with 395 bytes between the program's
+// end and RAMTOP, and loads with 403.
+constexpr uint16_t kRoomAboveProgram = 416;
 constexpr char kBootName[] = "boot    ";
 
 // One thing changed on the disk, for the report.
@@ -38,6 +38,7 @@ struct Change {
   enum Kind {
     kLine,       // a program line rewritten: before, then the lines after
     kStartLine,  // a line added to start a program saved without an autostart line
+    kEntryLine,  // a line added before the first program's autostart line: the tape's message
     kRename,     // a file renamed: from, to
     kBoot,       // the boot file added: its line
     kNoRoomForBoot,
