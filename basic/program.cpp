@@ -1,6 +1,7 @@
 #include "basic/program.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "basic/keywords.h"
 #include "basic/number.h"
@@ -73,23 +74,37 @@ bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsWordCharacter(char c) { return IsLetter(c) || IsDigit(c); }
 
-constexpr std::size_t kLongestKeyword = 9;  // RANDOMIZE
+// Whether the `n` characters at `text` are those of `keyword`, in any case.
+bool SameLetters(const char* text, const char* keyword, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 'a' + 'A')
+                                                    : text[i];
+    if (c != keyword[i]) return false;
+  }
+  return true;
+}
 
 // The token of the longest keyword at `at`, or -1. A keyword that begins with
 // a letter needs a word boundary before it, one that ends with a letter a
 // boundary after it, so that names such as "toad" keep their letters.
 int MatchKeyword(const std::string& text, std::size_t at, bool after_word, std::size_t* length) {
+  // Every keyword begins with a letter, or with the '<' or '>' of an operator.
+  if (!IsLetter(text[at]) && text[at] != '<' && text[at] != '>') return -1;
   const std::size_t left = text.size() - at;
-  for (std::size_t n = left < kLongestKeyword ? left : kLongestKeyword; n > 0; --n) {
-    const int token = TokenOf(text.data() + at, n);
-    if (token < 0) continue;
+  int best = -1;
+  std::size_t best_length = 0;
+  for (int token = kFirstToken; token <= 0xFF; ++token) {
     const char* keyword = KeywordText(static_cast<uint8_t>(token));
+    if (!SameLetters(text.data() + at, keyword, 1)) continue;
+    const std::size_t n = std::strlen(keyword);
+    if (n <= best_length || n > left || !SameLetters(text.data() + at, keyword, n)) continue;
     if (IsLetter(keyword[0]) && after_word) continue;
     if (IsLetter(keyword[n - 1]) && n < left && IsWordCharacter(text[at + n])) continue;
-    *length = n;
-    return token;
+    best = token;
+    best_length = n;
   }
-  return -1;
+  *length = best_length;
+  return best;
 }
 
 // The length of the decimal number at `at` (digits, a point, digits, an

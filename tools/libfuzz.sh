@@ -33,7 +33,7 @@ cxx=${ZX_LIBFUZZ_CXX:-clang++}
 
 command -v "$cxx" >/dev/null || { echo "libfuzz.sh: $cxx not found (Debian package clang)" >&2; exit 1; }
 
-all_targets=(z80_header z80_snapshot z80_v145 z80_blocks sna tap trd names names_dos)
+all_targets=(z80_header z80_snapshot z80_v145 z80_blocks sna tap trd basic names names_dos)
 targets=(${ZX_LIBFUZZ_TARGETS:-${all_targets[@]}})
 
 mkdir -p "$dir"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "builders/basic_builder.h"
 #include "builders/sna_builder.h"
 #include "builders/z80_builder.h"
 #include "hardening/seeds.h"
@@ -16,6 +17,7 @@
 #include "quillet/staging.h"
 #include "quillet/tape_listing.h"
 #include "quillet/tape_pairing.h"
+#include "scl/scl_archive.h"
 
 namespace {
 
@@ -54,6 +56,15 @@ Bytes Record(uint8_t valid, uint8_t type, const char* name, uint16_t length, uin
   r.param2 = p2;
   Bytes out(quillet::kStagingRecordSize);
   quillet::EncodeStagingRecord(r, out.data());
+  return out;
+}
+
+// A tokenised program as the basic target takes it: the length of its
+// lines first, low byte first, then the lines and the variables.
+Bytes BasicSeed(const Bytes& lines, const Bytes& variables) {
+  Bytes out{static_cast<uint8_t>(lines.size() & 0xFF), static_cast<uint8_t>(lines.size() >> 8)};
+  out.insert(out.end(), lines.begin(), lines.end());
+  out.insert(out.end(), variables.begin(), variables.end());
   return out;
 }
 
@@ -157,6 +168,39 @@ int main(int argc, char** argv) {
     full.insert(full.end(), r.begin(), r.end());
   }
   Write("trd", "full", full);
+
+  // Tokenised programs: a tape loader with its variables, every kind of
+  // byte the listing treats apart, morvane's loader sector, and a loader
+  // whose last line runs past the end.
+  {
+    using zxtest::BasicLine;
+    using zxtest::Text;
+    const Bytes loader = zxtest::Join({
+        BasicLine(10, Text({0xFD, "24999", 0x0E, 0x00, 0x00, 0xA7,   0x61, 0x00, ":",
+                            0xEF, "\"\"",  0xAA, ":",  0xEF, "\"\"", 0xAF, ":",  0xF9,
+                            0xC0, "25000", 0x0E, 0x00, 0x00, 0xA8,   0x61, 0x00})),
+        BasicLine(20, Text({0xEF, "\"name\"", 0xAF, "16384", 0x0E, 0x00,   0x00, 0x00,  0x40,
+                            0x00, ",6912",    0x0E, 0x00,    0x00, 0x00,   0x1B, 0x00,  ":",
+                            0xEF, "\"x\"",    0xE4, "a():",  0xEF, "\"\"", 0xE4, "b$()"})),
+        BasicLine(30, Text({0xF9, 0xC0, "15619", 0x0E, 0x00, 0x00, 0x03, 0x3D, 0x00, ":", 0xEA, ":",
+                            0xEF, "\"boot\"", 0xAF, "16384"})),
+        BasicLine(40, Text({0xFA, "a",   0xC9, "b",  0xCB,  0xEC, "10", 0x0E, 0x00, 0x00, 0x0A,
+                            0x00, 0x00,  ":",  0xEB, "i=1", 0x0E, 0x00, 0x00, 0x01, 0x00, 0x00,
+                            0xCC, "0.5", 0x0E, 0x80, 0x00,  0x00, 0x00, 0x00, ":",  0xF3, "i"})),
+    });
+    Write("basic", "loader",
+          BasicSeed(loader,
+                    {0x61, 0x00, 0x00, 0x05, 0x00, 0x00, 0xC1, 0x03, 0x00, 'a', 'b', 'c', 0x80}));
+    const Bytes codes =
+        BasicLine(1, Text({0xF5, 0x10, 0x02, "\"red\"", 0x16, 0x01, 0x02, 0x80, 0x8F, 0x90,
+                           0xA3, 0xA4, 0x5C, 0x60,      0x7F, ":",  0x0C, 0x7B, 0x7F, 0xCB,
+                           0x7E, 0xEA, "\"", 0x0E,      0x82, 0x49, 0x0F, 0xDA, 0xA2}));
+    Write("basic", "codes", BasicSeed(codes, {}));
+    uint8_t sector[256];
+    const std::size_t n = static_cast<std::size_t>(scl::BuildLoaderSector("GAME    ", sector));
+    Write("basic", "magic_loader", BasicSeed(Bytes(sector, sector + 21 + n), {}));
+    Write("basic", "cut", BasicSeed(Bytes(loader.begin(), loader.end() - 3), {}));
+  }
 
   int index = 0;
   for (const char* path : {"GAME.z80", "games/elite.sna", "C:\\GAMES\\ELITE.TAP", "A:ROBOT9.Z80",
