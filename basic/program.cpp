@@ -86,7 +86,8 @@ bool SameLetters(const char* text, const char* keyword, std::size_t n) {
 
 // The token of the longest keyword at `at`, or -1. A keyword that begins with
 // a letter needs a word boundary before it, one that ends with a letter a
-// boundary after it, so that names such as "toad" keep their letters.
+// boundary after it, so that names such as "toad" keep their letters. Only
+// the texts as listed count: "GOTO" is letters.
 int MatchKeyword(const std::string& text, std::size_t at, bool after_word, std::size_t* length) {
   // Every keyword begins with a letter, or with the '<' or '>' of an operator.
   if (!IsLetter(text[at]) && text[at] != '<' && text[at] != '>') return -1;
@@ -136,6 +137,8 @@ void AppendForm(std::vector<uint8_t>& out, double value) {
 
 }  // namespace
 
+// listbasic's escapes (\*, \a, a doubled backslash) are not read back: their
+// characters stand as they are.
 std::vector<uint8_t> Tokenise(const std::string& text, bool hidden_numbers) {
   std::vector<uint8_t> out;
   bool in_rem = false;
