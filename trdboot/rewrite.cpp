@@ -134,6 +134,14 @@ basic::Line MakeLine(uint16_t number, std::vector<uint8_t> text) {
   return line;
 }
 
+// The line before a program saved without an autostart line, `first` its
+// first line: RUN first, as typed after the tape's LOAD "".
+basic::Line RunLine(uint16_t first) {
+  std::vector<uint8_t> run = {tk::kRun};
+  AppendNumber(run, first, true);
+  return MakeLine(static_cast<uint16_t>(first - 1), run);
+}
+
 // The boot program: one line that loads the first program by name.
 basic::Program BootProgram(const std::vector<uint8_t>& first_name) {
   basic::Program program;
@@ -259,11 +267,16 @@ class DiskWork {
   // disk's first program, nor the boot this program wrote, is renamed too.
   Stop PlanNames() {
     first_ = basic_.front().entry;
+    std::vector<bool> rename(entries_.size(), false);
+    // A name that cannot stand between quotes: its bad bytes made '_'.
+    for (std::size_t k = 0; k < entries_.size(); ++k) {
+      if (!Live(static_cast<int>(k)) || !QuotedName(entries_[k].file.name).empty()) continue;
+      SafeName(entries_[k].file.name);
+      rename[k] = true;
+    }
     const std::vector<uint8_t> first_name = QuotedName(entries_[first_].file.name);
-    if (first_name.empty()) return Stop{Reason::kBadName, 0, -1};
     const std::vector<uint8_t> boot = basic::WriteProgram(BootProgram(first_name));
     boot_ok_ = false;
-    std::vector<bool> rename(entries_.size(), false);
     for (std::size_t k = 0; k < entries_.size(); ++k) {
       const int entry = static_cast<int>(k);
       if (!Live(entry)) continue;
@@ -286,16 +299,40 @@ class DiskWork {
     }
     for (std::size_t k = 0; k < entries_.size(); ++k) {
       if (!rename[k]) continue;
-      trdos::Descriptor& d = entries_[k].file;
+      if (!Unique(k) && !NewName(k)) return Stop{Reason::kBadName, -1, -1, static_cast<int>(k)};
       Change change;
       change.kind = Change::kRename;
-      change.from = ListName(d.name);
-      if (!NewName(k)) return Stop{Reason::kBadName, -1, -1, static_cast<int>(k)};
-      change.file = ListName(d.name);
+      change.from = ListName(catalogue_.entries[k].file.name);
+      change.file = ListName(entries_[k].file.name);
       outcome_.changes.push_back(change);
       changed_ = true;
     }
     return Stop{};
+  }
+
+  // The name with every byte that cannot stand between quotes made '_';
+  // "noname" for a name of blanks.
+  static void SafeName(uint8_t* name) {
+    static const uint8_t kNoName[] = "noname  ";
+    bool blank = true;
+    for (std::size_t c = 0; c < trdos::kNameSize; ++c) {
+      if (name[c] == kQuote || name[c] < ' ') name[c] = '_';
+      blank = blank && IsWhite(name[c]);
+    }
+    if (blank) std::memcpy(name, kNoName, trdos::kNameSize);
+  }
+
+  // Whether no other live file has entry k's name and type, and a BASIC
+  // file's name is not boot's.
+  bool Unique(std::size_t k) const {
+    const trdos::Descriptor& d = entries_[k].file;
+    if (d.type == trdos::kBasicType && std::memcmp(d.name, kBootName, trdos::kNameSize) == 0) {
+      return false;
+    }
+    for (std::size_t j = 0; j < entries_.size(); ++j) {
+      if (j != k && Live(static_cast<int>(j)) && trdos::SameFile(entries_[j].file, d)) return false;
+    }
+    return true;
   }
 
   // A name no other live file of the same type has: the name's first
@@ -540,8 +577,18 @@ class DiskWork {
     print.pop_back();  // its ':'
     const std::size_t line = static_cast<std::size_t>(analysis.nodes[analysis.entry].line);
     const std::vector<uint8_t>& text = file.program.lines[line].text;
-    if (text.size() > print.size() && std::equal(print.begin(), print.end(), text.begin()) &&
-        (text[print.size()] == ':' || text[print.size()] == basic::kEndOfLine)) {
+    // Written by an earlier run, whatever the name it printed.
+    std::vector<uint8_t> head = TapeMessages(
+        {std::vector<uint8_t>(kProgramMessage, kProgramMessage + sizeof kProgramMessage - 1)});
+    head.resize(head.size() - 2);  // the closing quote and ':'
+    if (text.size() > head.size() && std::equal(head.begin(), head.end(), text.begin())) {
+      plan.place = EntryPlan::kThere;
+      return plan;
+    }
+    // The RUN line an earlier run put before a program saved without an
+    // autostart line: RUN clears the screen, as it did after the tape.
+    if (line == 0 && file.program.lines.size() > 1 &&
+        RunLine(file.program.lines[1].number).text == text) {
       plan.place = EntryPlan::kThere;
       return plan;
     }
@@ -603,9 +650,7 @@ class DiskWork {
       for (uint16_t t : analysis.jump_targets) {
         if (t < first) return Refuse(here, Reason::kTargetInGap);
       }
-      std::vector<uint8_t> run = {tk::kRun};
-      AppendNumber(run, first, true);
-      out.lines.push_back(MakeLine(static_cast<uint16_t>(first - 1), run));
+      out.lines.push_back(RunLine(first));
       file.new_autostart = static_cast<uint16_t>(first - 1);
       Change change;
       change.kind = Change::kStartLine;
