@@ -615,6 +615,7 @@ class DiskWork {
 
   Stop RewriteProgram(BasicFile& file) {
     const Analysis& analysis = file.analysis;
+    if (file.program.lines.empty()) return Stop{};  // nothing runs, from the tape or the disk
     const bool fix_start = file.entry == first_ && file.autostart >= trdos::kNoAutostart;
     // TR-DOS starts no program at line 0: the line or the autostart moves to 1.
     const bool zero_start = file.autostart == 0;
