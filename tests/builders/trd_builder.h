@@ -67,6 +67,32 @@ class TrdDisk {
     return *this;
   }
 
+  // Adds a file whose sectors hold `data` and then zeros, as many sectors
+  // as `data` takes.
+  TrdDisk& AddData(const std::string& name, char type, uint16_t start, uint16_t length,
+                   const std::vector<uint8_t>& data) {
+    const std::size_t first = next_;
+    Add(name, type, start, length, static_cast<uint8_t>((data.size() + 255) / 256));
+    for (std::size_t i = 0; i < (next_ - first) * 256u && first * 256 + i < bytes_.size(); ++i) {
+      bytes_[first * 256 + i] = i < data.size() ? data[i] : 0;
+    }
+    return *this;
+  }
+
+  // Adds a BASIC file: its program lines, its variables, then the trailer
+  // TR-DOS keeps after them (0x80 0xAA and the autostart line, low byte
+  // first; 0x8000 for none).
+  TrdDisk& AddBasic(const std::string& name, const std::vector<uint8_t>& lines,
+                    uint16_t autostart, const std::vector<uint8_t>& variables = {}) {
+    std::vector<uint8_t> data = lines;
+    data.insert(data.end(), variables.begin(), variables.end());
+    const std::size_t total = data.size();
+    data.insert(data.end(), {0x80, 0xAA, static_cast<uint8_t>(autostart & 0xFF),
+                             static_cast<uint8_t>(autostart >> 8)});
+    return AddData(name, 'B', static_cast<uint16_t>(total), static_cast<uint16_t>(lines.size()),
+                   data);
+  }
+
   // Marks entry `k` deleted, as TR-DOS does: its first name byte 1, its
   // sectors kept, one more deleted file counted.
   TrdDisk& Delete(std::size_t k) {

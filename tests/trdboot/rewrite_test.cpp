@@ -1,0 +1,259 @@
+// The rewrite of a disk's tape loads: the lines it writes, the account it
+// gives, and the disk it lays out.
+#include "trdboot/rewrite.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+
+namespace {
+
+using trdboot::Outcome;
+using trdtest::Code;
+using trdtest::Data;
+using trdtest::Lines;
+using trdtest::ListFile;
+using trdtest::Loader;
+using trdtest::MakeRun;
+using trdtest::Result;
+using trdtest::TrdDisk;
+
+const std::string kBootAdded =
+    "d.trd: \"boot\" added\n"
+    "  +    10 RANDOMIZE USR 15619: REM : LOAD \"loader\"\n"
+    "d.trd: runs from TR-DOS\n";
+const std::string kPrintsTheTapeMessage =
+    "d.trd: \"loader\" starts from a line of its own that prints what the tape printed before it\n"
+    "  +     9 POKE 23692,3: PRINT '\"Program: loader\"\n";
+const Code kGame = {"game", 25000, 300};
+
+struct RewriteCase {
+  const char* name;
+  std::vector<uint8_t> image;
+  std::string out;      // the whole account
+  std::string listing;  // the first BASIC file afterwards
+};
+
+TrdDisk Arrays() {
+  TrdDisk disk;
+  disk.AddBasic("loader",
+                Lines({"10 LOAD \"\" DATA a(): LOAD \"nums\" DATA b$(): PRINT a(1);b$(1)"}), 10)
+      .AddData("nums", 'D', 0, 8, {1, 1, 0, 0, 0, 5, 0, 0, 0x80, 0xAA, 0, 0x81})
+      .AddData("nums", 'D', 0, 4, {1, 1, 0, 'x', 0x80, 0xAA, 0, 0xC2});
+  return disk;
+}
+
+TrdDisk Chain() {
+  TrdDisk disk;
+  disk.AddBasic("loader", Lines({"10 LOAD \"\""}), 10)
+      .AddBasic("main", Lines({"10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000"}), 10)
+      .AddData("game", 'C', 25000, 300, Data(300, 3));
+  return disk;
+}
+
+std::vector<RewriteCase> RewriteCases() {
+  return {
+      {"ScreenCodeAndUsr",
+       Loader(Lines({"10 CLEAR 24999: LOAD \"\" SCREEN$: LOAD \"\" CODE: RANDOMIZE USR 25000"}), 10,
+              {{"screen", 16384, 6912}, kGame})
+           .bytes(),
+       kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
+  -    10 CLEAR 24999: LOAD ""SCREEN$ : LOAD ""CODE : RANDOMIZE USR 25000
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: screen": RANDOMIZE USR 15619: REM : LOAD "screen"CODE 16384
+  +    11 POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    12 RANDOMIZE USR 25000
+)" + kBootAdded,
+       R"(    9 POKE 23692,3: PRINT '"Program: loader"
+   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: screen": RANDOMIZE USR 15619: REM : LOAD "screen"CODE 16384
+   11 POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   12 RANDOMIZE USR 25000
+(autostart 9)
+)"},
+      {"StatementsAfterTheLoadOnTheNextFreeLine",
+       Loader(Lines({"10 CLEAR 24999: LOAD \"\" CODE: POKE 23692,255: BORDER 1: RANDOMIZE USR 25000",
+                     "20 STOP"}),
+              10, {kGame})
+           .bytes(),
+       kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
+  -    10 CLEAR 24999: LOAD ""CODE : POKE 23692,255: BORDER 1: RANDOMIZE USR 25000
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    11 POKE 23692,255: BORDER 1: RANDOMIZE USR 25000
+)" + kBootAdded,
+       R"(    9 POKE 23692,3: PRINT '"Program: loader"
+   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   11 POKE 23692,255: BORDER 1: RANDOMIZE USR 25000
+   20 STOP 
+(autostart 9)
+)"},
+      {"ForLoopAfterTheLoad",
+       Loader(Lines({"10 CLEAR 24999: LOAD \"\" CODE: FOR i=0 TO 7: POKE 40000+i,i: NEXT i: "
+                     "RANDOMIZE USR 25000"}),
+              10, {kGame})
+           .bytes(),
+       kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
+  -    10 CLEAR 24999: LOAD ""CODE : FOR i=0 TO 7: POKE 40000+i,i: NEXT i: RANDOMIZE USR 25000
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    11 FOR i=0 TO 7: POKE 40000+i,i: NEXT i: RANDOMIZE USR 25000
+)" + kBootAdded,
+       R"(    9 POKE 23692,3: PRINT '"Program: loader"
+   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   11 FOR i=0 TO 7: POKE 40000+i,i: NEXT i: RANDOMIZE USR 25000
+(autostart 9)
+)"},
+      {"GoToTargetsKept",
+       Loader(Lines({"10 CLEAR 24999: LOAD \"\" CODE: GO TO 30", "20 STOP",
+                     "30 RANDOMIZE USR 25000"}),
+              10, {kGame})
+           .bytes(),
+       kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
+  -    10 CLEAR 24999: LOAD ""CODE : GO TO 30
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    11 GO TO 30
+)" + kBootAdded,
+       R"(    9 POKE 23692,3: PRINT '"Program: loader"
+   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   11 GO TO 30
+   20 STOP 
+   30 RANDOMIZE USR 25000
+(autostart 9)
+)"},
+      // TR-DOS starts no program at line 0: RUN's line 0 is the first line.
+      {"AutostartLineZeroStartsFromTheFirstLine",
+       Loader(Lines({"10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000"}), 0, {kGame}).bytes(),
+       kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
+  -    10 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    11 RANDOMIZE USR 25000
+)" + kBootAdded,
+       R"(    9 POKE 23692,3: PRINT '"Program: loader"
+   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   11 RANDOMIZE USR 25000
+(autostart 9)
+)"},
+      {"LineZeroBecomesLineOne",
+       Loader(Lines({"0 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000"}), 0, {kGame})
+           .bytes(),
+       R"(d.trd: "loader" rewritten
+  -     0 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
+  +     1 POKE 23692,3: PRINT '"Program: loader": CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +     2 RANDOMIZE USR 25000
+)" + kBootAdded,
+       R"(    1 POKE 23692,3: PRINT '"Program: loader": CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+    2 RANDOMIZE USR 25000
+(autostart 1)
+)"},
+      // As the tape's LOAD "" and RUN run it.
+      {"NoAutostartGetsARunLine",
+       Loader(Lines({"10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000"}), trdtest::kNoLine,
+              {kGame})
+           .bytes(),
+       R"(d.trd: "loader" starts from a line of its own, as RUN starts it
+  +     9 RUN 10
+d.trd: "loader" rewritten
+  -    10 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    11 RANDOMIZE USR 25000
+)" + kBootAdded,
+       R"(    9 RUN 10
+   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   11 RANDOMIZE USR 25000
+(autostart 9)
+)"},
+      // The tape passes "intro" by and prints its header.
+      {"LoadByNamePassesOtherFilesBy",
+       Loader(Lines({"10 CLEAR 24999: LOAD \"game\" CODE: RANDOMIZE USR 25000"}), 10,
+              {{"intro", 30000, 100}, kGame})
+           .bytes(),
+       kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
+  -    10 CLEAR 24999: LOAD "game"CODE : RANDOMIZE USR 25000
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: intro"'"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    11 RANDOMIZE USR 25000
+)" + kBootAdded,
+       R"(    9 POKE 23692,3: PRINT '"Program: loader"
+   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: intro"'"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   11 RANDOMIZE USR 25000
+(autostart 9)
+)"},
+      // The load's address wins over the file's; its own is left out, as is a length.
+      {"CodeAddressesKeptWhereTheyDiffer",
+       Loader(Lines({"10 CLEAR 24999: LOAD \"\" CODE 30000,300: LOAD \"\" CODE 26000: "
+                     "RANDOMIZE USR 30000"}),
+              10, {kGame, {"more", 26000, 200}})
+           .bytes(),
+       kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
+  -    10 CLEAR 24999: LOAD ""CODE 30000,300: LOAD ""CODE 26000: RANDOMIZE USR 30000
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 30000
+  +    11 POKE 23692,3: PRINT '"Bytes: more": RANDOMIZE USR 15619: REM : LOAD "more"CODE 
+  +    12 RANDOMIZE USR 30000
+)" + kBootAdded,
+       R"(    9 POKE 23692,3: PRINT '"Program: loader"
+   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 30000
+   11 POKE 23692,3: PRINT '"Bytes: more": RANDOMIZE USR 15619: REM : LOAD "more"CODE 
+   12 RANDOMIZE USR 30000
+(autostart 9)
+)"},
+      // Two arrays of one name and type: the second is renamed, and loaded by its new name.
+      {"NumberAndCharacterArrays", Arrays().bytes(),
+       "d.trd: \"nums\" renamed \"nums1\"\n" + kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
+  -    10 LOAD "" DATA a(): LOAD "nums" DATA b$(): PRINT a(1);b$(1)
+  +    10 POKE 23692,3: PRINT '"Number array: nums": RANDOMIZE USR 15619: REM : LOAD "nums" DATA a()
+  +    11 POKE 23692,3: PRINT '"Character array: nums": RANDOMIZE USR 15619: REM : LOAD "nums1" DATA b$()
+  +    12 PRINT a(1);b$(1)
+)" + kBootAdded,
+       R"(    9 POKE 23692,3: PRINT '"Program: loader"
+   10 POKE 23692,3: PRINT '"Number array: nums": RANDOMIZE USR 15619: REM : LOAD "nums" DATA a()
+   11 POKE 23692,3: PRINT '"Character array: nums": RANDOMIZE USR 15619: REM : LOAD "nums1" DATA b$()
+   12 PRINT a(1);b$(1)
+(autostart 9)
+)"},
+      {"ChainedProgram", Chain().bytes(),
+       kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
+  -    10 LOAD ""
+  +    10 POKE 23692,3: PRINT '"Program: main": RANDOMIZE USR 15619: REM : LOAD "main"
+d.trd: "main" rewritten
+  -    10 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    11 RANDOMIZE USR 25000
+)" + kBootAdded,
+       R"(    9 POKE 23692,3: PRINT '"Program: loader"
+   10 POKE 23692,3: PRINT '"Program: main": RANDOMIZE USR 15619: REM : LOAD "main"
+(autostart 9)
+)"},
+      // The channels stand 112 bytes higher: so do the addresses that name them.
+      {"ChannelAddressesMoved",
+       Loader(Lines({"10 LET a=PEEK 23734: POKE 23754,0: CLEAR 24999: LOAD \"\" CODE: "
+                     "RANDOMIZE USR 25000"}),
+              10, {kGame})
+           .bytes(),
+       kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
+  -    10 LET a=PEEK 23734: POKE 23754,0: CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
+  +    10 LET a=PEEK 23846: POKE 23866,0: CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    11 RANDOMIZE USR 25000
+)" + kBootAdded,
+       R"(    9 POKE 23692,3: PRINT '"Program: loader"
+   10 LET a=PEEK 23846: POKE 23866,0: CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   11 RANDOMIZE USR 25000
+(autostart 9)
+)"},
+  };
+}
+
+TEST(MakeDiskRun, RewritesEveryTapeLoadAndRunsAgainUnchanged) {
+  for (const RewriteCase& row : RewriteCases()) {
+    SCOPED_TRACE(row.name);
+    const Result result = MakeRun(row.image);
+    ASSERT_EQ(result.outcome.status, Outcome::kChanged) << result.err;
+    EXPECT_EQ(result.out, row.out);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ListFile(result.outcome.image, 0), row.listing);
+    const Result again = MakeRun(result.outcome.image);
+    EXPECT_EQ(again.outcome.status, Outcome::kAlreadyRuns);
+    EXPECT_EQ(again.out, "d.trd: runs from TR-DOS already; left as it was\n");
+    EXPECT_TRUE(again.outcome.image.empty());
+  }
+}
+
+}  // namespace
