@@ -706,12 +706,19 @@ class DiskWork {
   }
 
   // The channel address of a PEEK or POKE, 112 bytes higher, in place: both
-  // addresses have five digits.
+  // addresses have five digits. Digits written otherwise (leading zeros, an
+  // exponent, none at all before the hidden form) stay as they are and the
+  // hidden form alone changes: the interpreter reads that one, and the line
+  // keeps its length.
   static void Relocate(const Relocation& r, std::vector<uint8_t>& text) {
     const uint16_t moved = static_cast<uint16_t>(r.value + kTrdosShift);
     std::vector<uint8_t> bytes;
     AppendNumber(bytes, moved, !r.in_string);
-    std::copy(bytes.begin(), bytes.end(), text.begin() + static_cast<std::ptrdiff_t>(r.begin));
+    if (bytes.size() != r.end - r.begin) {
+      bytes.erase(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(basic::kNumberFormSize));
+    }
+    std::copy(bytes.begin(), bytes.end(),
+              text.begin() + static_cast<std::ptrdiff_t>(r.end - bytes.size()));
   }
 
   // Line l with its loads rewritten, numbered `number`: each TR-DOS load

@@ -12,6 +12,7 @@
 namespace {
 
 using trdboot::Outcome;
+using trdtest::BasicBytes;
 using trdtest::Code;
 using trdtest::Data;
 using trdtest::Lines;
@@ -20,6 +21,9 @@ using trdtest::Loader;
 using trdtest::MakeRun;
 using trdtest::Result;
 using trdtest::TrdDisk;
+using zxtest::BasicLine;
+using zxtest::Join;
+using zxtest::Text;
 
 const std::string kBootAdded =
     "d.trd: \"boot\" added\n"
@@ -36,6 +40,13 @@ struct RewriteCase {
   std::string out;      // the whole account
   std::string listing;  // the first BASIC file afterwards
 };
+
+// Numbers whose text is not their five digits: the hidden form holds the
+// channel address, the text "0", or leading zeros.
+BasicBytes PeekWithoutItsDigits() {
+  return Join({BasicLine(10, Text({0xF1, "a=", 0xBE, "0", 0x0E, 0, 0, 0xB6, 0x5C, 0})),
+               Lines({"20 LET b=PEEK 0023735: CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000"})});
+}
 
 TrdDisk Arrays() {
   TrdDisk disk;
@@ -238,6 +249,23 @@ d.trd: "main" rewritten
    11 RANDOMIZE USR 25000
 (autostart 9)
 )"},
+      // The listing keeps the digits; the hidden forms, which the interpreter reads, move.
+      {"ChannelAddressesMovedWhateverTheirDigits",
+       Loader(PeekWithoutItsDigits(), 10, {kGame}).bytes(),
+       kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
+  -    10 LET a=PEEK 0
+  +    10 LET a=PEEK 0
+d.trd: "loader" rewritten
+  -    20 LET b=PEEK 0023735: CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
+  +    20 LET b=PEEK 0023735: CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    21 RANDOMIZE USR 25000
+)" + kBootAdded,
+       R"(    9 POKE 23692,3: PRINT '"Program: loader"
+   10 LET a=PEEK 0
+   20 LET b=PEEK 0023735: CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   21 RANDOMIZE USR 25000
+(autostart 9)
+)"},
   };
 }
 
@@ -254,6 +282,22 @@ TEST(MakeDiskRun, RewritesEveryTapeLoadAndRunsAgainUnchanged) {
     EXPECT_EQ(again.out, "d.trd: runs from TR-DOS already; left as it was\n");
     EXPECT_TRUE(again.outcome.image.empty());
   }
+}
+
+// The hidden forms of the moved addresses, byte for byte: 23846 and 23847.
+TEST(MakeDiskRun, MovedAddressesKeepTheLineLength) {
+  const Result result = MakeRun(Loader(PeekWithoutItsDigits(), 10, {kGame}).bytes());
+  ASSERT_EQ(result.outcome.status, Outcome::kChanged);
+  const zxtest::TrdEntry entry = zxtest::ReadTrdEntry(result.outcome.image, 0);
+  const uint8_t* data = result.outcome.image.data() + entry.offset();
+  const std::vector<uint8_t> line9 = Lines({"9 POKE 23692,3: PRINT '\"Program: loader\""});
+  const std::vector<uint8_t> line10 =
+      BasicLine(10, Text({0xF1, "a=", 0xBE, "0", 0x0E, 0, 0, 0x26, 0x5D, 0}));
+  EXPECT_EQ(std::vector<uint8_t>(data, data + line9.size()), line9);
+  EXPECT_EQ(std::vector<uint8_t>(data + line9.size(), data + line9.size() + line10.size()), line10);
+  const std::vector<uint8_t> peek = Text({0xBE, "0023735", 0x0E, 0, 0, 0x27, 0x5D, 0, ':'});
+  const uint8_t* line20 = data + line9.size() + line10.size() + 4;
+  EXPECT_EQ(std::vector<uint8_t>(line20 + 3, line20 + 3 + peek.size()), peek);
 }
 
 }  // namespace
