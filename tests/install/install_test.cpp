@@ -35,6 +35,7 @@ const std::map<std::string, std::string> kUsage = {
     {"morvane", "morvane snapshot.Z80\n"},
     {"tessolk", "tessolk snapshot.SNA\n"},
     {"quillet", "Usage : quillet file1.tap [file2.tap ...]\n\tcreates TRD file[s] file1.trd ...\n"},
+    {"trdboot", "usage: trdboot IMAGE.trd...\n"},
 };
 
 // Every file under `root` (directories left out), as absolute paths of an
@@ -186,13 +187,19 @@ TEST(DebianPackage, IsCleanForLintian) {
   EXPECT_EQ(r.out, "");
 }
 
+// Every page of man/, installed or not yet.
 TEST(ManualPages, RenderWithoutWarnings) {
   if (std::string(ZX_MANDOC).empty() || std::string(ZX_GROFF).empty()) {
     ZX_MISSING_TOOLS("mandoc and groff (Debian packages mandoc and groff-base)");
   }
-  for (const char* program : {"morvane", "tessolk", "quillet"}) {
-    SCOPED_TRACE(program);
-    const std::string page = std::string(ZX_SOURCE_DIR) + "/man/" + program + ".1";
+  const std::vector<std::string> pages = zxtest::ListDir(std::string(ZX_SOURCE_DIR) + "/man");
+  for (const std::string& program : InstalledPrograms()) {
+    EXPECT_NE(std::find(pages.begin(), pages.end(), program + ".1"), pages.end())
+        << "no manual page of " << program;
+  }
+  for (const std::string& name : pages) {
+    SCOPED_TRACE(name);
+    const std::string page = std::string(ZX_SOURCE_DIR) + "/man/" + name;
     TempDir cwd;
     const RunResult lint = RunProgram(ZX_MANDOC, {"-T", "lint", "-W", "warning", page}, cwd.path());
     EXPECT_EQ(lint.status, 0) << Describe(lint);
