@@ -1,10 +1,12 @@
 // make_examples: writes the sample inputs of examples/ and the batches of
 // the benchmark.
 //
-//   make_examples samples OUTDIR LISTING
+//   make_examples samples OUTDIR SRCDIR
 //       every sample: an SNA, Z80 snapshots of versions 1.45 (plain and
-//       compressed), 2.01 and 3.0 in 48 KB and 128 KB forms, and a TAP whose
-//       BASIC program is made from LISTING by zmakebas (with autostart).
+//       compressed), 2.01 and 3.0 in 48 KB and 128 KB forms, and two TAPs
+//       whose BASIC programs zmakebas makes (with autostart) from the
+//       listings in SRCDIR: hello.bas, a program that loads its files
+//       from TR-DOS, and loader.bas, a tape loader of a screen and code.
 //   make_examples batch OUTDIR SNA Z80 TAP
 //       SNA 48 KB SNA files in OUTDIR/sna, Z80 128 KB version 3.0 files in
 //       OUTDIR/z80 and TAP tapes of 20 tape files each in OUTDIR/tap.
@@ -263,10 +265,11 @@ Bytes SampleZ80Later128(zxtest::Z80Version version, uint8_t hardware, uint8_t po
   return out;
 }
 
-// Runs zmakebas on the listing: a program named "hello" that starts at
+// Runs zmakebas on the listing: a program of that name that starts at
 // line 10.
-bool MakeBasicTape(const std::string& listing, const std::string& tap, Bytes& bytes) {
-  std::vector<std::string> args = {"zmakebas", "-a", "10", "-n", "hello", "-o", tap, listing};
+bool MakeBasicTape(const std::string& listing, const std::string& name, const std::string& tap,
+                   Bytes& bytes) {
+  std::vector<std::string> args = {"zmakebas", "-a", "10", "-n", name, "-o", tap, listing};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);
@@ -312,7 +315,7 @@ Bytes CharacterArray(const std::vector<std::string>& rows) {
 // The sample tape: the BASIC program, a screen, code, a number array, a
 // character array and a block without a header.
 bool SampleTap(const std::string& listing, const std::string& scratch, Bytes& tap) {
-  if (!MakeBasicTape(listing, scratch, tap)) return false;
+  if (!MakeBasicTape(listing, "hello", scratch, tap)) return false;
   Bytes screen(6912);
   DrawScreen(screen.data());
   // LD A,2; OUT (254),A; RET: a red border.
@@ -335,10 +338,29 @@ bool SampleTap(const std::string& listing, const std::string& scratch, Bytes& ta
   return true;
 }
 
-int WriteSamples(const std::string& dir, const std::string& listing) {
+// The loader tape: a BASIC loader that reads a screen and code from the
+// tape and runs the code, as tapes of games begin.
+bool LoaderTap(const std::string& listing, const std::string& scratch, Bytes& tap) {
+  if (!MakeBasicTape(listing, "loader", scratch, tap)) return false;
+  Bytes screen(6912);
+  DrawScreen(screen.data());
+  // LD B,8; loop: LD A,B; DEC A; OUT (254),A; HALT; DJNZ loop; RET: the
+  // border through every colour down to black, a frame each.
+  const Bytes code = {0x06, 0x08, 0x78, 0x3D, 0xD3, 0xFE, 0x76, 0x10, 0xF9, 0xC9};
+  zxtest::Tape rest;
+  rest.Code("title", screen, 16384).Code("game", code, 32768);
+  tap.insert(tap.end(), rest.bytes().begin(), rest.bytes().end());
+  return true;
+}
+
+int WriteSamples(const std::string& dir, const std::string& sources) {
   if (!MakeDir(dir)) return 1;
-  Bytes tap;
-  if (!SampleTap(listing, dir + "/.zmakebas-out.tap", tap)) return 1;
+  const std::string scratch = dir + "/.zmakebas-out.tap";
+  Bytes tap, loader;
+  if (!SampleTap(sources + "/hello.bas", scratch, tap) ||
+      !LoaderTap(sources + "/loader.bas", scratch, loader)) {
+    return 1;
+  }
   struct Sample {
     const char* name;
     Bytes bytes;
@@ -355,6 +377,7 @@ int WriteSamples(const std::string& dir, const std::string& listing) {
       // 5 is stored as it is.
       {"v300-128.z80", SampleZ80Later128(zxtest::Z80Version::k300, 9, 0x10, {}, {3, 4}, true)},
       {"hello.tap", tap},
+      {"loader.tap", loader},
   };
   for (const Sample& s : samples) {
     if (!WriteBytes(dir + "/" + s.name, s.bytes)) return 1;
@@ -446,7 +469,7 @@ int WriteBatch(const std::string& dir, int sna_count, int z80_count, int tap_cou
 
 int Usage() {
   std::fputs(
-      "usage: make_examples samples OUTDIR LISTING\n"
+      "usage: make_examples samples OUTDIR SRCDIR\n"
       "       make_examples batch OUTDIR SNA Z80 TAP\n",
       stderr);
   return 2;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the programs and converts the sample files of examples/ in
 # build/examples-out (the programs write into the current directory, or
-# beside the input, so the samples are copied there first).
+# beside the input, so the samples are copied there first), then makes
+# quillet's disks run from TR-DOS with trdboot. trdboot refuses a disk it
+# cannot prove safe, with status 1; the run shows that and goes on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build
@@ -19,5 +21,6 @@ run() {
 for f in *.sna; do run tessolk "$f"; done
 for f in *.z80; do run morvane "$f"; done
 for f in *.tap; do run quillet "$f"; done
+for f in *.trd; do run trdboot "$f" || echo "(status $?: left as quillet wrote it)"; done
 echo
 ls -l

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,7 +48,7 @@ TEST(Examples, GeneratorWritesExactlyTheCommittedSamples) {
   if (zxtest::FindTool("zmakebas").empty()) ZX_MISSING_TOOLS("zmakebas (Debian package zmakebas)");
   TempDir out;
   const RunResult r = RunProgram(ZX_MAKE_EXAMPLES,
-                                 {"samples", out.path(), kSource + "/examples/src/hello.bas"},
+                                 {"samples", out.path(), kSource + "/examples/src"},
                                  out.path(), 120);
   ASSERT_EQ(r.status, 0) << r.err << "\n(the TAP sample needs zmakebas, Debian package zmakebas)";
   const std::vector<std::string> made = zxtest::ListDir(out.path());
@@ -99,11 +100,14 @@ TEST(Examples, EverySampleConverts) {
     }
     ++converted;
   }
-  EXPECT_EQ(converted, 8);
+  EXPECT_EQ(converted, 9);
 }
 
 // One "$ program args" line of a README session and what follows it.
+// The sessions of one block run one after the other in one directory, so a
+// later one works on what an earlier one wrote.
 struct Session {
+  int block;
   int line;
   std::vector<std::string> args;
   std::string program;
@@ -114,11 +118,13 @@ std::vector<Session> ReadmeSessions() {
   std::ifstream readme(kSource + "/README.md");
   std::vector<Session> sessions;
   bool in_block = false;
+  int block = 0;
   Session* open = nullptr;
   std::string text;
   for (int number = 1; std::getline(readme, text); ++number) {
     if (text.rfind("```", 0) == 0) {
       in_block = !in_block;
+      if (in_block) ++block;
       open = nullptr;
       continue;
     }
@@ -127,10 +133,12 @@ std::vector<Session> ReadmeSessions() {
       open = nullptr;
       std::istringstream words(text.substr(2));
       Session s;
+      s.block = block;
       s.line = number;
       words >> s.program;
       for (std::string w; words >> w;) s.args.push_back(w);
-      if (s.program == "morvane" || s.program == "tessolk" || s.program == "quillet") {
+      if (s.program == "morvane" || s.program == "tessolk" || s.program == "quillet" ||
+          s.program == "trdboot") {
         sessions.push_back(s);
         open = &sessions.back();
       }
@@ -146,17 +154,22 @@ std::vector<Session> ReadmeSessions() {
 TEST(Readme, SessionsShowWhatTheProgramsPrint) {
   const std::vector<Session> sessions = ReadmeSessions();
   std::map<std::string, int> runs;
+  std::unique_ptr<TempDir> dir;
+  int block = 0;
   for (const Session& s : sessions) {
     SCOPED_TRACE("README.md line " + std::to_string(s.line));
-    TempDir dir;
-    CopySamples(dir);
+    if (dir == nullptr || s.block != block) {
+      dir = std::make_unique<TempDir>();
+      CopySamples(*dir);
+      block = s.block;
+    }
     const RunResult r =
-        RunProgram(zxtest::ProgramPath({s.program.c_str(), false}), s.args, dir.path());
+        RunProgram(zxtest::ProgramPath({s.program.c_str(), false}), s.args, dir->path());
     EXPECT_TRUE(r.out.empty() || r.err.empty()) << "both streams written: " << r.out << r.err;
     EXPECT_EQ(r.out + r.err, s.expected);
     ++runs[s.program];
   }
-  for (const char* program : {"morvane", "tessolk", "quillet"}) {
+  for (const char* program : {"morvane", "tessolk", "quillet", "trdboot"}) {
     EXPECT_GT(runs[program], 0) << "no README session of " << program;
   }
 }

@@ -1,0 +1,4 @@
+10 REM loader: the BASIC part of examples/loader.tap
+20 BORDER 0: PAPER 0: INK 7: CLEAR 32767
+30 LOAD "" SCREEN$
+40 LOAD "" CODE: BORDER 2: RANDOMIZE USR 32768
