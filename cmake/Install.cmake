@@ -151,12 +151,14 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_PACKAGE_DESCRIPTION [[
 Three command-line converters that move ZX Spectrum software from emulator
 files onto TR-DOS media, for Beta 128 disk interfaces and the machines and
-emulators that carry them.
+emulators that carry them, and a program that makes the disks of tapes run.
 
 morvane turns a Z80 snapshot (versions 1.45, 2.01 and 3.0, 48 KB and 128 KB
 machines) into an SCL archive holding a TR-DOS magic set with a BASIC loader;
 tessolk turns a 48 KB SNA snapshot into an SCL archive holding its magic file;
-quillet turns TAP tape images into 80-track double-sided TRD disk images.]])
+quillet turns TAP tape images into 80-track double-sided TRD disk images;
+trdboot rewrites the tape loaders of such a disk image in place, so that they
+load the disk's files, and adds a boot file: the disk runs from TR-DOS.]])
 set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_GENERATOR "DEB")
