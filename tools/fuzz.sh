@@ -3,19 +3,19 @@
 #
 #   tools/fuzz.sh [SECONDS [DOS_SECONDS]]
 #
-# Builds every program with afl-clang-fast++ and AddressSanitizer and
-# UndefinedBehaviorSanitizer in build-fuzz/ (or $ZX_FUZZ_DIR), writes the seed
-# corpus that the test builders make (tests/hardening/seeds.cpp), and runs one
-# bounded campaign per program: SECONDS (default 60) for each Linux build,
-# DOS_SECONDS (default 20, 0 to leave them out) for each DOS build. Each
+# Builds every program of cmake/Parts.cmake with afl-clang-fast++ and
+# AddressSanitizer and UndefinedBehaviorSanitizer in build-fuzz/ (or
+# $ZX_FUZZ_DIR), writes the seed corpus that the test builders make
+# (tests/hardening/seeds.cpp), and runs one bounded campaign per program:
+# SECONDS (default 60) for each Linux build, DOS_SECONDS (default 20, 0 to
+# leave them out) for each DOS build (the programs of ZX_DOS_PROGRAMS). Each
 # campaign feeds its input file on the command line and runs in a scratch
 # directory of its own, since the programs write their output into the
-# current directory or beside the input. A run that takes longer than a
-# second counts as a hang.
+# current directory or beside the input, or replace the input itself
+# (trdboot). A run that takes longer than a second counts as a hang.
 #
 # ZX_FUZZ_PROGRAMS narrows the campaigns to some of the programs (names out
-# of "tessolk morvane quillet"); an unknown name, or none, stops the run with
-# status 2.
+# of ZX_PROGRAMS); an unknown name, or none, stops the run with status 2.
 #
 # Prints and keeps in <dir>/fuzz-summary.txt the executions, crashes and
 # hangs of each campaign; findings are copied to <dir>/findings/<build>/.
@@ -24,12 +24,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+. tools/parts.sh
 seconds=${1:-60}
 dos_seconds=${2:-20}
 dir=${ZX_FUZZ_DIR:-build-fuzz}
 case $dir in /*) ;; *) dir=$root/$dir ;; esac
 
-all_programs="tessolk morvane quillet"
+all_programs=$(zx_list ZX_PROGRAMS)
+dos_programs=$(zx_list ZX_DOS_PROGRAMS)
 programs=()
 read -r -a requested <<<"${ZX_FUZZ_PROGRAMS:-$all_programs}"
 for p in "${requested[@]}"; do
@@ -44,7 +46,10 @@ for tool in afl-fuzz afl-clang-fast afl-clang-fast++; do
   command -v "$tool" >/dev/null || { echo "fuzz.sh: $tool not found (Debian package afl++)" >&2; exit 1; }
 done
 targets=(make_fuzz_seeds)
-for p in "${programs[@]}"; do targets+=("$p" "${p}_dos"); done
+for p in "${programs[@]}"; do
+  targets+=("$p")
+  zx_in "$p" $dos_programs && targets+=("${p}_dos")
+done
 
 # The sanitizers are those of AFL's compiler wrapper; they have to be in the
 # environment while compiling and linking.
@@ -59,10 +64,6 @@ rm -rf "$dir/seeds" "$dir/campaigns" "$dir/findings"
 
 export AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 AFL_NO_UI=1 AFL_NO_AFFINITY=1
 export AFL_NO_CRASH_README=1
-
-extension() {
-  case $1 in tessolk) echo sna ;; morvane) echo z80 ;; quillet) echo tap ;; esac
-}
 
 stat_of() {  # stat_of FILE KEY...: the first of the keys present in fuzzer_stats
   local file=$1 key value
@@ -82,12 +83,13 @@ for p in "${programs[@]}"; do
     if [ "$flavour" = linux ]; then
       name=$p bin=$dir/bin/$p budget=$seconds
     else
+      zx_in "$p" $dos_programs || continue
       name=${p}_dos bin=$dir/bin/dos/$p budget=$dos_seconds
     fi
     [ "$budget" -gt 0 ] || continue
     work=$dir/campaigns/$name
     mkdir -p "$work/cwd"
-    input=$work/cwd/input.$(extension "$p")
+    input=$work/cwd/input.$(zx_list "ZX_INPUT_$p")
     # Every seed converts (or is refused) with status 0 through the same
     # input path: the campaign really reaches the program's conversion.
     for seed in "$dir/seeds/$p"/*; do
@@ -102,6 +104,9 @@ for p in "${programs[@]}"; do
     status=0
     # afl-fuzz writes each test case to the file named by -f, which the
     # program gets as its argument (this afl-fuzz leaves @@ alone with -f).
+    # It removes and writes that file anew before every run, so a program
+    # that replaces its input (trdboot) starts each run from the test case,
+    # never from the image the run before it left.
     (cd "$work/cwd" && afl-fuzz -i "$dir/seeds/$p" -o "$work/out" -f "$input" -t 1000 -m none \
       -V "$budget" -- "$bin" "$input") >"$work/afl.log" 2>&1 || status=$?
     stats=$work/out/default/fuzzer_stats

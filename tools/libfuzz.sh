@@ -14,7 +14,8 @@
 # runs comes first). An input that takes 10 s or more counts as a timeout,
 # and 2 GB as out of memory.
 #
-# ZX_LIBFUZZ_TARGETS narrows the campaigns to some targets.
+# ZX_LIBFUZZ_TARGETS narrows the campaigns to some of the targets (all those
+# of ZX_FUZZ_TARGETS in cmake/Parts.cmake by default).
 #
 # Prints and keeps in <dir>/libfuzz-summary.txt one line per target: the
 # executions, the coverage and features of the final corpus, its size and the
@@ -24,6 +25,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+. tools/parts.sh
 seconds=${1:-30}
 workers=${2:-1}
 runs=${3:-}
@@ -33,8 +35,7 @@ cxx=${ZX_LIBFUZZ_CXX:-clang++}
 
 command -v "$cxx" >/dev/null || { echo "libfuzz.sh: $cxx not found (Debian package clang)" >&2; exit 1; }
 
-all_targets=(z80_header z80_snapshot z80_v145 z80_blocks sna tap trd basic names names_dos)
-targets=(${ZX_LIBFUZZ_TARGETS:-${all_targets[@]}})
+targets=(${ZX_LIBFUZZ_TARGETS:-$(zx_list ZX_FUZZ_TARGETS)})
 
 mkdir -p "$dir"
 CXX=$cxx cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZX_LIBFUZZER=ON \

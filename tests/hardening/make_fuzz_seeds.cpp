@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "seeds.h"
 
@@ -13,7 +15,9 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   mkdir(dir.c_str(), 0755);
-  for (const zxtest::Seed& seed : zxtest::FuzzSeeds()) {
+  std::vector<zxtest::Seed> seeds = zxtest::FuzzSeeds();
+  for (zxtest::Seed& seed : zxtest::LoaderDiskSeeds()) seeds.push_back(std::move(seed));
+  for (const zxtest::Seed& seed : seeds) {
     const std::string sub = dir + "/" + seed.program;
     mkdir(sub.c_str(), 0755);
     zxtest::WriteFile(sub + "/" + seed.name, seed.bytes);

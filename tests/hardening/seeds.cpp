@@ -1,7 +1,11 @@
 #include "seeds.h"
 
+#include <cstdint>
+
+#include "builders/basic_builder.h"
 #include "builders/sna_builder.h"
 #include "builders/tap_builder.h"
+#include "builders/trd_builder.h"
 #include "builders/z80_builder.h"
 
 namespace zxtest {
@@ -88,7 +92,64 @@ void AddTapSeeds(std::vector<Seed>& seeds) {
   seeds.push_back({"quillet", "screen.tap", screen.bytes()});
 }
 
+// The hidden form of a small whole number, after its digits.
+BasicBytes Number(const char* digits, uint16_t value) {
+  return Text({digits, 0x0E, 0x00, 0x00, value & 0xFF, value >> 8, 0x00});
+}
+
+Bytes Code(uint16_t start, uint16_t length) {
+  return Payload(length, static_cast<uint8_t>(start >> 8));
+}
+
 }  // namespace
+
+std::vector<Seed> LoaderDiskSeeds() {
+  std::vector<Seed> seeds;
+  // The images hold the first three tracks of the disk: the rest is empty.
+  const auto disk = [] { return TrdDisk(0x16, 160, 3); };
+  const auto add = [&](const char* name, const TrdDisk& image) {
+    seeds.push_back({"trdboot", name, image.bytes(), false});
+  };
+  const BasicBytes clear = Join({Text({0xFD}), Number("24999", 24999)});
+  const BasicBytes usr = Join({Text({0xF9, 0xC0}), Number("25000", 25000)});
+  // CLEAR, the screen, the code and its start.
+  add("screen_code.trd",
+      disk()
+          .AddBasic("LOADER",
+                    BasicLine(10,
+                              Join({clear,
+                                    Text({":", 0xEF, "\"\"", 0xAA, ":", 0xEF, "\"\"", 0xAF, ":"}),
+                                    usr})),
+                    10)
+          .AddData("SCREEN", 'C', 16384, 6912, Code(16384, 6912))
+          .AddData("GAME", 'C', 25000, 300, Code(25000, 300)));
+  // A load by name at an address of its own, then a loop and a POKE on its
+  // line; a number array.
+  add("after_load.trd",
+      disk()
+          .AddBasic("LOADER",
+                    Join({BasicLine(10, Join({Text({0xFD}), Number("29999", 29999),
+                                              Text({":", 0xEF, "\"game\"", 0xAF}),
+                                              Number("30000", 30000), Text({":", 0xEB, "i="}),
+                                              Number("0", 0), Text({0xCC}), Number("7", 7),
+                                              Text({":", 0xF4}), Number("40000", 40000),
+                                              Text({"+i,i:", 0xF3, "i"})})),
+                          BasicLine(20, Join({Text({0xEF, "\"\"", 0xE4, "a():", 0xF9, 0xC0}),
+                                              Number("30000", 30000)}))}),
+                    10)
+          .AddData("game", 'C', 30000, 400, Code(30000, 400))
+          .AddData("a", 'D', 0, 18,
+                   {0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x02,
+                    0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x80, 0xAA, 0x00, 0x81}));
+  // A loader that chains the next program, saved without an autostart line.
+  add("chain.trd",
+      disk()
+          .AddBasic("LOADER", BasicLine(10, Text({0xEF, "\"\""})), 0x8000)
+          .AddBasic("MAIN", BasicLine(10, Join({clear, Text({":", 0xEF, "\"\"", 0xAF, ":"}), usr})),
+                    10)
+          .AddData("CODE", 'C', 25000, 200, Code(25000, 200)));
+  return seeds;
+}
 
 std::vector<Seed> FuzzSeeds() {
   std::vector<Seed> seeds;

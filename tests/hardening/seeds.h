@@ -21,6 +21,12 @@ struct Seed {
 std::vector<Seed> FuzzSeeds();
 std::vector<Seed> SeedsFor(const std::string& program);
 
+// Disks that hold a tape's files in the tape's order, with BASIC loaders
+// that load from the tape, as quillet leaves them: the seeds of trdboot.
+// They stand apart from FuzzSeeds, whose sweeps judge the outputs that the
+// converters write beside their inputs, not an image rewritten in place.
+std::vector<Seed> LoaderDiskSeeds();
+
 }  // namespace zxtest
 
 #endif
