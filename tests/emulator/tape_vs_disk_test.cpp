@@ -50,6 +50,10 @@ Piece Code(const std::string& name, uint16_t start, uint16_t length, uint8_t see
 Piece Headerless(uint16_t length, uint8_t seed) {
   return {"", 0, "", zxtest::TapData(zxtest::Payload(length, seed))};
 }
+// A whole tape of examples/, as it is (empty when it is not there).
+Piece Sample(const std::string& name) {
+  return {"", 0, "", zxtest::ReadFile(std::string(ZX_EXAMPLES_DIR) + "/" + name)};
+}
 // A one-dimensional number array of small integers, as SAVE DATA a() writes
 // it: the dimensions, their sizes, then each number in the 5-byte integer form.
 Piece NumberArray(const std::string& name, char letter, const std::vector<uint16_t>& values) {
@@ -306,6 +310,12 @@ TEST_P(TapeVsDisk, DiskRunsAsTheTapeOrIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tapes, TapeVsDisk, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The loader sample that tools/run_examples.sh and the README show trdboot on.
+const TapeCase kSamples[] = {{"LoaderSample", kPass, {Sample("loader.tap")}}};
+
+INSTANTIATE_TEST_SUITE_P(Samples, TapeVsDisk, ::testing::ValuesIn(kSamples),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
