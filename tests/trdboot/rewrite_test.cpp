@@ -84,8 +84,9 @@ std::vector<RewriteCase> RewriteCases() {
 (autostart 9)
 )"},
       {"StatementsAfterTheLoadOnTheNextFreeLine",
-       Loader(Lines({"10 CLEAR 24999: LOAD \"\" CODE: POKE 23692,255: BORDER 1: RANDOMIZE USR 25000",
-                     "20 STOP"}),
+       Loader(Lines(
+                  {"10 CLEAR 24999: LOAD \"\" CODE: POKE 23692,255: BORDER 1: RANDOMIZE USR 25000",
+                   "20 STOP"}),
               10, {kGame})
            .bytes(),
        kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
@@ -145,8 +146,7 @@ std::vector<RewriteCase> RewriteCases() {
 (autostart 9)
 )"},
       {"LineZeroBecomesLineOne",
-       Loader(Lines({"0 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000"}), 0, {kGame})
-           .bytes(),
+       Loader(Lines({"0 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000"}), 0, {kGame}).bytes(),
        R"(d.trd: "loader" rewritten
   -     0 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
   +     1 POKE 23692,3: PRINT '"Program: loader": CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
@@ -220,8 +220,7 @@ d.trd: "loader" rewritten
    12 PRINT a(1);b$(1)
 (autostart 9)
 )"},
-      {"ChainedProgram", Chain().bytes(),
-       kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
+      {"ChainedProgram", Chain().bytes(), kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
   -    10 LOAD ""
   +    10 POKE 23692,3: PRINT '"Program: main": RANDOMIZE USR 15619: REM : LOAD "main"
 d.trd: "main" rewritten

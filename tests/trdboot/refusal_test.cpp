@@ -1,0 +1,217 @@
+// What trdboot refuses, and the damaged disks it leaves alone: the image
+// unchanged, nothing in the account but the one message that says why.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+
+namespace {
+
+using trdboot::Outcome;
+using trdtest::Code;
+using trdtest::Data;
+using trdtest::Lines;
+using trdtest::Loader;
+using trdtest::MakeRun;
+using trdtest::Result;
+using trdtest::TrdDisk;
+
+const Code kGame = {"game", 25000, 300};
+const std::string kUsr = ": RANDOMIZE USR 25000";
+
+struct RefusalCase {
+  const char* name;
+  std::vector<uint8_t> image;
+  std::string err;  // after "trdboot: d.trd: refused: ", before "; left as it was\n"
+};
+
+std::vector<uint8_t> OneLoader(std::initializer_list<std::string> lines, uint16_t line = 10,
+                               std::initializer_list<Code> codes = {kGame}) {
+  return Loader(Lines(lines), line, codes).bytes();
+}
+
+TrdDisk ChainWithoutAutostart() {
+  TrdDisk disk;
+  disk.AddBasic("loader", Lines({"10 LOAD \"\""}), 10)
+      .AddBasic("main", Lines({"10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000"}),
+                trdtest::kNoLine)
+      .AddData("game", 'C', 25000, 300, Data(300, 3));
+  return disk;
+}
+
+std::vector<RefusalCase> RefusalCases() {
+  return {
+      {"ComputedName", OneLoader({"10 CLEAR 24999: LET n$=\"game\": LOAD n$ CODE" + kUsr}),
+       "\"loader\" line 10 statement 3 (LOAD n$CODE): the file name is computed"},
+      {"ComputedAddress", OneLoader({"10 CLEAR 24999: LET a=25000: LOAD \"\" CODE a" + kUsr}),
+       "\"loader\" line 10 statement 3 (LOAD \"\"CODE a): the CODE address or length is computed"},
+      {"Merge", OneLoader({"10 CLEAR 24999: MERGE \"\": LOAD \"\" CODE" + kUsr}),
+       "\"loader\" line 10 statement 2 (MERGE \"\"): MERGE and VERIFY read the tape"},
+      {"Verify",
+       OneLoader({"10 CLEAR 24999: LOAD \"\" CODE: VERIFY \"\" CODE" + kUsr}, 10, {kGame, kGame}),
+       "\"loader\" line 10 statement 3 (VERIFY \"\"CODE): MERGE and VERIFY read the tape"},
+      {"LoadInAForLoop",
+       OneLoader({"10 CLEAR 24999: FOR i=1 TO 2: LOAD \"\" CODE: NEXT i" + kUsr}, 10,
+                 {kGame, {"more", 26000, 300}}),
+       "\"loader\" line 10 statement 3 (LOAD \"\"CODE): the load can run again (a loop or a jump "
+       "back), and the tape would give it the next file each time"},
+      {"LoadReachedAgainByGoTo",
+       OneLoader({"10 CLEAR 24999: LET n=0", "20 LOAD \"\" CODE",
+                  "30 LET n=n+1: IF n<2 THEN GO TO 20", "40 RANDOMIZE USR 25000"},
+                 10, {kGame, {"more", 26000, 300}}),
+       "\"loader\" line 20 statement 1 (LOAD \"\"CODE): the load can run again (a loop or a jump "
+       "back), and the tape would give it the next file each time"},
+      {"LoadThatAnIfMaySkip",
+       OneLoader({"10 CLEAR 24999: IF INKEY$=\"\" THEN LOAD \"\" CODE", "20 LOAD \"\" CODE" + kUsr},
+                 10, {kGame, {"more", 26000, 300}}),
+       "\"loader\" line 20 statement 1 (LOAD \"\"CODE): which file the tape gives this load "
+       "depends on the way the program goes"},
+      {"ComputedGoToWithLoads",
+       OneLoader(
+           {"10 CLEAR 24999: LET t=30", "20 LOAD \"\" CODE: GO TO t", "30 RANDOMIZE USR 25000"}),
+       "\"loader\" line 20 statement 2 (GO TO t): a GO TO, GO SUB, RUN or CONTINUE whose target is "
+       "computed"},
+      {"ComputedUsr", OneLoader({"10 CLEAR 24999: LET a=25000: LOAD \"\" CODE: RANDOMIZE USR a"}),
+       "\"loader\" line 10 statement 4 (RANDOMIZE USR a): USR of a computed address"},
+      {"UsrIntoItsOwnRem",
+       OneLoader({"10 REM abcdefgh", "20 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 23760"}, 20),
+       "\"loader\": it uses addresses inside its BASIC area, which starts 112 bytes higher on "
+       "TR-DOS"},
+      {"PokeIntoTheProgram", OneLoader({"10 CLEAR 24999: POKE 23800,0: LOAD \"\" CODE" + kUsr}),
+       "\"loader\": it uses addresses inside its BASIC area, which starts 112 bytes higher on "
+       "TR-DOS"},
+      {"PeekOfTheProgramStart",
+       OneLoader({"10 CLEAR 24999: LET p=PEEK 23635+256*PEEK 23636: LOAD \"\" CODE" + kUsr}),
+       "\"loader\": it reads or writes the system variables that point into the BASIC area"},
+      {"LoadIntoThePrinterBuffer",
+       OneLoader({"10 CLEAR 24999: LOAD \"\" CODE 23296" + kUsr}, 10, {{"game", 23296, 200}}),
+       "\"loader\" line 10 statement 2 (LOAD \"\"CODE 23296): it loads into the printer buffer, "
+       "the system variables or the BASIC area"},
+      {"LoadIntoTheBasicArea",
+       OneLoader({"10 CLEAR 24999: LOAD \"\" CODE 23900" + kUsr}, 10, {{"game", 23900, 50}}),
+       "\"loader\" line 10 statement 2 (LOAD \"\"CODE 23900): it loads into the printer buffer, "
+       "the system variables or the BASIC area"},
+      {"NoLongerFitsBelowClear",
+       OneLoader({"10 CLEAR 24000: LOAD \"\" CODE: RANDOMIZE USR 24001",
+                  "20 REM " + std::string(35, 'x')},
+                 10, {{"game", 24001, 300}}),
+       "\"loader\": the program no longer fits below its CLEAR on TR-DOS"},
+      {"NoFreeLineAfterTheLoad", OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "11 STOP"}),
+       "\"loader\" line 10 statement 2 (LOAD \"\"CODE): no free line numbers after the line for "
+       "the statements after the load"},
+      {"NoFreeLineAfterLine9999", OneLoader({"9999 CLEAR 24999: LOAD \"\" CODE" + kUsr}, 9999),
+       "\"loader\" line 9999 statement 2 (LOAD \"\"CODE): no free line numbers after the line for "
+       "the statements after the load"},
+      {"JumpIntoTheAddedLines", OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "12 GO TO 11"}),
+       "\"loader\" line 10 statement 2 (LOAD \"\"CODE): a jump goes to a line number that the "
+       "added lines would take"},
+      {"StatementsAfterTheLoadUnderAnIf",
+       OneLoader({"10 CLEAR 24999: IF 1 THEN LOAD \"\" CODE" + kUsr}),
+       "\"loader\" line 10 statement 3 (LOAD \"\"CODE): statements after the load depend on an IF, "
+       "and a TR-DOS command must end its line"},
+      {"FileThatNoLoadNames",
+       OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr}, 10, {kGame, {"level", 32768, 400}}),
+       "\"loader\": file \"level\" comes after the last file that a LOAD reads: machine code reads "
+       "the tape"},
+      {"HeaderlessBlockAfterTheLoad",
+       OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr}, 10, {kGame, {"code01", 0, 200}}),
+       "\"loader\": file \"code01\" comes after the last file that a LOAD reads: machine code "
+       "reads the tape"},
+      {"NoFileOfTheType", OneLoader({"10 LOAD \"\" DATA a(): PRINT a(1)"}),
+       "\"loader\" line 10 statement 1 (LOAD \"\" DATA a()): no file after the one read before it "
+       "is of the type and name it loads"},
+      {"NoFileOfTheName", OneLoader({"10 CLEAR 24999: LOAD \"other\" CODE" + kUsr}),
+       "\"loader\" line 10 statement 2 (LOAD \"other\"CODE): no file after the one read before it "
+       "is of the type and name it loads"},
+      {"FileLongerThanTheLoadAllows",
+       OneLoader({"10 CLEAR 24999: LOAD \"\" CODE 25000,200" + kUsr}),
+       "\"loader\" line 10 statement 2 (LOAD \"\"CODE 25000,200): the file is longer than the load "
+       "allows"},
+      {"LongNameThatTwoFilesFit",
+       OneLoader({"10 CLEAR 24999: LOAD \"gamecode12\" CODE" + kUsr}, 10,
+                 {{"gamecode", 25000, 300}, {"gamecode", 26000, 300}}),
+       "\"loader\" line 10 statement 2 (LOAD \"gamecode12\"CODE): the name has more than 8 "
+       "characters and more than one disk file fits its first 8 (\"gamecode\")"},
+      {"ChainedProgramWithoutAutostart", ChainWithoutAutostart().bytes(),
+       "\"loader\" line 10 statement 1 (LOAD \"\"): the program it loads has no autostart line"},
+      {"NoLineBeforeTheFirstToRunItFrom",
+       OneLoader({"1 CLEAR 24999: LOAD \"\" CODE" + kUsr}, trdtest::kNoLine),
+       "\"loader\": the program has no autostart line and no free line number before its first "
+       "line to start it from"},
+      {"LoadOfAnotherDevice", OneLoader({"10 CLEAR 24999: LOAD *\"m\";1;\"x\" CODE" + kUsr}),
+       "\"loader\" line 10 statement 2 (LOAD *\"m\";1;\"x\"CODE): a LOAD of a form trdboot does "
+       "not know"},
+      {"KeyWaitOnTheScreenTrdosClears", OneLoader({"1 INPUT a$: CLS: PRINT a$: GO TO 1"}, 1, {}),
+       "\"loader\" line 1 statement 1 (INPUT a$): TR-DOS clears the screen that the tape leaves to "
+       "this program, and it can stop at a key wait before it clears the screen itself"},
+  };
+}
+
+TEST(MakeDiskRun, RefusesWhatItCannotProveSafe) {
+  for (const RefusalCase& row : RefusalCases()) {
+    SCOPED_TRACE(row.name);
+    const Result result = MakeRun(row.image);
+    EXPECT_EQ(result.outcome.status, Outcome::kRefused);
+    EXPECT_EQ(result.err, "trdboot: d.trd: refused: " + row.err + "; left as it was\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(result.outcome.image.empty());
+  }
+}
+
+// `image` with byte `at` set to `value`.
+std::vector<uint8_t> Poke(std::vector<uint8_t> image, std::size_t at, uint8_t value) {
+  image[at] = value;
+  return image;
+}
+
+struct DamageCase {
+  const char* name;
+  std::vector<uint8_t> image;
+  std::string err;  // the whole message
+};
+
+std::vector<DamageCase> DamageCases() {
+  const std::vector<uint8_t> good = OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr});
+  const std::vector<uint8_t> print = Lines({"10 PRINT 1"});
+  const uint16_t length = static_cast<uint16_t>(print.size());
+  // A line whose length says 40 bytes in a program of 12.
+  const std::vector<uint8_t> runs_past = {0, 10, 40, 0, 0xF1, 'a', '=', '1', 0x0D, 0, 20, 2};
+  return {
+      {"CatalogueThatPointsPastTheDisk", Poke(good, zxtest::TrdEntryField(1, 15), 160),
+       "trdboot: d.trd: damaged image: a file runs past the end of the disk (entry 2, \"game\"); "
+       "left as it was\n"},
+      {"FileCountThatDisagrees", Poke(good, zxtest::kTrdFileCount, 3),
+       "trdboot: d.trd: damaged image: the file count disagrees with the catalogue; left as it "
+       "was\n"},
+      {"NotADiskLength", std::vector<uint8_t>(good.begin(), good.begin() + 5000),
+       "trdboot: d.trd: damaged image: its length is not that of a TR-DOS disk; left as it was\n"},
+      {"BasicLinesPastTheFileLength",
+       TrdDisk().AddBasic("loader", print, 10).AddBasic("main", runs_past, 10).bytes(),
+       "trdboot: d.trd: damaged image: BASIC file \"main\": a line runs past the end of the "
+       "program; left as it was\n"},
+      {"BasicFileLongerThanItsSectors", TrdDisk().AddData("loader", 'B', 300, 300, print).bytes(),
+       "trdboot: d.trd: damaged image: BASIC file \"loader\" is longer than its sectors; left as "
+       "it was\n"},
+      {"BasicFileWithoutItsTrailer",
+       TrdDisk().AddData("loader", 'B', length, length, print).bytes(),
+       "trdboot: d.trd: refused: \"loader\": the BASIC file has no autostart trailer; left as it "
+       "was\n"},
+      {"NoBasicProgram", TrdDisk().AddData("game", 'C', 25000, 300, Data(300, 1)).bytes(),
+       "trdboot: d.trd: no BASIC program on the disk; left as it was\n"},
+  };
+}
+
+TEST(MakeDiskRun, LeavesDamagedDisksAsTheyAre) {
+  for (const DamageCase& row : DamageCases()) {
+    SCOPED_TRACE(row.name);
+    const Result result = MakeRun(row.image);
+    EXPECT_NE(result.outcome.status, Outcome::kChanged);
+    EXPECT_EQ(result.err, row.err);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(result.outcome.image.empty());
+  }
+}
+
+}  // namespace
