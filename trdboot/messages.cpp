@@ -37,6 +37,11 @@ std::string Place(const Outcome& o) {
   return place;
 }
 
+std::string NoRoomText(const char* image_name, const Change& change) {
+  return Printf("trdboot: %s: no room for a boot file; start the disk with RUN \"%s\"\n",
+                image_name, change.file.c_str());
+}
+
 }  // namespace
 
 const char* ReasonText(Reason reason) {
@@ -186,6 +191,9 @@ Report FormatOutcome(const char* image_name, const Outcome& o) {
     }
     case Outcome::kAlreadyRuns:
       report.out = Printf("%s: runs from TR-DOS already; left as it was\n", image_name);
+      for (const Change& change : o.changes) {
+        if (change.kind == Change::kNoRoomForBoot) report.err += NoRoomText(image_name, change);
+      }
       return report;
     case Outcome::kChanged:
       break;
@@ -218,9 +226,7 @@ Report FormatOutcome(const char* image_name, const Outcome& o) {
         AppendLines(report.out, "+ ", change.after);
         break;
       case Change::kNoRoomForBoot:
-        report.err +=
-            Printf("trdboot: %s: no room for a boot file; start the disk with RUN \"%s\"\n",
-                   image_name, change.file.c_str());
+        report.err += NoRoomText(image_name, change);
         break;
     }
   }

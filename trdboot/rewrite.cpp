@@ -192,6 +192,7 @@ class DiskWork {
     }
     if (stop.reason == Reason::kNone && !NeedsChange()) {
       outcome_.status = Outcome::kAlreadyRuns;
+      if (!boot_ok_) outcome_.changes.push_back(NoRoomForBoot());
       return outcome_;
     }
     if (stop.reason == Reason::kNone) stop = MapLoads();
@@ -364,9 +365,15 @@ class DiskWork {
   }
 
   // Whether anything is left to do: a name, a tape load, a start line or
-  // the boot file.
+  // the boot file where there is room for it.
   bool NeedsChange() const {
-    if (changed_ || !boot_ok_) return true;
+    if (changed_) return true;
+    if (!boot_ok_) {
+      int32_t used = 0;
+      for (const trdos::CatalogueEntry& e : entries_) used += e.file.sectors;
+      basic::Program program;
+      if (RoomForBoot(entries_.size(), used, BootPiece(&program).file.sectors)) return true;
+    }
     for (const BasicFile& file : basic_) {
       if (!file.analysis.loads.empty() || !file.analysis.relocations.empty() ||
           file.autostart == 0) {
@@ -879,24 +886,17 @@ class DiskWork {
       return Stop{Reason::kProgramTooLong, -1, -1};
     }
     if (!boot_ok_) {
-      Piece boot;
-      const std::vector<uint8_t> first_name = QuotedName(entries_[first_].file.name);
-      const basic::Program program = BootProgram(first_name);
-      std::memcpy(boot.file.name, kBootName, trdos::kNameSize);
-      boot.file.type = trdos::kBasicType;
-      const std::vector<uint8_t> all = basic::WriteProgram(program);
-      BasicPiece(all.size(), all, kBootLine, &boot);
-      Change change;
-      if (static_cast<int>(pieces.size()) < trdos::kMaxFiles &&
-          trdos::kSectorsPerTrack + used() + boot.file.sectors <= total) {
+      basic::Program program;
+      Piece boot = BootPiece(&program);
+      if (RoomForBoot(pieces.size(), used(), boot.file.sectors)) {
+        Change change;
         change.kind = Change::kBoot;
         change.after.push_back(basic::ListLine(program.lines.front()));
+        outcome_.changes.push_back(change);
         pieces.push_back(std::move(boot));
       } else {
-        change.kind = Change::kNoRoomForBoot;
-        change.file = ListName(entries_[static_cast<std::size_t>(first_)].file.name);
+        outcome_.changes.push_back(NoRoomForBoot());
       }
-      outcome_.changes.push_back(change);
     }
     WriteImage(pieces, total);
     return Stop{};
@@ -916,6 +916,31 @@ class DiskWork {
     std::copy(all.begin(), all.end(), piece->bytes.begin());
     trdos::EncodeBasicTrailer(autostart, piece->bytes.data() + all.size());
     return true;
+  }
+
+  // The boot file that runs the disk's first program, and its program.
+  Piece BootPiece(basic::Program* program) const {
+    *program = BootProgram(QuotedName(entries_[static_cast<std::size_t>(first_)].file.name));
+    Piece boot;
+    std::memcpy(boot.file.name, kBootName, trdos::kNameSize);
+    boot.file.type = trdos::kBasicType;
+    const std::vector<uint8_t> all = basic::WriteProgram(*program);
+    BasicPiece(all.size(), all, kBootLine, &boot);
+    return boot;
+  }
+
+  // Whether a boot file of `sectors` fits beside `files` catalogue entries
+  // that take `used` sectors.
+  bool RoomForBoot(std::size_t files, int32_t used, uint8_t sectors) const {
+    return static_cast<int>(files) < trdos::kMaxFiles &&
+           trdos::kSectorsPerTrack + used + sectors <= trdos::TotalSectors(catalogue_.geometry);
+  }
+
+  Change NoRoomForBoot() const {
+    Change change;
+    change.kind = Change::kNoRoomForBoot;
+    change.file = ListName(entries_[static_cast<std::size_t>(first_)].file.name);
+    return change;
   }
 
   void WriteImage(const std::vector<Piece>& pieces, int32_t total) {

@@ -53,8 +53,8 @@ struct Change {
 struct Outcome {
   enum Status { kChanged, kAlreadyRuns, kRefused, kDamaged, kNoProgram };
   Status status = kAlreadyRuns;
-  std::vector<uint8_t> image;  // kChanged: the new image
-  std::vector<Change> changes;
+  std::vector<uint8_t> image;   // kChanged: the new image
+  std::vector<Change> changes;  // kAlreadyRuns: a kNoRoomForBoot, when the boot is missing
 
   // kRefused and kDamaged: what and where.
   Reason reason = Reason::kNone;

@@ -299,4 +299,92 @@ TEST(MakeDiskRun, MovedAddressesKeepTheLineLength) {
   EXPECT_EQ(std::vector<uint8_t>(line20 + 3, line20 + 3 + peek.size()), peek);
 }
 
+struct BootCase {
+  const char* name;
+  std::vector<uint8_t> image;
+  std::string out;
+  std::string err;  // the first run's and the second's
+  int files;        // catalogue entries afterwards
+};
+
+const std::string kGameRewritten = R"(d.trd: "loader" rewritten
+  -    10 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    11 RANDOMIZE USR 25000
+)";
+const char kNoRoom[] =
+    "trdboot: d.trd: no room for a boot file; start the disk with RUN \"loader\"\n";
+
+std::vector<BootCase> BootCases() {
+  const BasicBytes loader = Lines({"10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000"});
+  TrdDisk named_boot;
+  named_boot.AddBasic("boot", loader, 10).AddData("game", 'C', 25000, 300, Data(300, 2));
+  // A program named boot that the disk's first program chains: renamed, and
+  // chained by its new name.
+  TrdDisk chained_boot;
+  chained_boot.AddBasic("loader", Lines({"10 LOAD \"boot\""}), 10)
+      .AddBasic("boot", loader, 10)
+      .AddData("game", 'C', 25000, 300, Data(300, 2));
+  // 126 files before the loader: the files that no load reads come before it.
+  TrdDisk full_catalogue;
+  for (int k = 0; k < 126; ++k) {
+    full_catalogue.AddData("f" + std::to_string(k), 'C', 40000, 10, Data(10, 7));
+  }
+  full_catalogue.AddBasic("loader", loader, 10).AddData("game", 'C', 25000, 300, Data(300, 2));
+  // 40 tracks on one side: 624 sectors after track 0, the last of them free
+  // or not.
+  auto nearly_full = [&loader](uint16_t game_sectors) {
+    TrdDisk disk(0x19, 40);
+    disk.AddData("a", 'C', 32768, 65280, Data(65280, 1))
+        .AddData("b", 'C', 32768, 65280, Data(65280, 2))
+        .AddBasic("loader", loader, 10)
+        .AddData("game", 'C', 25000, static_cast<uint16_t>(256 * game_sectors),
+                 Data(256u * game_sectors, 3));
+    return disk.bytes();
+  };
+  return {
+      {"FirstProgramNamedBootIsTheBoot", named_boot.bytes(),
+       R"(d.trd: "boot" starts from a line of its own that prints what the tape printed before it
+  +     9 POKE 23692,3: PRINT '"Program: boot"
+d.trd: "boot" rewritten
+  -    10 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    11 RANDOMIZE USR 25000
+d.trd: runs from TR-DOS
+)",
+       "", 2},
+      {"OtherProgramNamedBootRenamed", chained_boot.bytes(),
+       "d.trd: \"boot\" renamed \"boot1\"\n" + kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
+  -    10 LOAD "boot"
+  +    10 POKE 23692,3: PRINT '"Program: boot": RANDOMIZE USR 15619: REM : LOAD "boot1"
+d.trd: "boot1" rewritten
+  -    10 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    11 RANDOMIZE USR 25000
+)" + kBootAdded,
+       "", 4},
+      {"NoRoomIn128Files", full_catalogue.bytes(),
+       kPrintsTheTapeMessage + kGameRewritten + "d.trd: runs from TR-DOS\n", kNoRoom, 128},
+      {"NoFreeSector", nearly_full(113),
+       kPrintsTheTapeMessage + kGameRewritten + "d.trd: runs from TR-DOS\n", kNoRoom, 4},
+      {"LastFreeSector", nearly_full(112), kPrintsTheTapeMessage + kGameRewritten + kBootAdded, "",
+       5},
+  };
+}
+
+TEST(MakeDiskRun, AddsTheBootFileWhereThereIsRoom) {
+  for (const BootCase& row : BootCases()) {
+    SCOPED_TRACE(row.name);
+    const Result result = MakeRun(row.image);
+    ASSERT_EQ(result.outcome.status, Outcome::kChanged) << result.err;
+    EXPECT_EQ(result.out, row.out);
+    EXPECT_EQ(result.err, row.err);
+    EXPECT_EQ(zxtest::ReadTrdDiskInfo(result.outcome.image).files, row.files);
+    const Result again = MakeRun(result.outcome.image);
+    EXPECT_EQ(again.outcome.status, Outcome::kAlreadyRuns);
+    EXPECT_EQ(again.out, "d.trd: runs from TR-DOS already; left as it was\n");
+    EXPECT_EQ(again.err, row.err);
+  }
+}
+
 }  // namespace
