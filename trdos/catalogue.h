@@ -138,6 +138,12 @@ bool DecodeBasicTrailer(const uint8_t* bytes, uint16_t* autostart);
 // An array's trailer: 0x80 0xAA 0x00 and its name byte (0x80 or 0xC0 with
 // the letter's low six bits).
 void EncodeArrayTrailer(uint8_t name_byte, uint8_t* out);
+// An array's name byte: its kind in the top two bits, the low six bits of
+// its letter below them.
+constexpr uint8_t kArrayKindMask = 0xC0;
+constexpr uint8_t kArrayLetterMask = 0x3F;
+constexpr uint8_t kNumberArrayName = 0x80;
+constexpr uint8_t kCharacterArrayName = 0xC0;
 
 // Why an image's catalogue cannot be trusted.
 enum class CatalogueFault {
