@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "quillet/tape_listing.h"
 #include "quillet/tape_pairing.h"
 #include "quillet/trd_image.h"
+#include "trdos/image_writer.h"
 
 namespace quillet {
 
@@ -94,10 +94,20 @@ bool PlanImage(const char* tap_name, const StagingList& staging, DiskPlan* plan)
   return true;
 }
 
+// The image's bytes, written to the output file.
+class ImageSink final : public trdos::Sink {
+ public:
+  explicit ImageSink(zx::OutputFile& image) : image_(image) {}
+  void Write(const uint8_t* bytes, std::size_t count) override { image_.Write(bytes, count); }
+
+ private:
+  zx::OutputFile& image_;
+};
+
 // The data of the planned files, each completed to its last sector; false
 // after the report. Every staging file is opened again, one at a time.
-bool WriteFileData(zx::OutputFile& image, const StagingList& staging, const DiskPlan& plan,
-                   uint8_t* work) {
+bool WriteFileData(zx::OutputFile& image, trdos::ImageWriter& writer, const StagingList& staging,
+                   const DiskPlan& plan, uint8_t* work) {
   std::size_t next = 0;
   for (int k = 0; k < staging.count && !image.failed(); ++k) {
     StagedFile file;
@@ -106,28 +116,14 @@ bool WriteFileData(zx::OutputFile& image, const StagingList& staging, const Disk
       return false;
     }
     if (next == plan.files.size() || plan.files[next].staged != k) continue;
-    const PlannedFile& planned = plan.files[next++];
-    const StagingRecord& record = planned.record;
-    if (planned.sectors == 0) continue;
+    const StagingRecord& record = plan.files[next++].record;
     if (!file.Read(work, record.length)) {
       zx::ReportSystemError(staging.names[k]);
       return false;
     }
-    const std::size_t size = planned.sectors * zx::kSectorSize;
-    FillLastSector(record, size - record.length, work + record.length);
-    image.Write(work, size);
+    writer.WriteFile(work, record.length, TrdTrailer(record));
   }
   return true;
-}
-
-// The free sectors, zeros to the end of the disk.
-void WriteFreeSectors(zx::OutputFile& image, int32_t free_sectors, uint8_t* work) {
-  std::memset(work, 0, kWorkBufferSize);
-  for (std::size_t left = static_cast<std::size_t>(free_sectors) * zx::kSectorSize; left > 0;) {
-    const std::size_t piece = left < kWorkBufferSize ? left : kWorkBufferSize;
-    image.Write(work, piece);
-    left -= piece;
-  }
 }
 
 }  // namespace
@@ -238,10 +234,11 @@ int WriteTrdImage(const char* image_name, const char* tap_name, const StagingLis
   }
   DiskPlan plan;
   if (!PlanImage(tap_name, staging, &plan)) return -1;
-  BuildSystemTrack(plan, work);
-  image.Write(work, kSystemTrackSize);
-  if (!WriteFileData(image, staging, plan, work)) return -1;
-  WriteFreeSectors(image, plan.free_sectors, work);
+  ImageSink sink(image);
+  trdos::ImageWriter writer(plan.layout, sink);
+  WriteSystemTrack(writer);
+  if (!WriteFileData(image, writer, staging, plan, work)) return -1;
+  writer.WriteFreeSectors(trdos::TotalSectors(plan.layout.geometry));
   if (!image.Commit()) {
     zx::ReportSystemError(image_name);
     return -1;

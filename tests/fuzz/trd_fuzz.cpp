@@ -1,6 +1,7 @@
 // Staging records as 20-byte pieces of the input: the record codec gives
 // every piece back byte for byte, and the records that quillet would stage
-// are laid out as a TRD image, with the data after each record made up.
+// are written as a TRD image by quillet's writer, with the data after
+// each record made up.
 #include <cstdint>
 #include <cstring>
 #include <string>

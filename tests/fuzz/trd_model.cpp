@@ -9,6 +9,8 @@
 #include "quillet/tape_listing.h"
 #include "quillet/tape_pairing.h"
 #include "quillet/trd_image.h"
+#include "trdos/catalogue.h"
+#include "trdos/image_writer.h"
 
 namespace zxfuzz {
 
@@ -17,6 +19,20 @@ using namespace quillet;
 namespace {
 
 bool HasTrailer(const StagingRecord& record) { return record.type <= kTapeTypeCharacterArray; }
+
+// The disk that quillet writes, counted here on its own.
+constexpr int kTracks = 160;
+constexpr int kSectorsPerTrack = 16;
+constexpr int32_t kFreeOnEmptyDisk = (kTracks - 1) * kSectorsPerTrack;
+
+bool AllZero(const uint8_t* bytes, std::size_t count) {
+  static const uint8_t kZeros[4096] = {};
+  for (std::size_t piece = 0; count > 0; bytes += piece, count -= piece) {
+    piece = count < sizeof kZeros ? count : sizeof kZeros;
+    if (std::memcmp(bytes, kZeros, piece) != 0) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -29,104 +45,127 @@ int LayOutImage(const std::vector<StagedFile>& files) {
     records.push_back(DecodeStagingRecord(file.head.data()));
   }
   const DiskPlan plan = PlanDisk(records);
-  static uint8_t image[kImageSize];
-  std::size_t written = 0;
-  auto write = [&](const uint8_t* bytes, std::size_t count) {
-    FUZZ_CHECK(count <= kImageSize - written);
-    std::memcpy(image + written, bytes, count);
-    written += count;
-  };
+  const trdos::Layout& layout = plan.layout;
 
-  // The catalogue.
-  TrdPosition position;
+  // Where each file must go: one after the other from sector 0 of track 1.
   int32_t free_sectors = kFreeOnEmptyDisk;
-  int entries = 0;
+  std::size_t entries = 0;
   uint32_t used = 0;
+  bool readable = true;  // no name that the catalogue reader takes for an end or a deletion
   for (std::size_t k = 0; k < records.size(); ++k) {
     const StagingRecord& record = records[k];
     if (record.valid == 0) continue;
     const uint32_t count = SectorCount(record);
-    const uint32_t bytes = record.length + (HasTrailer(record) ? kTrailerSize : 0u);
+    const uint32_t bytes = record.length + (HasTrailer(record) ? trdos::kTrailerSize : 0u);
     FUZZ_CHECK(count * zx::kSectorSize >= bytes &&
                count * zx::kSectorSize < bytes + zx::kSectorSize);
     free_sectors -= static_cast<int32_t>(count);
     if (free_sectors < 0) {
       FUZZ_CHECK(plan.reason == LeftOff::kNoRoom && plan.left_off == static_cast<int>(k) &&
-                 plan.files.size() == static_cast<std::size_t>(entries));
+                 plan.files.size() == entries && layout.entries.size() == entries);
       return static_cast<int>(k);
     }
-    FUZZ_CHECK(plan.files.size() > static_cast<std::size_t>(entries));
-    const PlannedFile& planned = plan.files[static_cast<std::size_t>(entries)];
-    FUZZ_CHECK(planned.sectors == count && planned.start.track == position.track &&
-               planned.start.sector == position.sector);
-    uint8_t entry[kTrdEntrySize];
-    BuildTrdEntry(record, count, position, entry);
-    FUZZ_CHECK(std::memcmp(entry, record.name, 8) == 0);
-    FUZZ_CHECK(entry[8] == 'B' || entry[8] == 'C' || entry[8] == 'D');
-    FUZZ_CHECK(entry[13] == (count & 0xFF));
-    FUZZ_CHECK(entry[14] == position.sector && entry[15] == position.track);
-    // Files follow each other from sector 0 of track 1.
-    FUZZ_CHECK(position.track * kSectorsPerTrack + position.sector ==
-               static_cast<int>(kSectorsPerTrack + used));
-    FUZZ_CHECK(position.sector >= 0 && position.sector < kSectorsPerTrack);
+    FUZZ_CHECK(plan.files.size() > entries && layout.entries.size() > entries);
+    FUZZ_CHECK(plan.files[entries].staged == static_cast<int>(k));
+    const trdos::CatalogueEntry& placed = layout.entries[entries];
+    const trdos::Position position =
+        trdos::PositionOf(kSectorsPerTrack + static_cast<int32_t>(used));
+    FUZZ_CHECK(placed.file.sectors == count && placed.first.track == position.track &&
+               placed.first.sector == position.sector);
     // An empty file after a full disk starts where the free space would, past
     // the last track, as the disk information sector's first free sector does.
     FUZZ_CHECK(position.track >= 1 &&
                (position.track < kTracks ||
                 (count == 0 && position.track == kTracks && position.sector == 0)));
-    write(entry, kTrdEntrySize);
-    position = Advance(position, count);
+    readable = readable && record.name[0] != trdos::kEndMark &&
+               record.name[0] != trdos::kDeletedMark;
     used += count;
     ++entries;
   }
-  FUZZ_CHECK(free_sectors == kFreeOnEmptyDisk - static_cast<int32_t>(used));
-  FUZZ_CHECK(position.track * kSectorsPerTrack + position.sector + free_sectors ==
-             kTracks * kSectorsPerTrack);
+  FUZZ_CHECK(plan.left_off == -1 && plan.files.size() == entries &&
+             layout.entries.size() == entries);
+  FUZZ_CHECK(layout.free_sectors == free_sectors);
+  FUZZ_CHECK(trdos::LinearSector(layout.first_free) ==
+             kSectorsPerTrack + static_cast<int32_t>(used));
 
-  static uint8_t area[kInfoAreaSize];
-  std::memset(area, 0, kCatalogueSize);
-  write(area, static_cast<std::size_t>(kMaxStaged - entries) * kTrdEntrySize);
-  FUZZ_CHECK(written == kCatalogueSize);
-  std::memset(area, 0, kInfoAreaSize);
-  BuildDiskInfo(position, entries, free_sectors, area);
-  FUZZ_CHECK(area[kInfoFirstFreeSector] == position.sector);
-  FUZZ_CHECK(area[kInfoFirstFreeTrack] == position.track);
-  FUZZ_CHECK(area[kInfoFileCount] == entries);
-  FUZZ_CHECK(zx::GetLe16(area + kInfoFreeSectors) == free_sectors);
-  FUZZ_CHECK(area[kInfoDiskType] == kDiskType80Double && area[kInfoTrdosId] == kTrdosId);
-  write(area, kInfoAreaSize);
-  FUZZ_CHECK(plan.left_off == -1 && plan.files.size() == static_cast<std::size_t>(entries));
-  FUZZ_CHECK(plan.free_sectors == free_sectors && plan.first_free.track == position.track &&
-             plan.first_free.sector == position.sector);
-  static uint8_t track[kSystemTrackSize];
-  BuildSystemTrack(plan, track);
-  FUZZ_CHECK(std::memcmp(track, image, kSystemTrackSize) == 0);
+  // The image, written by the writer that quillet runs.
+  trdos::MemorySink sink;
+  sink.bytes().reserve(kImageSize);
+  trdos::ImageWriter writer(layout, sink);
+  WriteSystemTrack(writer);
+  FUZZ_CHECK(sink.bytes().size() == trdos::kSystemTrackSize);
+  for (const PlannedFile& planned : plan.files) {
+    const StagedFile& file = files[static_cast<std::size_t>(planned.staged)];
+    FUZZ_CHECK(file.data.size() >= planned.record.length);
+    writer.WriteFile(file.data.data(), planned.record.length, TrdTrailer(planned.record));
+  }
+  writer.WriteFreeSectors(kTracks * kSectorsPerTrack);
+  const std::vector<uint8_t>& image = sink.bytes();
+  FUZZ_CHECK(image.size() == kImageSize);
 
-  // The data, each file completed to its last sector in a buffer of exactly
-  // its sectors, so that a fill past them is an overflow.
-  for (std::size_t k = 0; k < records.size(); ++k) {
-    const StagingRecord& record = records[k];
-    const StagedFile& file = files[k];
-    const uint32_t count = record.valid != 0 ? SectorCount(record) : 0;
-    if (count == 0) continue;
-    FUZZ_CHECK(file.data.size() >= record.length);
-    const std::size_t size = count * zx::kSectorSize;
-    std::vector<uint8_t> sectors(size);
-    if (record.length > 0) std::memcpy(sectors.data(), file.data.data(), record.length);
-    const std::size_t rest = size - record.length;
-    FillLastSector(record, rest, sectors.data() + record.length);
-    if (HasTrailer(record) && rest >= kTrailerSize) {
-      FUZZ_CHECK(sectors[record.length] == 0x80 && sectors[record.length + 1] == 0xAA);
-    }
-    for (std::size_t i = record.length + (HasTrailer(record) && rest >= kTrailerSize ? 4 : 0);
-         i < size; ++i) {
-      FUZZ_CHECK(sectors[i] == 0);
-    }
-    write(sectors.data(), size);
+  // Track 0: the entries, zeros after them, the disk information.
+  for (std::size_t k = 0; k < entries; ++k) {
+    const uint8_t* entry = image.data() + k * trdos::kEntrySize;
+    const StagingRecord& record = plan.files[k].record;
+    const trdos::CatalogueEntry& placed = layout.entries[k];
+    FUZZ_CHECK(std::memcmp(entry, record.name, trdos::kNameSize) == 0);
+    const uint8_t type = entry[trdos::kTypeField];
+    FUZZ_CHECK(type ==
+               (record.type == kTapeTypeProgram ? trdos::kBasicType
+                : record.type == kTapeTypeNumberArray || record.type == kTapeTypeCharacterArray
+                    ? trdos::kDataType
+                    : trdos::kCodeType));
+    FUZZ_CHECK(entry[trdos::kSectorsField] == placed.file.sectors);
+    FUZZ_CHECK(entry[trdos::kFirstSectorField] == placed.first.sector &&
+               entry[trdos::kFirstTrackField] == placed.first.track);
+  }
+  FUZZ_CHECK(AllZero(image.data() + entries * trdos::kEntrySize,
+                     trdos::kCatalogueSize - entries * trdos::kEntrySize));
+  const uint8_t* info = image.data() + trdos::kInfoOffset;
+  FUZZ_CHECK(info[trdos::kInfoFirstFreeSector] == layout.first_free.sector);
+  FUZZ_CHECK(info[trdos::kInfoFirstFreeTrack] == layout.first_free.track);
+  FUZZ_CHECK(info[trdos::kInfoFileCount] == entries);
+  FUZZ_CHECK(zx::GetLe16(info + trdos::kInfoFreeSectors) == free_sectors);
+  FUZZ_CHECK(info[trdos::kInfoDiskType] == trdos::kDiskType80Double &&
+             info[trdos::kInfoTrdosId] == trdos::kTrdosId);
+  FUZZ_CHECK(std::memcmp(info + trdos::kInfoLabel, kDiskLabel, trdos::kNameSize) == 0);
+  if (readable) {
+    const trdos::CatalogueRead read = trdos::ReadCatalogue(image.data(), image.size());
+    FUZZ_CHECK(read.fault == trdos::CatalogueFault::kNone);
+    FUZZ_CHECK(read.catalogue.entries.size() == entries);
   }
 
-  // The free sectors complete the image to its exact size.
-  FUZZ_CHECK(written + static_cast<std::size_t>(free_sectors) * zx::kSectorSize == kImageSize);
+  // Each file's sectors: its data, then for programs and arrays the
+  // trailer, then zeros; the free sectors are zeros to the image's end.
+  std::size_t at = trdos::kSystemTrackSize;
+  for (std::size_t k = 0; k < entries; ++k) {
+    const StagingRecord& record = plan.files[k].record;
+    const StagedFile& file = files[static_cast<std::size_t>(plan.files[k].staged)];
+    const std::size_t size = layout.entries[k].file.sectors * zx::kSectorSize;
+    FUZZ_CHECK(at == static_cast<std::size_t>(trdos::LinearSector(layout.entries[k].first)) *
+                         zx::kSectorSize);
+    const uint8_t* sectors = image.data() + at;
+    if (record.length > 0) FUZZ_CHECK(std::memcmp(sectors, file.data.data(), record.length) == 0);
+    std::size_t zeros = record.length;
+    if (HasTrailer(record)) {
+      const uint8_t* trailer = sectors + record.length;
+      FUZZ_CHECK(trailer[0] == trdos::kTrailerMark0 && trailer[1] == trdos::kTrailerMark1);
+      if (record.type == kTapeTypeProgram) {
+        FUZZ_CHECK(zx::GetLe16(trailer + 2) == record.param1);
+      } else {
+        FUZZ_CHECK(trailer[2] == 0 && (trailer[3] & trdos::kArrayLetterMask) ==
+                                          (record.array_name & trdos::kArrayLetterMask));
+        FUZZ_CHECK((trailer[3] & trdos::kArrayKindMask) == (record.type == kTapeTypeNumberArray
+                                                                ? trdos::kNumberArrayName
+                                                                : trdos::kCharacterArrayName));
+      }
+      zeros += trdos::kTrailerSize;
+    }
+    FUZZ_CHECK(AllZero(sectors + zeros, size - zeros));
+    at += size;
+  }
+  FUZZ_CHECK(at + static_cast<std::size_t>(free_sectors) * zx::kSectorSize == kImageSize);
+  FUZZ_CHECK(AllZero(image.data() + at, kImageSize - at));
   return -1;
 }
 

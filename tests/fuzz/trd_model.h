@@ -1,6 +1,6 @@
-// The TRD image that quillet writes from its staging files, laid out in
-// memory with the same core functions and checked as it grows: the fuzz
-// targets of the tape and of the catalogue share it.
+// The TRD image that quillet writes from its staging files, written in
+// memory by the same image writer and checked against a layout counted
+// here: the fuzz targets of the tape and of the catalogue share it.
 #ifndef ZX_TESTS_FUZZ_TRD_MODEL_H
 #define ZX_TESTS_FUZZ_TRD_MODEL_H
 
@@ -18,10 +18,10 @@ struct StagedFile {
   std::vector<uint8_t> data;
 };
 
-// Lays out the image of `files` (at most 128) as quillet does: catalogue
-// entries of the valid records, the disk information sector, every file's
-// sectors, the free sectors. Gives the index of the first file that does
-// not fit the disk, or -1 when all do.
+// Writes the image of `files` (at most 128) as quillet does and checks it:
+// catalogue entries of the valid records, the disk information sector,
+// every file's sectors, the free sectors. Gives the index of the first
+// file that does not fit the disk, or -1 when all do.
 int LayOutImage(const std::vector<StagedFile>& files);
 
 // The listing line of `record` keeps its columns: the kind in ten

@@ -8,13 +8,15 @@
 
 #include "builders/record_builder.h"
 #include "builders/trd_reader.h"
+#include "trdos/image_writer.h"
+#include "trdos/layout.h"
 
 namespace {
 
 using quillet::DiskPlan;
 using quillet::LeftOff;
 using quillet::StagingRecord;
-using quillet::TrdPosition;
+using trdos::Position;
 using zxtest::Record;
 
 // Every record of these tests has the same name, 10 characters long.
@@ -50,16 +52,21 @@ TEST(SectorCount, TrailerCountsForProgramsAndArraysOnly) {
   }
 }
 
+// The position `count` sectors after `from`.
+Position Advance(Position from, uint32_t count) {
+  return trdos::PositionOf(trdos::LinearSector(from) + static_cast<int32_t>(count));
+}
+
 TEST(Advance, SixteenSectorsToATrack) {
   const struct {
-    TrdPosition from;
+    Position from;
     uint32_t count;
     int sector;
     int track;
   } cases[] = {{{0, 1}, 0, 0, 1},   {{0, 1}, 15, 15, 1}, {{0, 1}, 16, 0, 2},
                {{0, 1}, 27, 11, 2}, {{15, 3}, 1, 0, 4},  {{0, 1}, 2544, 0, 160}};
   for (const auto& c : cases) {
-    const TrdPosition to = quillet::Advance(c.from, c.count);
+    const Position to = Advance(c.from, c.count);
     EXPECT_EQ(to.sector, c.sector) << c.count;
     EXPECT_EQ(to.track, c.track) << c.count;
   }
@@ -89,7 +96,7 @@ TEST(DiskPlan, PlacesFilesInOrderUpToTheFirstLeftOff) {
   };
   std::vector<Placed> nine_placed;
   for (int k = 0; k < 9; ++k) {
-    const TrdPosition at = quillet::Advance(TrdPosition{}, 255u * k);
+    const Position at = Advance(Position{}, 255u * k);
     nine_placed.push_back({k, at.sector, at.track, 255});
   }
   auto placed_with = [&](std::vector<Placed> more) {
@@ -105,7 +112,7 @@ TEST(DiskPlan, PlacesFilesInOrderUpToTheFirstLeftOff) {
     const char* name;
     std::vector<StagingRecord> records;
     std::vector<Placed> placed;
-    TrdPosition first_free;
+    Position first_free;
     int32_t free_sectors;
     int left_off;
     LeftOff reason;
@@ -166,17 +173,19 @@ TEST(DiskPlan, PlacesFilesInOrderUpToTheFirstLeftOff) {
     SCOPED_TRACE(c.name);
     const DiskPlan plan = quillet::PlanDisk(c.records);
     ASSERT_EQ(plan.files.size(), c.placed.size());
+    ASSERT_EQ(plan.layout.entries.size(), c.placed.size());
     for (std::size_t i = 0; i < c.placed.size(); ++i) {
       SCOPED_TRACE(testing::Message() << "file " << i);
+      const trdos::CatalogueEntry& entry = plan.layout.entries[i];
       EXPECT_EQ(plan.files[i].staged, c.placed[i].staged);
-      EXPECT_EQ(plan.files[i].start.sector, c.placed[i].sector);
-      EXPECT_EQ(plan.files[i].start.track, c.placed[i].track);
-      EXPECT_EQ(plan.files[i].sectors, c.placed[i].sectors);
+      EXPECT_EQ(entry.first.sector, c.placed[i].sector);
+      EXPECT_EQ(entry.first.track, c.placed[i].track);
+      EXPECT_EQ(entry.file.sectors, c.placed[i].sectors);
       EXPECT_EQ(plan.files[i].record.length, c.records[c.placed[i].staged].length);
     }
-    EXPECT_EQ(plan.first_free.sector, c.first_free.sector);
-    EXPECT_EQ(plan.first_free.track, c.first_free.track);
-    EXPECT_EQ(plan.free_sectors, c.free_sectors);
+    EXPECT_EQ(plan.layout.first_free.sector, c.first_free.sector);
+    EXPECT_EQ(plan.layout.first_free.track, c.first_free.track);
+    EXPECT_EQ(plan.layout.free_sectors, c.free_sectors);
     EXPECT_EQ(plan.left_off, c.left_off);
     EXPECT_EQ(plan.reason, c.reason);
   }
@@ -195,14 +204,17 @@ TEST(SystemTrack, EntriesThenZerosThenTheDiskInformation) {
   const std::vector<StagingRecord> records = {Record(0, kName, 300, 10, 300), Invalid(),
                                               Record(3, kName, 6912, 0x4000)};
   const DiskPlan plan = quillet::PlanDisk(records);
-  std::vector<uint8_t> track(quillet::kSystemTrackSize, 0xEE);
-  quillet::BuildSystemTrack(plan, track.data());
+  trdos::MemorySink sink;
+  trdos::ImageWriter writer(plan.layout, sink);
+  quillet::WriteSystemTrack(writer);
 
   std::vector<uint8_t> expected(4096, 0);
-  quillet::BuildTrdEntry(records[0], 2, TrdPosition{0, 1}, expected.data());
-  quillet::BuildTrdEntry(records[2], 27, TrdPosition{2, 1}, expected.data() + 16);
-  quillet::BuildDiskInfo(TrdPosition{13, 2}, 2, 2515, expected.data() + 2048);
-  EXPECT_EQ(track, expected);
+  trdos::EncodeEntry({quillet::TrdDescriptor(records[0], 2), Position{0, 1}}, expected.data());
+  trdos::EncodeEntry({quillet::TrdDescriptor(records[2], 27), Position{2, 1}},
+                     expected.data() + 16);
+  const std::vector<uint8_t> info = zxtest::QuilletDiskInfoSector(13, 2, 2, 2515);
+  std::copy(info.begin(), info.end(), expected.begin() + 2048);
+  EXPECT_EQ(sink.bytes(), expected);
 }
 
 TEST(TrdEntry, FieldsPerType) {
@@ -232,21 +244,46 @@ TEST(TrdEntry, FieldsPerType) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     uint8_t entry[16];
-    quillet::BuildTrdEntry(c.record, c.count, TrdPosition{11, 0x23}, entry);
+    trdos::EncodeEntry({quillet::TrdDescriptor(c.record, c.count), Position{11, 0x23}}, entry);
     EXPECT_EQ(std::vector<uint8_t>(entry, entry + 16), c.bytes);
   }
 }
 
+// The disk information sector of quillet's track 0 for `files` entries,
+// the first free sector and the free count as given.
+std::vector<uint8_t> DiskInfoSector(Position first_free, int files, int32_t free_sectors) {
+  trdos::Layout layout = trdos::EmptyLayout(quillet::DiskGeometry());
+  layout.entries.resize(static_cast<std::size_t>(files));
+  layout.first_free = first_free;
+  layout.free_sectors = free_sectors;
+  trdos::MemorySink sink;
+  trdos::ImageWriter writer(layout, sink);
+  quillet::WriteSystemTrack(writer);
+  return std::vector<uint8_t>(sink.bytes().begin() + 2048, sink.bytes().begin() + 2304);
+}
+
 TEST(DiskInfo, EveryByteOfTheSector) {
-  std::vector<uint8_t> sector(256, 0xEE);
-  quillet::BuildDiskInfo(TrdPosition{11, 2}, 1, 2517, sector.data());
+  std::vector<uint8_t> sector = DiskInfoSector(Position{11, 2}, 1, 2517);
   EXPECT_EQ(sector, zxtest::QuilletDiskInfoSector(11, 2, 1, 2517));
-  quillet::BuildDiskInfo(TrdPosition{0, 160}, 128, 0, sector.data());
+  sector = DiskInfoSector(Position{0, 160}, 128, 0);
   EXPECT_EQ(sector[0xE1], 0);
   EXPECT_EQ(sector[0xE2], 160);
   EXPECT_EQ(sector[0xE4], 128);
   EXPECT_EQ(sector[0xE5], 0);
   EXPECT_EQ(sector[0xE6], 0);
+}
+
+// The bytes after the first `data` bytes of a one-sector file of `record`
+// written with its trailer.
+std::vector<uint8_t> RestOfSector(const StagingRecord& record, std::size_t data) {
+  trdos::Layout layout = trdos::EmptyLayout(quillet::DiskGeometry());
+  trdos::Place(&layout, quillet::TrdDescriptor(record, 1), 1);
+  trdos::MemorySink sink;
+  trdos::ImageWriter writer(layout, sink);
+  const std::vector<uint8_t> bytes(data, 0xEE);
+  writer.WriteFile(bytes.data(), bytes.size(), quillet::TrdTrailer(record));
+  return std::vector<uint8_t>(sink.bytes().begin() + static_cast<std::ptrdiff_t>(data),
+                              sink.bytes().end());
 }
 
 TEST(LastSector, TrailerThenZeros) {
@@ -265,16 +302,14 @@ TEST(LastSector, TrailerThenZeros) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<uint8_t> rest(208, 0xEE);
-    quillet::FillLastSector(c.record, rest.size(), rest.data());
+    const std::vector<uint8_t> rest = RestOfSector(c.record, 48);
     std::vector<uint8_t> expected(208, 0);
     std::copy(c.head.begin(), c.head.end(), expected.begin());
     EXPECT_EQ(rest, expected);
   }
   // A program of 252 bytes: the trailer completes its sector exactly.
-  std::vector<uint8_t> four(4, 0xEE);
-  quillet::FillLastSector(Record(0, kName, 252, 0x1234), 4, four.data());
-  EXPECT_EQ(four, (std::vector<uint8_t>{0x80, 0xAA, 0x34, 0x12}));
+  EXPECT_EQ(RestOfSector(Record(0, kName, 252, 0x1234), 252),
+            (std::vector<uint8_t>{0x80, 0xAA, 0x34, 0x12}));
 }
 
 TEST(TrdName, BaseNameWithItsExtension) {

@@ -29,8 +29,12 @@ TEST(ReadCatalogue, AQuilletDiskWhole) {
       Record(1, "numbers   ", 50, 0, 0, 0x81),  Record(3, "empty     ", 0, 0x8000),
       Record(2, "names     ", 600, 0, 0, 0xC1),
   };
-  std::vector<uint8_t> image(655360, 0);
-  quillet::BuildSystemTrack(quillet::PlanDisk(records), image.data());
+  const quillet::DiskPlan plan = quillet::PlanDisk(records);
+  trdos::MemorySink sink;
+  trdos::ImageWriter writer(plan.layout, sink);
+  quillet::WriteSystemTrack(writer);
+  std::vector<uint8_t>& image = sink.bytes();
+  image.resize(655360, 0);
 
   const trdos::CatalogueRead read = trdos::ReadCatalogue(image.data(), image.size());
   ASSERT_EQ(read.fault, trdos::CatalogueFault::kNone);
