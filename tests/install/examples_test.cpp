@@ -48,8 +48,8 @@ TEST(Examples, GeneratorWritesExactlyTheCommittedSamples) {
   if (zxtest::FindTool("zmakebas").empty()) ZX_MISSING_TOOLS("zmakebas (Debian package zmakebas)");
   TempDir out;
   const RunResult r = RunProgram(ZX_MAKE_EXAMPLES,
-                                 {"samples", out.path(), kSource + "/examples/src"},
-                                 out.path(), 120);
+                                 {"samples", out.path(), kSource + "/examples/src"}, out.path(),
+                                 120);
   ASSERT_EQ(r.status, 0) << r.err << "\n(the TAP sample needs zmakebas, Debian package zmakebas)";
   const std::vector<std::string> made = zxtest::ListDir(out.path());
   ASSERT_EQ(made, CommittedSamples());
