@@ -8,24 +8,24 @@
 namespace quillet {
 
 void EncodeStagingRecord(const StagingRecord& record, uint8_t* out) {
-  out[0] = record.valid;
-  out[1] = record.type;
-  std::memcpy(out + 2, record.name, sizeof record.name);
-  out[13] = record.array_name;
-  zx::PutLe16(out + 14, record.length);
-  zx::PutLe16(out + 16, record.param1);
-  zx::PutLe16(out + 18, record.param2);
+  out[kStagingValidField] = record.valid;
+  out[kStagingTypeField] = record.type;
+  std::memcpy(out + kStagingNameField, record.name, sizeof record.name);
+  out[kStagingArrayNameField] = record.array_name;
+  zx::PutLe16(out + kStagingLengthField, record.length);
+  zx::PutLe16(out + kStagingParam1Field, record.param1);
+  zx::PutLe16(out + kStagingParam2Field, record.param2);
 }
 
 StagingRecord DecodeStagingRecord(const uint8_t* bytes) {
   StagingRecord record;
-  record.valid = bytes[0];
-  record.type = bytes[1];
-  std::memcpy(record.name, bytes + 2, sizeof record.name);
-  record.array_name = bytes[13];
-  record.length = zx::GetLe16(bytes + 14);
-  record.param1 = zx::GetLe16(bytes + 16);
-  record.param2 = zx::GetLe16(bytes + 18);
+  record.valid = bytes[kStagingValidField];
+  record.type = bytes[kStagingTypeField];
+  std::memcpy(record.name, bytes + kStagingNameField, sizeof record.name);
+  record.array_name = bytes[kStagingArrayNameField];
+  record.length = zx::GetLe16(bytes + kStagingLengthField);
+  record.param1 = zx::GetLe16(bytes + kStagingParam1Field);
+  record.param2 = zx::GetLe16(bytes + kStagingParam2Field);
   return record;
 }
 

@@ -14,6 +14,15 @@
 namespace quillet {
 
 constexpr std::size_t kStagingRecordSize = 20;
+
+// The fields of a staging record, in StagingRecord's order.
+constexpr std::size_t kStagingValidField = 0;
+constexpr std::size_t kStagingTypeField = 1;
+constexpr std::size_t kStagingNameField = 2;  // the 11 bytes of StagingRecord::name
+constexpr std::size_t kStagingArrayNameField = 13;
+constexpr std::size_t kStagingLengthField = 14;  // 16 bits
+constexpr std::size_t kStagingParam1Field = 16;  // 16 bits
+constexpr std::size_t kStagingParam2Field = 18;  // 16 bits
 constexpr std::size_t kStagingNameSize = 16;
 
 // The staging files of the TAP file in hand, in staging order. A name

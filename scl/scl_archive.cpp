@@ -12,20 +12,24 @@ namespace scl {
 
 void EncodeEntry(const char* name_type, uint16_t start, uint16_t length, uint8_t sectors,
                  uint8_t* out) {
-  std::memcpy(out, name_type, kTrDosNameSize + 1);
-  zx::PutLe16(out + 9, start);
-  zx::PutLe16(out + 11, length);
-  out[13] = sectors;
+  trdos::Descriptor descriptor;
+  std::memcpy(descriptor.name, name_type, kTrDosNameSize);
+  descriptor.type = static_cast<uint8_t>(name_type[kTrDosNameSize]);
+  descriptor.start = start;
+  descriptor.length = length;
+  descriptor.sectors = sectors;
+  trdos::EncodeDescriptor(descriptor, out);
 }
 
 void EncodeArchiveStart(uint8_t file_count, uint8_t* out) {
   std::memcpy(out, kSignature, kSignatureSize);
-  out[8] = file_count;
+  out[kFileCountField] = file_count;
 }
 
 namespace {
 
 constexpr uint16_t kTrDosEntry = 15619;  // 0x3D03, where USR enters TR-DOS
+constexpr uint16_t kLoaderLine = 1;
 
 // Copies `base` up to its end, its first '.', or `limit` characters.
 std::size_t CopyBaseText(const char* base, char* out, std::size_t limit) {
@@ -48,7 +52,7 @@ void PadName(NameBlock& block, std::size_t length, char type) {
 
 NameBlock MakeMagicName(const char* base, Form form, bool interrupt_mode2, char suffix) {
   NameBlock block{};
-  const std::size_t limit = form == Form::k128 ? 6 : 8;
+  const std::size_t limit = form == Form::k128 ? kMagicBaseLimit128 : kMagicBaseLimit48;
   std::size_t length = 0;
   if (interrupt_mode2) block.text[length++] = '$';
   length += CopyBaseText(base, block.text + length, limit - length);
@@ -57,7 +61,9 @@ NameBlock MakeMagicName(const char* base, Form form, bool interrupt_mode2, char 
     block.text[length - 1] = 'X';
   }
   if (suffix >= '0' && suffix <= '8') {
-    const std::size_t at = length < 7 ? length : 7;
+    // The suffix follows the name, or takes its last character.
+    const std::size_t last = kTrDosNameSize - 1;
+    const std::size_t at = length < last ? length : last;
     block.text[at] = suffix;
     length = at + 1;
   }
@@ -84,7 +90,7 @@ int BuildLoaderSector(const char* main_name8, uint8_t* sector) {
   const int n = QuotedNameLength(main_name8);
   const basic::NumberForm entry = basic::EncodeNumber(kTrDosEntry);
   basic::Line line;
-  line.number = 1;
+  line.number = kLoaderLine;
   line.text = {token::kRandomize, token::kUsr, '0', basic::kNumberMark};
   line.text.insert(line.text.end(), entry.begin(), entry.end());
   line.text.insert(line.text.end(), {':', token::kRem, ':', token::kGoTo, '"'});
@@ -101,7 +107,7 @@ int BuildLoaderSector(const char* main_name8, uint8_t* sector) {
 
 void BuildPagingSector(uint8_t port_7ffd, uint8_t* sector) {
   std::memset(sector, 0, zx::kSectorSize);
-  sector[1] = port_7ffd;
+  sector[kPagingPortField] = port_7ffd;
 }
 
 uint32_t AddToChecksum(uint32_t sum, const uint8_t* bytes, std::size_t count) {

@@ -8,18 +8,22 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "trdos/catalogue.h"
+
 namespace scl {
 
 constexpr char kSignature[] = "SINCLAIR";
 constexpr std::size_t kSignatureSize = 8;
-constexpr std::size_t kArchiveStartSize = 9;  // signature and file count
-constexpr std::size_t kSclEntrySize = 14;     // name, type, start, length, sectors
-constexpr std::size_t kTrDosNameSize = 8;     // a TR-DOS file name, blank padded
+constexpr std::size_t kFileCountField = kSignatureSize;        // after the signature
+constexpr std::size_t kArchiveStartSize = kSignatureSize + 1;  // signature and file count
+// An entry is the file's TR-DOS descriptor: name, type, start, length, sectors.
+constexpr std::size_t kSclEntrySize = trdos::kDescriptorSize;
+constexpr std::size_t kTrDosNameSize = trdos::kNameSize;  // a TR-DOS file name, blank padded
 constexpr std::size_t kChecksumSize = 4;
 
 // TR-DOS file type letters.
-constexpr char kBasicFileType = 'B';
-constexpr char kCodeFileType = 'C';
+constexpr char kBasicFileType = static_cast<char>(trdos::kBasicType);
+constexpr char kCodeFileType = static_cast<char>(trdos::kCodeType);
 
 constexpr uint8_t kLoaderSectors = 1;
 constexpr uint8_t kMainSectors = 192;
@@ -31,6 +35,9 @@ constexpr uint16_t kPagingStart = 0x4100;
 constexpr uint16_t kPagingLength = 0x0100;
 constexpr char kPagingSuffix = '8';
 constexpr char kNoSuffix = ' ';
+constexpr std::size_t kMagicBaseLimit48 = 8;   // characters of the base in a 48 KB magic name
+constexpr std::size_t kMagicBaseLimit128 = 6;  // and in a 128 KB one, which keeps room for the bank
+constexpr std::size_t kPagingPortField = 1;    // the paging sector's port 0x7FFD value
 
 // The length of the loader program without the quoted name.
 constexpr int kLoaderBaseLength = 21;
