@@ -976,7 +976,7 @@ class DiskWork {
     if (stop.file >= 0 && stop.file < static_cast<int>(basic_.size())) {
       const BasicFile& file = basic_[static_cast<std::size_t>(stop.file)];
       outcome_.entry = file.entry;
-      outcome_.file = ListName(entries_[static_cast<std::size_t>(file.entry)].file.name);
+      outcome_.file = ListName(catalogue_.entries[static_cast<std::size_t>(file.entry)].file.name);
       if (stop.node >= 0 && stop.node < static_cast<int>(file.analysis.nodes.size())) {
         const Node& node = file.analysis.nodes[static_cast<std::size_t>(stop.node)];
         const basic::Line& line = file.program.lines[static_cast<std::size_t>(node.line)];

@@ -41,6 +41,14 @@ TrdDisk ChainWithoutAutostart() {
   return disk;
 }
 
+TrdDisk BootAfterTheGame() {
+  TrdDisk disk;
+  disk.AddBasic("loader", Lines({"10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000"}), 10)
+      .AddData("game", 'C', 25000, 300, Data(300, 3))
+      .AddBasic("boot", Lines({"10 LOAD \"\""}), 10);
+  return disk;
+}
+
 std::vector<RefusalCase> RefusalCases() {
   return {
       {"ComputedName", OneLoader({"10 CLEAR 24999: LET n$=\"game\": LOAD n$ CODE" + kUsr}),
@@ -146,6 +154,10 @@ std::vector<RefusalCase> RefusalCases() {
       {"KeyWaitOnTheScreenTrdosClears", OneLoader({"1 INPUT a$: CLS: PRINT a$: GO TO 1"}, 1, {}),
        "\"loader\" line 1 statement 1 (INPUT a$): TR-DOS clears the screen that the tape leaves to "
        "this program, and it can stop at a key wait before it clears the screen itself"},
+      // Named as the disk, left as it was, names it: not by the name it would have had.
+      {"InAFileThatWouldHaveBeenRenamed", BootAfterTheGame().bytes(),
+       "\"boot\" line 10 statement 1 (LOAD \"\"): no file after the one read before it is of the "
+       "type and name it loads"},
   };
 }
 
