@@ -299,6 +299,61 @@ TEST(MakeDiskRun, MovedAddressesKeepTheLineLength) {
   EXPECT_EQ(std::vector<uint8_t>(line20 + 3, line20 + 3 + peek.size()), peek);
 }
 
+// Every file one after the other from track 1 in catalogue order, a deleted
+// one keeping its sectors; the loader grown into a second sector; the disk
+// information counting them.
+TEST(MakeDiskRun, LaysTheFilesOutAgainAndCountsThem) {
+  const BasicBytes loader = Lines(
+      {"10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000", "20 REM " + std::string(200, 'x')});
+  const std::vector<uint8_t> game = Data(300, 2);
+  TrdDisk disk;
+  disk.AddBasic("loader", loader, 10)
+      .AddData("old", 'C', 1, 1, Data(1, 5))
+      .Delete(1)
+      .AddData("game", 'C', 25000, 300, game);
+  const std::vector<uint8_t> before = disk.bytes();
+  const Result result = MakeRun(before);
+  ASSERT_EQ(result.outcome.status, Outcome::kChanged) << result.err;
+  const std::vector<uint8_t>& image = result.outcome.image;
+  ASSERT_EQ(image.size(), zxtest::kTrdImageSize);
+
+  struct Placed {
+    const char* name;  // 8 bytes
+    char type;
+    unsigned sectors, track, sector;
+  };
+  const Placed expected[] = {{"loader  ", 'B', 2, 1, 0},
+                             {"\x01ld     ", 'C', 1, 1, 2},
+                             {"game    ", 'C', 2, 1, 3},
+                             {"boot    ", 'B', 1, 1, 5}};
+  for (std::size_t k = 0; k < 4; ++k) {
+    SCOPED_TRACE(expected[k].name);
+    const zxtest::TrdEntry entry = zxtest::ReadTrdEntry(image, k);
+    EXPECT_EQ(std::string(entry.bytes.begin(), entry.bytes.begin() + 8), expected[k].name);
+    EXPECT_EQ(entry.type(), expected[k].type);
+    EXPECT_EQ(entry.sectors, expected[k].sectors);
+    EXPECT_EQ(entry.first_track, expected[k].track);
+    EXPECT_EQ(entry.first_sector, expected[k].sector);
+  }
+  EXPECT_EQ(image[zxtest::TrdEntryField(4, 0)], 0) << "the end of the catalogue";
+  // The deleted file's and the game's sectors as they were, one sector on.
+  const std::size_t old_at = 4096 + 256;
+  EXPECT_TRUE(std::equal(before.begin() + old_at, before.begin() + old_at + 768,
+                         image.begin() + old_at + 256));
+  const zxtest::TrdDiskInfo info = zxtest::ReadTrdDiskInfo(image);
+  EXPECT_EQ(info.files, 4);
+  EXPECT_EQ(info.first_track, 1);
+  EXPECT_EQ(info.first_sector, 6);
+  EXPECT_EQ(info.free, 2560 - 16 - 6);
+  EXPECT_EQ(info.disk_type, 0x16);
+  EXPECT_EQ(image[zxtest::kTrdDeletedCount], 1);
+  EXPECT_EQ(std::string(image.begin() + zxtest::kTrdLabel, image.begin() + zxtest::kTrdLabel + 8),
+            "TESTDISK");
+  for (std::size_t at = 4096 + 6 * 256; at < image.size(); ++at) {
+    ASSERT_EQ(image[at], 0) << "free sectors at " << at;
+  }
+}
+
 struct BootCase {
   const char* name;
   std::vector<uint8_t> image;
