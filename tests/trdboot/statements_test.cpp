@@ -1,0 +1,186 @@
+// A line's statements and the constants in them.
+#include "trdboot/statements.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "basic/program.h"
+#include "builders/basic_builder.h"
+
+namespace {
+
+using trdboot::LineFault;
+using trdboot::Value;
+using zxtest::BasicBytes;
+using zxtest::Text;
+
+constexpr int kPrint = 0xF5, kCls = 0xFB, kIf = 0xFA, kThen = 0xCB, kRem = 0xEA, kLet = 0xF1;
+
+BasicBytes Ended(BasicBytes text) {
+  text.push_back(0x0D);
+  return text;
+}
+
+// A statement as the split gives it: its bytes, keyword and whether a THEN
+// governs it.
+struct Piece {
+  std::string bytes;
+  int keyword;
+  bool conditional;
+  bool operator==(const Piece& o) const {
+    return bytes == o.bytes && keyword == o.keyword && conditional == o.conditional;
+  }
+};
+
+void PrintTo(const Piece& p, std::ostream* os) {
+  *os << ::testing::PrintToString(p.bytes) << " keyword " << p.keyword
+      << (p.conditional ? " conditional" : "");
+}
+
+std::vector<Piece> Pieces(const BasicBytes& text, const trdboot::SplitLine& split) {
+  std::vector<Piece> pieces;
+  for (const trdboot::Statement& s : split.statements) {
+    pieces.push_back({std::string(text.begin() + static_cast<std::ptrdiff_t>(s.begin),
+                                  text.begin() + static_cast<std::ptrdiff_t>(s.end)),
+                      s.keyword, s.conditional});
+  }
+  return pieces;
+}
+
+TEST(SplitStatements, SplitsAtColonsAndThenOutsideStringsNumbersAndRem) {
+  struct Row {
+    const char* name;
+    BasicBytes text;  // without the final 0x0D
+    std::vector<Piece> pieces;
+  };
+  // 58 is ':' and 34 is '"': in a hidden number they are no separators.
+  const BasicBytes hidden_colon = Text({kPrint, "58", 0x0E, 0, 0, 58, 34, 0});
+  const Row rows[] = {
+      {"two statements",
+       Text({kPrint, "1:", kCls}),
+       {{"\xF5"
+         "1",
+         kPrint, false},
+        {"\xFB", kCls, false}}},
+      {"colon in a string",
+       Text({kPrint, "\"a:b\":", kCls}),
+       {{"\xF5\"a:b\"", kPrint, false}, {"\xFB", kCls, false}}},
+      {"doubled quote in a string",
+       Text({kPrint, "\"a\"\":\":", kCls}),
+       {{"\xF5\"a\"\":\"", kPrint, false}, {"\xFB", kCls, false}}},
+      {"colour operand that is a quote",
+       Text({kPrint, "\"", 0x10, '"', "x\":", kCls}),
+       {{"\xF5\"\x10\"x\"", kPrint, false}, {"\xFB", kCls, false}}},
+      {"hidden number holding a colon and a quote",
+       hidden_colon,
+       {{std::string(hidden_colon.begin(), hidden_colon.end()), kPrint, false}}},
+      {"after THEN, conditional",
+       Text({kIf, "a", kThen, kPrint, "1:", kCls}),
+       {{"\xFA"
+         "a",
+         kIf, false},
+        {"\xF5"
+         "1",
+         kPrint, true},
+        {"\xFB", kCls, true}}},
+      {"REM's colons are its text",
+       Text({kPrint, ":", kRem, "a:b"}),
+       {{"\xF5", kPrint, false},
+        {"\xEA"
+         "a:b",
+         kRem, false}}},
+      {"blanks before the keyword", Text({"  ", kCls}), {{"  \xFB", kCls, false}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const BasicBytes text = Ended(row.text);
+    const trdboot::SplitLine split = trdboot::SplitStatements(text);
+    EXPECT_EQ(split.fault, LineFault::kNone);
+    EXPECT_EQ(Pieces(text, split), row.pieces);
+  }
+}
+
+TEST(SplitStatements, LinesThatBasicDoesNotKeep) {
+  struct Row {
+    const char* name;
+    BasicBytes text;  // the whole text
+    LineFault fault;
+  };
+  const Row rows[] = {
+      {"stray control byte", Text({kPrint, 0x01, 0x0D}), LineFault::kStrayByte},
+      {"hidden number cut by the line's end", Text({kPrint, "1", 0x0E, 0, 0, 0x0D}),
+       LineFault::kCutNumber},
+      {"AT without its operands", Text({kPrint, 0x16, 1, 0x0D}), LineFault::kCutControl},
+      {"string left open", Text({kPrint, "\"abc", 0x0D}), LineFault::kOpenString},
+      {"no final 0x0D", Text({kPrint, "1"}), LineFault::kOpenString},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(trdboot::SplitStatements(row.text).fault, row.fault);
+  }
+}
+
+// The value of an expression, tokenised as typed; a number's hidden form
+// is its value whatever its digits say.
+TEST(Evaluate, ConstantsAreKnownAndAnythingElseIsNot) {
+  struct Row {
+    const char* name;
+    BasicBytes text;
+    Value::Kind kind;
+    double number;
+  };
+  const Row rows[] = {
+      {"sum and product", basic::Tokenise("1+2*3"), Value::kNumber, 7},
+      {"brackets", basic::Tokenise("(1+2)*3-4/2"), Value::kNumber, 7},
+      {"VAL of digits", basic::Tokenise("VAL \"25000\""), Value::kNumber, 25000},
+      {"VAL with an exponent", basic::Tokenise("VAL \"2.5e4\""), Value::kNumber, 25000},
+      {"number with an exponent", basic::Tokenise("25e3"), Value::kNumber, 25000},
+      {"unary minus", basic::Tokenise("-5+10"), Value::kNumber, 5},
+      {"SGN, INT, NOT", basic::Tokenise("SGN 7+INT 2.5+NOT 0"), Value::kNumber, 4},
+      {"NOT of all that follows", basic::Tokenise("NOT 0+1"), Value::kNumber, 0},
+      {"BIN", basic::Tokenise("BIN 101"), Value::kNumber, 5},
+      {"CODE of a string", basic::Tokenise("CODE \"A\""), Value::kNumber, 65},
+      {"hidden value, not its digits", Text({"10", 0x0E, 0, 0, 20, 0, 0}), Value::kNumber, 20},
+      {"a string", basic::Tokenise("\"game\""), Value::kString, 0},
+      {"nothing", {}, Value::kNone, 0},
+      {"a variable", basic::Tokenise("a+1"), Value::kUnknown, 0},
+      {"PEEK", basic::Tokenise("PEEK 23635"), Value::kUnknown, 0},
+      {"division by zero", basic::Tokenise("1/0"), Value::kUnknown, 0},
+      {"VAL of a name", basic::Tokenise("VAL \"a\""), Value::kUnknown, 0},
+      {"an operator left over", basic::Tokenise("1+"), Value::kUnknown, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<trdboot::Item> items = trdboot::ItemsOf(row.text, 0, row.text.size());
+    const Value value = trdboot::Evaluate(items, 0, items.size());
+    EXPECT_EQ(value.kind, row.kind);
+    if (row.kind == Value::kNumber) {
+      EXPECT_DOUBLE_EQ(value.number, row.number);
+    }
+  }
+}
+
+TEST(ItemsOf, ANumberIsOneItemThatSpansItsDigitsAndHiddenForm) {
+  const BasicBytes text = basic::Tokenise("LET a=2.5e4:");
+  const std::vector<trdboot::Item> items = trdboot::ItemsOf(text, 0, text.size() - 1);
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[0].kind, trdboot::Item::kKeyword);
+  EXPECT_EQ(items[0].byte, kLet);
+  EXPECT_EQ(items[3].kind, trdboot::Item::kNumber);
+  EXPECT_DOUBLE_EQ(items[3].number, 25000);
+  EXPECT_EQ(items[3].begin, 3u);
+  EXPECT_EQ(items[3].end, text.size() - 1);
+}
+
+TEST(SplitArguments, CommasInsideBracketsStay) {
+  const BasicBytes text = basic::Tokenise("a(1,2),3");
+  const std::vector<trdboot::Item> items = trdboot::ItemsOf(text, 0, text.size());
+  const auto parts = trdboot::SplitArguments(items, 0, items.size());
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(trdboot::Evaluate(items, parts[1].first, parts[1].second).number, 3);
+  EXPECT_EQ(trdboot::PrimaryEnd(items, 0, items.size()), parts[0].second);
+}
+
+}  // namespace
