@@ -76,7 +76,7 @@ class Walker {
         at = last;
         break;
       }
-      if (statement.keyword == 0 && byte != ' ') {
+      if (statement.keyword == 0 && byte != ' ' && byte != kColon && byte != basic::token::kThen) {
         statement.keyword = byte;
         if (byte == basic::token::kRem) in_rem = true;
       }

@@ -91,6 +91,9 @@ TEST(SplitStatements, SplitsAtColonsAndThenOutsideStringsNumbersAndRem) {
         {"\xEA"
          "a:b",
          kRem, false}}},
+      {"empty statements",
+       Text({"::", kCls}),
+       {{"", 0, false}, {"", 0, false}, {"\xFB", kCls, false}}},
       {"blanks before the keyword", Text({"  ", kCls}), {{"  \xFB", kCls, false}}},
   };
   for (const Row& row : rows) {
