@@ -1,28 +1,32 @@
 #!/usr/bin/env bash
-# Benchmark: each program over a batch of inputs, against cp moving the same
-# bytes, and the peak memory of one conversion.
+# Benchmark: each program over batches of inputs, one process per file as a
+# user's shell loop runs it, against its floor and against cp.
 #
-#   bash bench/run.sh [SNA Z80 TAP [ROUNDS]]     (default 500 500 200 3)
+#   bash bench/run.sh [FILES [ROUNDS]]     (default 40 20)
 #
-# make_examples writes the batch into build/bench/in: SNA 48 KB snapshots,
-# Z80 128 KB version 3.0 snapshots with all eight banks filled, and TAP
-# tapes of 20 tape files each (a program, a screen, code, arrays). Each
-# program converts its batch, one process per file as a user's shell loop
-# would run it. The baseline runs, for each input of the batch, one cp of
-# that input and of a file of the size of its output (a real output of the
-# same batch): the same bytes read and written, one process per file. Both
-# are timed ROUNDS times in turn and the fastest round of each counts.
-# The ratio program / cp is the figure to watch (target: 1.5 at most); peak
-# memory is the maximum resident set of one conversion from /usr/bin/time -v
-# (target: under 4 MB), with cp's for comparison.
+# The programs are built in build-bench/ as Release, linked as always (the
+# C++ runtime inside, the C library shared). The floor, bench/floor.c, is
+# built with the same compiler and link options: it reads the input whole
+# and writes a file of the size of the program's output, and for quillet
+# also creates, writes, reads back and removes one staging file per tape
+# file in the current directory. It is the least a conversion can cost.
+#
+# make_examples writes FILES inputs of each kind into build-bench/bench/in:
+# SNA 48 KB snapshots, Z80 128 KB version 3.0 snapshots with all eight banks
+# filled, TAP tapes of 20 tape files each. A round runs, for each program,
+# one batch of the program, one of the floor and one of cp (cp of the input
+# and of a file of the output's size, one cp per input), interleaved, so
+# that load from elsewhere falls on all three alike; each batch writes into
+# a fresh directory. The fastest batch of each over ROUNDS rounds counts.
+# Printed per program: milliseconds per file of program, floor and cp; the
+# ratios program/floor (target: 1.30 at most) and program/cp; the peak
+# resident memory of one conversion of program and floor (GNU time's %M).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-sna_count=${1:-500}
-z80_count=${2:-500}
-tap_count=${3:-200}
-rounds=${4:-3}
+files=${1:-40}
+rounds=${2:-20}
 
 # GNU time gives the peak memory; the benchmark installs nothing itself.
 if [ ! -x /usr/bin/time ]; then
@@ -30,98 +34,138 @@ if [ ! -x /usr/bin/time ]; then
   exit 1
 fi
 
-cmake -S . -B build >/dev/null
-cmake --build build -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
-bin=$root/build/bin
+build=$root/build-bench
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZX_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j 2 --target morvane tessolk quillet make_examples >/dev/null
+bin=$build/bin
 
-work=$root/build/bench
+work=$build/bench
 rm -rf "$work"
 mkdir -p "$work"
-"$root/build/tools/make_examples" batch "$work/in" "$sna_count" "$z80_count" "$tap_count"
+# The programs' own link options: the C++ runtime is linked in, which a C
+# program does not have; libgcc is linked in as theirs is.
+${CC:-cc} -std=c99 -O2 -static-libgcc -o "$work/floor" bench/floor.c
+floor=$work/floor
+"$build/tools/make_examples" batch "$work/in" "$files" "$files" "$files"
 
-now() { echo "$EPOCHREALTIME"; }
+now() { echo "${EPOCHREALTIME/,/.}"; }
 calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
+min() { if [ -z "$1" ]; then echo "$2"; else calc "($2 < $1) ? $2 : $1"; fi; }
 
-# run_program KIND PROGRAM: converts every input of KIND in a fresh output
-# directory (morvane writes beside its input, so its inputs are copied there
-# first, outside the timing); prints the seconds.
-run_program() {
-  local kind=$1 program=$2 out=$work/out-$1 start end
-  rm -rf "$out"
-  mkdir -p "$out"
-  local inputs=("$work/in/$kind"/*)
-  if [ "$program" = morvane ]; then
-    cp "${inputs[@]}" "$out"/
-    inputs=("$out"/*)
-  fi
-  cd "$out"
+# fresh DIR [FILES...]: an empty directory DIR, with FILES copied into it.
+fresh() {
+  local dir=$1
+  shift
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  if [ $# -gt 0 ]; then cp "$@" "$dir"/; fi
+}
+
+# The timed loops; each prints its seconds.
+time_program() {  # time_program PROGRAM DIR INPUTS...
+  local program=$1 dir=$2 start end
+  shift 2
+  cd "$dir"
   start=$(now)
-  for f in "${inputs[@]}"; do "$bin/$program" "$f" >/dev/null 2>&1; done
+  for f in "$@"; do "$bin/$program" "$f" >/dev/null 2>&1; done
   end=$(now)
   cd "$root"
   calc "$end - $start"
 }
 
-# run_copy KIND REFERENCE: one cp per input of the input and the reference
-# output into a fresh directory; prints the seconds.
-run_copy() {
-  local kind=$1 reference=$2 out=$work/copy-$1 start end
-  rm -rf "$out"
-  mkdir -p "$out"
-  local inputs=("$work/in/$kind"/*)
+time_floor() {  # time_floor FLAGS DIR: uses inputs[], names[] and sizes[]
+  local flags=$1 dir=$2 start end k
+  cd "$dir"
   start=$(now)
-  for f in "${inputs[@]}"; do cp "$f" "$reference" "$out"/; done
+  for ((k = 0; k < ${#inputs[@]}; ++k)); do
+    "$floor" $flags "${inputs[k]}" "${names[k]}" "${sizes[k]}" >/dev/null 2>&1
+  done
+  end=$(now)
+  cd "$root"
+  calc "$end - $start"
+}
+
+time_copy() {  # time_copy REFERENCE DIR: uses inputs[]
+  local reference=$1 dir=$2 start end f
+  start=$(now)
+  for f in "${inputs[@]}"; do cp "$f" "$reference" "$dir"/; done
   end=$(now)
   calc "$end - $start"
 }
 
-min() { if [ -z "$1" ]; then echo "$2"; else calc "($2 < $1) ? $2 : $1"; fi; }
-
 peak_kb() {  # peak_kb DIR COMMAND...: maximum resident set in KB
   local dir=$1
   shift
-  (cd "$dir" && /usr/bin/time -v "$@" 2>&1 >/dev/null | sed -n 's/.*Maximum resident set size (kbytes): //p')
+  (cd "$dir" && /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1)
 }
 
-printf '%-8s %6s %10s %10s %10s %7s %12s %10s\n' program files "in KB" "out KB" "prog s" "cp s" "prog/cp" "peak KB"
-for job in "tessolk sna scl" "morvane z80 scl" "quillet tap trd"; do
+jobs=("tessolk sna scl" "morvane z80 scl" "quillet tap trd")
+declare -A best_program best_floor best_copy
+
+# One untimed run of each program gives the outputs' names and sizes, and
+# the reference output that cp copies.
+for job in "${jobs[@]}"; do
   set -- $job
   program=$1 kind=$2 extension=$3
   inputs=("$work/in/$kind"/*)
-  files=0
-  [ -e "${inputs[0]}" ] && files=${#inputs[@]}
-  if [ ! -x "$bin/$program" ] || [ "$files" -eq 0 ]; then
-    printf '%-8s %6d   (not built, or no inputs)\n' "$program" "$files"
-    continue
-  fi
-  best_program="" best_copy=""
-  for ((round = 0; round < rounds; ++round)); do
-    best_program=$(min "$best_program" "$(run_program "$kind" "$program")")
-    outputs=("$work/out-$kind"/*."$extension")
-    reference=${outputs[0]}
-    cp "$reference" "$work/reference.$extension"
-    best_copy=$(min "$best_copy" "$(run_copy "$kind" "$work/reference.$extension")")
-  done
-  in_kb=$(du -sk --apparent-size "$work/in/$kind" | cut -f1)
-  out_kb=$(du -skc --apparent-size "$work/out-$kind"/*."$extension" | tail -n 1 | cut -f1)
-  outputs=("$work/out-$kind"/*."$extension")
-  if [ "${#outputs[@]}" -ne "$files" ]; then
-    echo "bench: $program wrote ${#outputs[@]} outputs for $files inputs" >&2
+  fresh "$work/first-$kind" "${inputs[@]}"
+  (cd "$work/first-$kind" && for f in *."$kind"; do "$bin/$program" "$f" >/dev/null 2>&1; done)
+  outputs=("$work/first-$kind"/*."$extension")
+  if [ "${#outputs[@]}" -ne "${#inputs[@]}" ]; then
+    echo "bench: $program wrote ${#outputs[@]} outputs for ${#inputs[@]} inputs" >&2
     exit 1
   fi
-  # Peak memory of one conversion, in a scratch copy of the first input.
-  scratch=$work/peak-$kind
-  rm -rf "$scratch"
-  mkdir -p "$scratch"
-  cp "${inputs[0]}" "$scratch/"
-  peak=$(peak_kb "$scratch" "$bin/$program" "$(basename "${inputs[0]}")")
-  ratio=$(calc "$best_program / $best_copy")
-  printf '%-8s %6d %10d %10d %10.3f %7.3f %12.2f %10d\n' \
-    "$program" "$files" "$in_kb" "$out_kb" "$best_program" "$best_copy" "$ratio" "$peak"
+  cp "${outputs[0]}" "$work/reference.$extension"
 done
-references=("$work"/reference.*)
-reference=${references[-1]}
-cp_peak=$(peak_kb "$work" cp "$reference" "$work/peak-copy")
+
+for ((round = 0; round < rounds; ++round)); do
+  for job in "${jobs[@]}"; do
+    set -- $job
+    program=$1 kind=$2 extension=$3
+    inputs=("$work/in/$kind"/*)
+    names=("${inputs[@]##*/}")
+    names=("${names[@]/%.$kind/.$extension}")
+    mapfile -t sizes < <(cd "$work/first-$kind" && stat -c %s "${names[@]}")
+    flags=""
+    [ "$program" = quillet ] && flags=-t
+
+    # morvane writes beside its input: it converts copies in its directory.
+    if [ "$program" = morvane ]; then
+      fresh "$work/run" "${inputs[@]}"
+      t=$(time_program "$program" "$work/run" "$work/run"/*."$kind")
+    else
+      fresh "$work/run"
+      t=$(time_program "$program" "$work/run" "${inputs[@]}")
+    fi
+    best_program[$program]=$(min "${best_program[$program]:-}" "$t")
+    fresh "$work/run"
+    best_floor[$program]=$(min "${best_floor[$program]:-}" "$(time_floor "$flags" "$work/run")")
+    fresh "$work/run"
+    best_copy[$program]=$(min "${best_copy[$program]:-}" \
+      "$(time_copy "$work/reference.$extension" "$work/run")")
+  done
+done
+
+printf '%-8s %5s %9s %9s %9s %11s %8s %9s %9s\n' \
+  program files "prog ms" "floor ms" "cp ms" prog/floor prog/cp "peak KB" "floor KB"
+for job in "${jobs[@]}"; do
+  set -- $job
+  program=$1 kind=$2 extension=$3
+  inputs=("$work/in/$kind"/*)
+  first=$(basename "${inputs[0]}")
+  size=$(stat -c %s "$work/reference.$extension")
+  flags=""
+  [ "$program" = quillet ] && flags=-t
+  fresh "$work/run" "${inputs[0]}"
+  peak=$(peak_kb "$work/run" "$bin/$program" "$first")
+  fresh "$work/run" "${inputs[0]}"
+  floor_peak=$(peak_kb "$work/run" "$floor" $flags "$first" "out.$extension" "$size")
+  n=${#inputs[@]}
+  p=${best_program[$program]} f=${best_floor[$program]} c=${best_copy[$program]}
+  printf '%-8s %5d %9.3f %9.3f %9.3f %11.2f %8.2f %9d %9d\n' "$program" "$n" \
+    "$(calc "1000 * $p / $n")" "$(calc "1000 * $f / $n")" "$(calc "1000 * $c / $n")" \
+    "$(calc "$p / $f")" "$(calc "$p / $c")" "$peak" "$floor_peak"
+done
 echo
-echo "cp of one output file, for comparison: peak $cp_peak KB"
-echo "targets: prog/cp at most 1.50, peak under 4096 KB"
+echo "fastest of $rounds rounds; target: prog/floor at most 1.30"
+uptime
