@@ -5,60 +5,91 @@
 namespace morvane {
 
 bool FileSource::Refill() {
-  held_ = std::fread(chunk_, 1, sizeof chunk_, stream_);
-  next_ = 0;
-  return held_ > 0;
+  const std::size_t got = std::fread(chunk_, 1, sizeof chunk_, stream_);
+  taken_ += static_cast<long>(got);
+  next_ = chunk_;
+  end_ = chunk_ + got;
+  return got > 0;
 }
 
 void FileSource::Unget(int byte) {
-  if (next_ > 0) chunk_[--next_] = static_cast<uint8_t>(byte);
+  if (next_ == chunk_) return;
+  --next_;
+  chunk_[next_ - chunk_] = static_cast<uint8_t>(byte);
 }
 
 std::size_t FileSource::Read(uint8_t* out, std::size_t count) {
-  std::size_t n = held_ - next_ < count ? held_ - next_ : count;
-  std::memcpy(out, chunk_ + next_, n);
+  std::size_t n = static_cast<std::size_t>(end_ - next_);
+  if (n < count && count - n < sizeof chunk_) {
+    // A short read (the header) goes through the chunk, so that what
+    // follows it is already held.
+    std::memcpy(out, next_, n);
+    out += n;
+    count -= n;
+    if (!Refill()) return n;
+    const std::size_t more = static_cast<std::size_t>(end_ - next_) < count
+                                 ? static_cast<std::size_t>(end_ - next_)
+                                 : count;
+    std::memcpy(out, next_, more);
+    next_ += more;
+    return n + more;
+  }
+  if (n > count) n = count;
+  std::memcpy(out, next_, n);
   next_ += n;
-  if (n < count) n += std::fread(out + n, 1, count - n, stream_);
+  if (n < count) {
+    const std::size_t direct = std::fread(out + n, 1, count - n, stream_);
+    taken_ += static_cast<long>(direct);
+    n += direct;
+  }
   return n;
 }
 
 void FileSource::Skip(uint32_t count) {
-  const std::size_t left = held_ - next_;
+  const std::size_t left = static_cast<std::size_t>(end_ - next_);
   if (count <= left) {
     next_ += count;
     return;
   }
-  std::fseek(stream_, static_cast<long>(count - left), SEEK_CUR);
-  held_ = next_ = 0;
+  if (std::fseek(stream_, static_cast<long>(count - left), SEEK_CUR) == 0) {
+    taken_ += static_cast<long>(count - left);
+  }
+  next_ = end_ = chunk_;
 }
 
 void FileSource::Seek(int32_t offset) {
-  std::fseek(stream_, static_cast<long>(offset), SEEK_SET);
-  held_ = next_ = 0;
+  const long start = taken_ - (end_ - chunk_);
+  if (offset >= start && offset <= taken_) {
+    next_ = chunk_ + (offset - start);
+    return;
+  }
+  if (std::fseek(stream_, static_cast<long>(offset), SEEK_SET) == 0) taken_ = offset;
+  next_ = end_ = chunk_;
 }
 
 bool FileSource::Failed() const { return std::ferror(stream_) != 0; }
 
-int MemorySource::Get() { return position_ < size_ ? bytes_[position_++] : -1; }
-
 void MemorySource::Unget(int) {
-  if (position_ > 0) --position_;
+  if (next_ != bytes_) --next_;
 }
 
 std::size_t MemorySource::Read(uint8_t* out, std::size_t count) {
-  const std::size_t n = count < size_ - position_ ? count : size_ - position_;
+  const std::size_t left = static_cast<std::size_t>(end_ - next_);
+  const std::size_t n = count < left ? count : left;
   // An empty source may hold no buffer at all: nothing to copy then.
-  if (n > 0) std::memcpy(out, bytes_ + position_, n);
-  position_ += n;
+  if (n > 0) std::memcpy(out, next_, n);
+  next_ += n;
   return n;
 }
 
 void MemorySource::Skip(uint32_t count) {
-  position_ = count < size_ - position_ ? position_ + count : size_;
+  const std::size_t left = static_cast<std::size_t>(end_ - next_);
+  next_ += count < left ? count : left;
 }
 
 void MemorySource::Seek(int32_t offset) {
-  position_ = offset < 0 ? 0 : static_cast<std::size_t>(offset) < size_ ? offset : size_;
+  const std::size_t size = static_cast<std::size_t>(end_ - bytes_);
+  next_ = bytes_ + (offset < 0 ? 0 : static_cast<std::size_t>(offset) < size ? offset : size);
 }
 
 }  // namespace morvane

@@ -9,11 +9,19 @@
 
 namespace morvane {
 
+// Single bytes come from a window of bytes held by the source, so that the
+// decoders pay a call only when the window runs out.
 class ByteSource {
  public:
+  ByteSource() = default;
+  ByteSource(const ByteSource&) = delete;
+  ByteSource& operator=(const ByteSource&) = delete;
   virtual ~ByteSource() = default;
   // The next byte (0..255), or -1 when the data has ended or cannot be read.
-  virtual int Get() = 0;
+  int Get() {
+    if (next_ == end_ && !Refill()) return -1;
+    return *next_++;
+  }
   // Gives back the byte that the last Get returned.
   virtual void Unget(int byte) = 0;
   // Up to `count` bytes into `out`; gives how many arrived.
@@ -24,17 +32,19 @@ class ByteSource {
   virtual void Seek(int32_t offset) = 0;
   // True once a read has failed for another reason than the end of the data.
   virtual bool Failed() const = 0;
+
+ protected:
+  // Puts further bytes in the window; false when none are left.
+  virtual bool Refill() = 0;
+  const uint8_t* next_ = nullptr;  // the next byte to give
+  const uint8_t* end_ = nullptr;   // the end of the window
 };
 
-// A stream opened by the caller; the caller closes it. Single bytes are
-// taken from a chunk read ahead, so that decoding costs no call per byte.
+// A stream opened by the caller at its start; the caller closes it. The
+// bytes are read ahead in chunks.
 class FileSource : public ByteSource {
  public:
-  explicit FileSource(std::FILE* stream) : stream_(stream) {}
-  int Get() override {
-    if (next_ == held_ && !Refill()) return -1;
-    return chunk_[next_++];
-  }
+  explicit FileSource(std::FILE* stream) : stream_(stream) { next_ = end_ = chunk_; }
   void Unget(int byte) override;
   std::size_t Read(uint8_t* out, std::size_t count) override;
   void Skip(uint32_t count) override;
@@ -42,29 +52,31 @@ class FileSource : public ByteSource {
   bool Failed() const override;
 
  private:
-  bool Refill();
+  bool Refill() override;
   std::FILE* stream_;
   uint8_t chunk_[4096] = {};
-  std::size_t held_ = 0;  // bytes in chunk_
-  std::size_t next_ = 0;  // the next of them to give
+  // How far into the stream the reading has gone: the offset of end_. A
+  // seek to a byte still held in the chunk moves within it.
+  long taken_ = 0;
 };
 
 // Bytes held by the caller.
 class MemorySource : public ByteSource {
  public:
-  MemorySource(const uint8_t* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
-  int Get() override;
+  MemorySource(const uint8_t* bytes, std::size_t size) : bytes_(bytes) {
+    next_ = bytes;
+    end_ = bytes + size;
+  }
   void Unget(int byte) override;
   std::size_t Read(uint8_t* out, std::size_t count) override;
   void Skip(uint32_t count) override;
   void Seek(int32_t offset) override;
   bool Failed() const override { return false; }
-  std::size_t position() const { return position_; }
+  std::size_t position() const { return static_cast<std::size_t>(next_ - bytes_); }
 
  private:
+  bool Refill() override { return false; }
   const uint8_t* bytes_;
-  std::size_t size_;
-  std::size_t position_ = 0;
 };
 
 }  // namespace morvane

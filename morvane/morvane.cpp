@@ -20,15 +20,25 @@ namespace {
 
 using namespace morvane;
 
+// The buffers of the three streams. Standard error is written in full
+// buffers: the run's text leaves in one piece at its end, or at a failure
+// before its exit.
+constexpr std::size_t kStreamBufferSize = 65536;
+constexpr std::size_t kMessageBufferSize = 4096;
+
 // The program-wide state of one run.
 struct Program {
   const char* input_name = nullptr;  // the first argument, not owned
   std::FILE* input = nullptr;
+  FileSource* source = nullptr;  // reads `input`, the header and then the memory data
   zx::OutputFile output;  // the archive, until it stands under its name
   Z80Header header;
   MemoryImage image;
   char* output_name = nullptr;
   char report[kReportBufferSize] = {};
+  char input_buffer[kStreamBufferSize];
+  char output_buffer[kStreamBufferSize];
+  char message_buffer[kMessageBufferSize];
 } g;
 
 void Message(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -57,6 +67,7 @@ void MessageLine(const char* format, ...) {
 void ReleaseAll() {
   if (g.input != nullptr) std::fclose(g.input);
   g.input = nullptr;
+  g.source = nullptr;
   g.output.Discard();
   ReleaseBanks(g.image);
   std::free(g.output_name);
@@ -81,6 +92,7 @@ void FatalError(int32_t line, const char* format, ...) {
   std::vfprintf(stderr, format, args);
   va_end(args);
   std::fputs("\n", stderr);
+  std::fflush(stderr);
   ReleaseAll();
   std::exit(1);
 }
@@ -103,7 +115,7 @@ void LoadMemoryImage() {
   }
   g.image.page_order = MakePageOrder(CanMagic128(h), h.bytes[kZ80Port7ffd]);
 
-  FileSource in(g.input);
+  FileSource& in = *g.source;
   in.Seek(MemoryDataStart(h));
   if (IsVersion145(h) && !IsCompressed145(h)) {
     if (!ReadPlain145(in, g.image)) FatalError(__LINE__, "Cannot read %s", g.input_name);
@@ -122,25 +134,16 @@ void LoadMemoryImage() {
   // output path naming the input itself (x.scl) replaces it safely.
   std::fclose(g.input);
   g.input = nullptr;
+  g.source = nullptr;
 }
 
-// Reopens the written archive for reading and appending, adds the sum of
-// all its bytes and puts the archive under its name.
-void AppendChecksum() {
+// Reopens the written archive for reading and appending, appends `sum`, the
+// sum of all the bytes written to it, and puts the archive under its name.
+void AppendChecksum(uint32_t sum) {
   const char* path = g.output_name;
   if (!g.output.Reopen("a+b")) FatalError(__LINE__, "Cannot open %s", path);
-  std::FILE* archive = g.output.stream();
-  std::rewind(archive);
-  uint32_t sum = 0;
-  uint8_t buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, archive)) > 0;) {
-    sum = scl::AddToChecksum(sum, buffer, got);
-  }
-  // A read error while summing leaves no checksum that could be trusted.
-  if (std::ferror(archive)) FatalError(__LINE__, "Cannot read %s", path);
   uint8_t tail[scl::kChecksumSize];
   zx::PutLe32(tail, sum);
-  std::fseek(archive, 0, SEEK_END);
   g.output.Write(tail, sizeof tail);
   // A failed write or close is a failure, not a truncated archive reported as done.
   if (!g.output.Commit()) FatalError(__LINE__, "Cannot write %s", path);
@@ -168,12 +171,16 @@ void WriteMagicSet() {
 
   Message("File %s creating ...", g.output_name);
   if (!g.output.Open(g.output_name, "w+b")) FatalError(__LINE__, "Cannot open %s", g.output_name);
+  std::setvbuf(g.output.stream(), g.output_buffer, _IOFBF, sizeof g.output_buffer);
+  // The checksum is summed from the pieces as they are written.
+  uint32_t sum = 0;
   for (int i = 0; i < plan.chunk_count; ++i) {
     g.output.Write(plan.chunks[i].data, plan.chunks[i].size);
+    sum = scl::AddToChecksum(sum, plan.chunks[i].data, plan.chunks[i].size);
   }
   // A failed write is a failure, not a truncated archive reported as done.
   if (!g.output.Flush()) FatalError(__LINE__, "Cannot write %s", g.output_name);
-  AppendChecksum();
+  AppendChecksum(sum);
   MessageLine(" done");
 }
 
@@ -200,6 +207,7 @@ void ConvertSnapshot() {
 }
 
 int Run(int argc, char** argv) {
+  std::setvbuf(stderr, g.message_buffer, _IOFBF, sizeof g.message_buffer);
   if (argc <= 1 || argv == nullptr || argv[1] == nullptr) {
     MessageLine("morvane snapshot.Z80");
     return 1;
@@ -207,6 +215,9 @@ int Run(int argc, char** argv) {
   g.input_name = argv[1];
   g.input = std::fopen(g.input_name, "rb");
   if (g.input == nullptr) FatalError(__LINE__, "Cannot open %s", g.input_name);
+  std::setvbuf(g.input, g.input_buffer, _IOFBF, sizeof g.input_buffer);
+  FileSource source(g.input);
+  g.source = &source;
 
   g.header.file_length = zx::FileLength(g.input);
   if (g.header.file_length < kMinFileLength) {
@@ -217,7 +228,7 @@ int Run(int argc, char** argv) {
   const std::size_t wanted = g.header.file_length > static_cast<int32_t>(kHeaderReadSize)
                                  ? kHeaderReadSize
                                  : static_cast<std::size_t>(g.header.file_length);
-  if (std::fread(g.header.bytes.data(), 1, wanted, g.input) != wanted) {
+  if (source.Read(g.header.bytes.data(), wanted) != wanted) {
     FatalError(__LINE__, "Cannot read %s", g.input_name);
   }
   ConvertSnapshot();
@@ -227,4 +238,8 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return Run(argc, argv); }
+int main(int argc, char** argv) {
+  const int status = Run(argc, argv);
+  std::fflush(stderr);
+  return status;
+}
