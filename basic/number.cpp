@@ -1,6 +1,7 @@
 #include "basic/number.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace basic {
 
@@ -8,6 +9,46 @@ namespace {
 
 constexpr double kMantissaScale = 4294967296.0;  // 2^32
 constexpr int kExponentBias = 128;
+
+// The fields of a double: 52 bits of fraction under 11 of exponent, which
+// is biased by 1023.
+constexpr int kDoubleFractionBits = 52;
+constexpr uint64_t kDoubleExponentMask = 0x7FFull << kDoubleFractionBits;
+constexpr int kDoubleBias = 1023;
+
+uint64_t BitsOf(double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+double FromBits(uint64_t bits) {
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// `value` (finite, above 0) as fraction * 2^exponent with 0.5 <= fraction
+// < 1, exactly. Worked on the bits, so that the programs need no maths
+// library to be loaded.
+double SplitExponent(double value, int* exponent) {
+  int scaled = 0;
+  if ((BitsOf(value) & kDoubleExponentMask) == 0) {
+    // Below the normal range: brought into it first.
+    value *= 18014398509481984.0;  // 2^54
+    scaled = 54;
+  }
+  const uint64_t bits = BitsOf(value);
+  *exponent = static_cast<int>((bits & kDoubleExponentMask) >> kDoubleFractionBits) -
+              (kDoubleBias - 1) - scaled;
+  return FromBits((bits & ~kDoubleExponentMask) |
+                  (static_cast<uint64_t>(kDoubleBias - 1) << kDoubleFractionBits));
+}
+
+// 2^power for -1022 <= power <= 1023, exactly.
+double PowerOfTwo(int power) {
+  return FromBits(static_cast<uint64_t>(power + kDoubleBias) << kDoubleFractionBits);
+}
 
 NumberForm SmallInteger(int32_t value) {
   // Negative values are kept as their two's complement under the sign byte 0xFF.
@@ -25,7 +66,7 @@ NumberForm EncodeNumber(double value) {
   }
   const uint8_t sign = value < 0 ? 0x80 : 0x00;
   int exponent = 0;
-  const double fraction = std::isinf(value) ? 1.0 : std::frexp(std::fabs(value), &exponent);
+  const double fraction = std::isinf(value) ? 1.0 : SplitExponent(std::fabs(value), &exponent);
   // The mantissa rounded to 32 bits, half away from zero; 0.5 <= fraction < 1.
   uint64_t mantissa = static_cast<uint64_t>(std::floor(fraction * kMantissaScale + 0.5));
   if (mantissa >> 32) {
@@ -48,8 +89,8 @@ double DecodeNumber(const uint8_t* bytes) {
     const uint32_t mantissa = 0x80000000u | static_cast<uint32_t>((bytes[1] & 0x7F) << 24) |
                               static_cast<uint32_t>(bytes[2] << 16) |
                               static_cast<uint32_t>(bytes[3] << 8) | bytes[4];
-    const double magnitude =
-        std::ldexp(static_cast<double>(mantissa), bytes[0] - kExponentBias - 32);
+    const double magnitude = static_cast<double>(mantissa) *
+                             PowerOfTwo(bytes[0] - kExponentBias - 32);
     return (bytes[1] & 0x80) ? -magnitude : magnitude;
   }
   // The small-integer form as the ROM fetches it (INT-FETCH): the magnitude

@@ -31,7 +31,7 @@ struct Program {
   const char* input_name = nullptr;  // the first argument, not owned
   std::FILE* input = nullptr;
   FileSource* source = nullptr;  // reads `input`, the header and then the memory data
-  zx::OutputFile output;  // the archive, until it stands under its name
+  zx::OutputFile output;         // the archive, until it stands under its name
   Z80Header header;
   MemoryImage image;
   char* output_name = nullptr;
