@@ -95,9 +95,12 @@ bool OutputFile::Open(const char* path, const char* mode) {
 
 bool OutputFile::OpenFresh(const char* path) {
   Discard();
-  // unlink, not remove: an empty directory of that name must not vanish.
-  if (unlink(path) != 0 && errno != ENOENT) return false;
-  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    // unlink, not remove: an empty directory of that name must not vanish.
+    if (unlink(path) != 0 && errno != ENOENT) return false;
+    fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+  }
   if (fd < 0) return false;
   stream_ = fdopen(fd, "wb");
   if (stream_ == nullptr) {

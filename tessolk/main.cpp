@@ -61,6 +61,8 @@ int Run(int argc, char** argv) {
     zx::ReportSystemError("malloc");
     return 1;
   }
+  // Unbuffered, so that each of the reads goes straight into the buffer.
+  std::setvbuf(in, nullptr, _IONBF, 0);
   const bool read_ok = ReadSnapshot(in, buffer.get());
   std::fclose(in);
   if (!read_ok) {
