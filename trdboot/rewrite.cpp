@@ -7,6 +7,8 @@
 #include "basic/listing.h"
 #include "basic/number.h"
 #include "common/bytes.h"
+#include "trdos/image_writer.h"
+#include "trdos/layout.h"
 
 namespace trdboot {
 
@@ -17,7 +19,6 @@ namespace tk = basic::token;
 constexpr uint8_t kQuote = '"';
 constexpr uint16_t kLastLineNumber = 9999;
 constexpr std::size_t kMaxFileLength = 65535;
-constexpr uint32_t kMaxFileSectors = 255;
 constexpr uint16_t kScrollCount = 23692;  // SCR CT
 constexpr uint16_t kTapeScrollCount = 3;  // what the tape sets before each header's line
 constexpr uint8_t kProgramMessage[] = "Program: ";
@@ -432,8 +433,11 @@ class DiskWork {
             trailer[0] != trdos::kTrailerMark0 || trailer[1] != trdos::kTrailerMark1) {
           return false;
         }
-        const uint8_t kind = trailer[3] & 0xC0;
-        if (kind != (load.kind == LoadKind::kNumberArray ? 0x80 : 0xC0)) return false;
+        const uint8_t kind = trailer[3] & trdos::kArrayKindMask;
+        if (kind != (load.kind == LoadKind::kNumberArray ? trdos::kNumberArrayName
+                                                         : trdos::kCharacterArrayName)) {
+          return false;
+        }
         break;
       }
     }
@@ -819,9 +823,12 @@ class DiskWork {
     return Stop{};
   }
 
+  // A file of the new image: its descriptor, and the bytes its sectors
+  // begin with (a file left as it was: its sectors whole).
   struct Piece {
     trdos::Descriptor file;
-    std::vector<uint8_t> bytes;  // whole sectors
+    std::vector<uint8_t> bytes;
+    trdos::Trailer trailer;
   };
 
   // What the tape prints for each header after entry `after` up to entry
@@ -841,7 +848,8 @@ class DiskWork {
         size = sizeof kBytesMessage - 1;
       } else if (d.type == trdos::kDataType) {
         const bool chars = d.length + trdos::kTrailerSize <= SectorBytes(k) &&
-                           (DataOf(k)[d.length + 3] & 0xC0) == 0xC0;
+                           (DataOf(k)[d.length + 3] & trdos::kArrayKindMask) ==
+                               trdos::kCharacterArrayName;
         kind = chars ? kCharArrayMessage : kNumberArrayMessage;
         size = chars ? sizeof kCharArrayMessage - 1 : sizeof kNumberArrayMessage - 1;
       } else {
@@ -876,19 +884,16 @@ class DiskWork {
       }
       pieces.push_back(std::move(piece));
     }
-    const int32_t total = trdos::TotalSectors(catalogue_.geometry);
-    auto used = [&pieces]() {
-      int32_t sum = 0;
-      for (const Piece& p : pieces) sum += static_cast<int32_t>(p.file.sectors);
-      return sum;
-    };
-    if (trdos::kSectorsPerTrack + used() > total) {
-      return Stop{Reason::kProgramTooLong, -1, -1};
+    trdos::Layout layout = trdos::EmptyLayout(catalogue_.geometry);
+    for (const Piece& piece : pieces) {
+      if (trdos::Place(&layout, piece.file, piece.file.sectors) != trdos::PlaceFault::kNone) {
+        return Stop{Reason::kProgramTooLong, -1, -1};
+      }
     }
     if (!boot_ok_) {
       basic::Program program;
       Piece boot = BootPiece(&program);
-      if (RoomForBoot(pieces.size(), used(), boot.file.sectors)) {
+      if (trdos::Place(&layout, boot.file, boot.file.sectors) == trdos::PlaceFault::kNone) {
         Change change;
         change.kind = Change::kBoot;
         change.after.push_back(basic::ListLine(program.lines.front()));
@@ -898,7 +903,7 @@ class DiskWork {
         outcome_.changes.push_back(NoRoomForBoot());
       }
     }
-    WriteImage(pieces, total);
+    WriteImage(layout, pieces);
     return Stop{};
   }
 
@@ -906,15 +911,13 @@ class DiskWork {
   static bool BasicPiece(std::size_t lines_length, const std::vector<uint8_t>& all,
                          uint16_t autostart, Piece* piece) {
     if (all.size() > kMaxFileLength) return false;
-    const std::size_t sectors = (all.size() + trdos::kTrailerSize + zx::kSectorSize - 1) /
-                                zx::kSectorSize;
-    if (sectors > kMaxFileSectors) return false;
+    const uint32_t sectors = trdos::FileSectors(static_cast<uint32_t>(all.size()), true);
+    if (sectors > trdos::kMaxFileSectors) return false;
     piece->file.start = static_cast<uint16_t>(all.size());
     piece->file.length = static_cast<uint16_t>(lines_length);
     piece->file.sectors = static_cast<uint8_t>(sectors);
-    piece->bytes.assign(sectors * zx::kSectorSize, 0);
-    std::copy(all.begin(), all.end(), piece->bytes.begin());
-    trdos::EncodeBasicTrailer(autostart, piece->bytes.data() + all.size());
+    piece->bytes = all;
+    piece->trailer = trdos::BasicTrailer(autostart);
     return true;
   }
 
@@ -943,31 +946,19 @@ class DiskWork {
     return change;
   }
 
-  void WriteImage(const std::vector<Piece>& pieces, int32_t total) {
-    std::vector<uint8_t> image(image_, image_ + size_);
-    std::memset(image.data(), 0, trdos::kCatalogueSize);
-    std::fill(image.begin() + static_cast<std::ptrdiff_t>(trdos::kSystemTrackSize), image.end(), 0);
-    trdos::Position at = trdos::PositionOf(trdos::kSectorsPerTrack);
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-      trdos::CatalogueEntry entry;
-      entry.file = pieces[k].file;
-      entry.first = at;
-      trdos::EncodeEntry(entry, image.data() + k * trdos::kEntrySize);
-      const std::size_t offset = static_cast<std::size_t>(trdos::LinearSector(at)) *
-                                 zx::kSectorSize;
-      if (image.size() < offset + pieces[k].bytes.size()) {
-        image.resize(offset + pieces[k].bytes.size(), 0);
-      }
-      std::copy(pieces[k].bytes.begin(), pieces[k].bytes.end(),
-                image.begin() + static_cast<std::ptrdiff_t>(offset));
-      at = trdos::PositionOf(trdos::LinearSector(at) + pieces[k].file.sectors);
+  // The image of `layout`: track 0 as it was but for the catalogue and the
+  // counts of the disk information, the pieces, and zeros after them to the
+  // image's old end.
+  void WriteImage(const trdos::Layout& layout, const std::vector<Piece>& pieces) {
+    trdos::MemorySink sink;
+    sink.bytes().reserve(size_);
+    trdos::ImageWriter writer(layout, sink);
+    writer.WriteSystemTrack(image_, catalogue_.info);
+    for (const Piece& piece : pieces) {
+      writer.WriteFile(piece.bytes.data(), piece.bytes.size(), piece.trailer);
     }
-    trdos::DiskInfo info = catalogue_.info;
-    info.first_free = at;
-    info.file_count = static_cast<uint8_t>(pieces.size());
-    info.free_sectors = static_cast<uint16_t>(total - trdos::LinearSector(at));
-    trdos::UpdateDiskInfo(info, image.data() + trdos::kInfoOffset);
-    outcome_.image = std::move(image);
+    writer.WriteFreeSectors(static_cast<int32_t>(size_ / zx::kSectorSize));
+    outcome_.image = std::move(sink.bytes());
   }
 
   Outcome Refused(const Stop& stop) {
