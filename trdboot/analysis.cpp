@@ -384,14 +384,14 @@ class Analyser {
         relocation.begin = items[from + 1].begin + 1;
         relocation.end = relocation.begin + 5;
       } else {
-        result_.addresses.push_back(value);
+        result_.addresses.push_back({value, NodeIndex(node)});
         return;
       }
       result_.relocations.push_back(relocation);
       for (std::size_t k = from; k < to; ++k) moved[k] = true;
       return;
     }
-    result_.addresses.push_back(value);
+    result_.addresses.push_back({value, NodeIndex(node)});
   }
 
   // The addresses of PEEK, USR and POKE, CLEAR and the numbers of a
@@ -416,22 +416,25 @@ class Analyser {
       const Value address = Evaluate(items, k + 1, end);
       if (address.kind == Value::kString) continue;  // the address of a UDG
       if (IsWhole16(address)) {
-        result_.addresses.push_back(static_cast<uint16_t>(address.number));
+        result_.addresses.push_back({static_cast<uint16_t>(address.number), NodeIndex(node)});
       } else {
         Refuse(Reason::kComputedUsr, NodeIndex(node));
       }
     }
     for (std::size_t k = 0; k < items.size(); ++k) {
       if (moved[k]) continue;
-      if (items[k].kind == Item::kNumber) result_.numbers.push_back(items[k].number);
+      if (items[k].kind == Item::kNumber)
+        result_.numbers.push_back({items[k].number, NodeIndex(node)});
       if (items[k].kind == Item::kString && k > 0 && IsKeyword(items[k - 1], tk::kVal)) {
         const Value value = Evaluate(items, k - 1, k + 1);
-        if (value.kind == Value::kNumber) result_.numbers.push_back(value.number);
+        if (value.kind == Value::kNumber)
+          result_.numbers.push_back({value.number, NodeIndex(node)});
       }
     }
     if (node.span.keyword == tk::kClear) {
       const Value value = Argument(node);
-      if (IsWhole16(value)) result_.clear_values.push_back(static_cast<uint16_t>(value.number));
+      if (IsWhole16(value))
+        result_.clear_values.push_back({static_cast<uint16_t>(value.number), NodeIndex(node)});
     }
   }
 

@@ -94,16 +94,23 @@ struct Finding {
   int node = -1;
 };
 
+// A constant that a reachable statement names, and that statement.
+template <typename T>
+struct Noted {
+  T value;
+  int node;
+};
+
 struct Analysis {
   std::vector<Node> nodes;
-  std::vector<TapeLoad> loads;         // reachable loads in program order
-  std::vector<bool> reachable;         // by node
-  bool computed_jump = false;          // a reachable jump with a computed target
-  std::vector<uint16_t> jump_targets;  // constant targets of reachable jumps
-  std::vector<double> numbers;         // numbers of reachable statements
-  std::vector<uint16_t> clear_values;  // constant CLEARs of reachable statements
-  std::vector<uint16_t> addresses;     // constant PEEK, POKE and USR addresses
-  bool computed_address = false;       // a PEEK or POKE of a computed address
+  std::vector<TapeLoad> loads;                // reachable loads in program order
+  std::vector<bool> reachable;                // by node
+  bool computed_jump = false;                 // a reachable jump with a computed target
+  std::vector<uint16_t> jump_targets;         // constant targets of reachable jumps
+  std::vector<Noted<double>> numbers;         // numbers of reachable statements
+  std::vector<Noted<uint16_t>> clear_values;  // constant CLEARs of reachable statements
+  std::vector<Noted<uint16_t>> addresses;     // constant PEEK, POKE and USR addresses
+  bool computed_address = false;              // a PEEK or POKE of a computed address
   std::vector<Relocation> relocations;
   uint32_t variable_room = 0;      // bytes the variables it makes may take, as far as known
   bool stops_uncleared = false;    // it can stop at a key wait before CLS, CLEAR, RUN or USR

@@ -788,23 +788,23 @@ class DiskWork {
     for (const BasicFile& file : basic_) {
       const Analysis& a = file.analysis;
       const int index = Index(file);
-      for (uint16_t clear : a.clear_values) {
-        if (clear < high) return Stop{Reason::kNoRoomBelowClear, index, -1};
+      for (const Noted<uint16_t>& clear : a.clear_values) {
+        if (clear.value < high) return Stop{Reason::kNoRoomBelowClear, index, clear.node};
       }
-      for (uint16_t address : a.addresses) {
-        if (address >= kFirstPointer && address < kPointersEnd) {
-          return Stop{Reason::kSystemPointer, index, -1};
+      for (const Noted<uint16_t>& address : a.addresses) {
+        if (address.value >= kFirstPointer && address.value < kPointersEnd) {
+          return Stop{Reason::kSystemPointer, index, address.node};
         }
-        if (address >= kChannelArea && address < high) {
-          return Stop{Reason::kAddressInProgram, index, -1};
+        if (address.value >= kChannelArea && address.value < high) {
+          return Stop{Reason::kAddressInProgram, index, address.node};
         }
       }
-      for (double number : a.numbers) {
-        if (number >= kFirstPointer && number < kPointersEnd) {
-          return Stop{Reason::kSystemPointer, index, -1};
+      for (const Noted<double>& number : a.numbers) {
+        if (number.value >= kFirstPointer && number.value < kPointersEnd) {
+          return Stop{Reason::kSystemPointer, index, number.node};
         }
-        if (a.computed_address && number >= kChannelArea && number < high) {
-          return Stop{Reason::kAddressInProgram, index, -1};
+        if (a.computed_address && number.value >= kChannelArea && number.value < high) {
+          return Stop{Reason::kAddressInProgram, index, number.node};
         }
       }
       for (std::size_t l = 0; l < a.loads.size(); ++l) {

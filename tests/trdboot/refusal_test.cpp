@@ -85,14 +85,22 @@ std::vector<RefusalCase> RefusalCases() {
        "\"loader\" line 10 statement 4 (RANDOMIZE USR a): USR of a computed address"},
       {"UsrIntoItsOwnRem",
        OneLoader({"10 REM abcdefgh", "20 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 23760"}, 20),
-       "\"loader\": it uses addresses inside its BASIC area, which starts 112 bytes higher on "
+       "\"loader\" line 20 statement 3 (RANDOMIZE USR 23760): it uses addresses inside its BASIC "
+       "area, which starts 112 bytes higher on "
        "TR-DOS"},
       {"PokeIntoTheProgram", OneLoader({"10 CLEAR 24999: POKE 23800,0: LOAD \"\" CODE" + kUsr}),
-       "\"loader\": it uses addresses inside its BASIC area, which starts 112 bytes higher on "
+       "\"loader\" line 10 statement 2 (POKE 23800,0): it uses addresses inside its BASIC area, "
+       "which starts 112 bytes higher on "
        "TR-DOS"},
+      // The address is computed: a number of the program that falls in its area is refused.
+      {"NumberInTheProgramAreaWithAComputedPoke",
+       OneLoader({"10 CLEAR 24999: LET a=23800: POKE a,0: LOAD \"\" CODE" + kUsr}),
+       "\"loader\" line 10 statement 2 (LET a=23800): it uses addresses inside its BASIC area, "
+       "which starts 112 bytes higher on TR-DOS"},
       {"PeekOfTheProgramStart",
        OneLoader({"10 CLEAR 24999: LET p=PEEK 23635+256*PEEK 23636: LOAD \"\" CODE" + kUsr}),
-       "\"loader\": it reads or writes the system variables that point into the BASIC area"},
+       "\"loader\" line 10 statement 2 (LET p=PEEK 23635+256*PEEK 23636): it reads or writes the "
+       "system variables that point into the BASIC area"},
       {"LoadIntoThePrinterBuffer",
        OneLoader({"10 CLEAR 24999: LOAD \"\" CODE 23296" + kUsr}, 10, {{"game", 23296, 200}}),
        "\"loader\" line 10 statement 2 (LOAD \"\"CODE 23296): it loads into the printer buffer, "
@@ -105,7 +113,8 @@ std::vector<RefusalCase> RefusalCases() {
        OneLoader({"10 CLEAR 24000: LOAD \"\" CODE: RANDOMIZE USR 24001",
                   "20 REM " + std::string(35, 'x')},
                  10, {{"game", 24001, 300}}),
-       "\"loader\": the program no longer fits below its CLEAR on TR-DOS"},
+       "\"loader\" line 10 statement 1 (CLEAR 24000): the program no longer fits below its CLEAR "
+       "on TR-DOS"},
       {"NoFreeLineAfterTheLoad", OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "11 STOP"}),
        "\"loader\" line 10 statement 2 (LOAD \"\"CODE): no free line numbers after the line for "
        "the statements after the load"},
