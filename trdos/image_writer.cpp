@@ -7,7 +7,9 @@ namespace trdos {
 
 namespace {
 
-constexpr std::array<uint8_t, kSystemTrackSize> kZeros = {};
+// The padding and the free sectors go out in pieces of zeros as large as a
+// sink's write is worth: each piece may be one write of the system.
+constexpr std::size_t kZeroPiece = 65536;
 
 }  // namespace
 
@@ -65,9 +67,11 @@ void ImageWriter::WriteFreeSectors(int32_t end) {
 }
 
 void ImageWriter::WriteZeros(std::size_t count) {
+  // Made once, on the heap rather than in the program's own bytes.
+  static const std::vector<uint8_t> zeros(kZeroPiece, 0);
   while (count > 0) {
-    const std::size_t piece = count < kZeros.size() ? count : kZeros.size();
-    sink_.Write(kZeros.data(), piece);
+    const std::size_t piece = count < zeros.size() ? count : zeros.size();
+    sink_.Write(zeros.data(), piece);
     count -= piece;
   }
 }
