@@ -370,10 +370,18 @@ class DiskWork {
   bool NeedsChange() const {
     if (changed_) return true;
     if (!boot_ok_) {
-      int32_t used = 0;
-      for (const trdos::CatalogueEntry& e : entries_) used += e.file.sectors;
+      // The files as they stand, packed from track 1 as the new image packs
+      // them (entries that share sectors may take more than the disk has).
+      trdos::Layout layout = trdos::EmptyLayout(catalogue_.geometry);
+      bool fits = true;
+      for (const trdos::CatalogueEntry& e : entries_) {
+        fits = fits && trdos::Place(&layout, e.file, e.file.sectors) == trdos::PlaceFault::kNone;
+      }
       basic::Program program;
-      if (RoomForBoot(entries_.size(), used, BootPiece(&program).file.sectors)) return true;
+      const Piece boot = BootPiece(&program);
+      if (fits && trdos::Place(&layout, boot.file, boot.file.sectors) == trdos::PlaceFault::kNone) {
+        return true;
+      }
     }
     for (const BasicFile& file : basic_) {
       if (!file.analysis.loads.empty() || !file.analysis.relocations.empty() ||
@@ -930,13 +938,6 @@ class DiskWork {
     const std::vector<uint8_t> all = basic::WriteProgram(*program);
     BasicPiece(all.size(), all, kBootLine, &boot);
     return boot;
-  }
-
-  // Whether a boot file of `sectors` fits beside `files` catalogue entries
-  // that take `used` sectors.
-  bool RoomForBoot(std::size_t files, int32_t used, uint8_t sectors) const {
-    return static_cast<int>(files) < trdos::kMaxFiles &&
-           trdos::kSectorsPerTrack + used + sectors <= trdos::TotalSectors(catalogue_.geometry);
   }
 
   Change NoRoomForBoot() const {
