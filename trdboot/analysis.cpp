@@ -521,6 +521,7 @@ class Analyser {
       if (jump != Jump::kNone && jump != Jump::kContinue) {
         const Value target = Argument(node);
         if (IsWhole16(target)) result_.jump_targets.push_back(static_cast<uint16_t>(target.number));
+        if (jump == Jump::kRun && target.kind == Value::kNone) result_.runs_from_start = true;
       }
       ScanAddresses(node);
       NoteVariables(node);

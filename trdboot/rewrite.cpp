@@ -614,7 +614,8 @@ class DiskWork {
     const uint32_t number = file.program.lines[line].number;
     const uint32_t before = line > 0 ? file.program.lines[line - 1].number : 0;
     if (number >= 2 && number - 1 > before && !analysis.entry_fallen_into &&
-        !TargetIn(analysis, before, number - 1) && !(line == 0 && HasTarget(analysis, 0))) {
+        !TargetIn(analysis, before, number - 1) &&
+        !(line == 0 && (HasTarget(analysis, 0) || analysis.runs_from_start))) {
       plan.place = EntryPlan::kOwnLine;
       plan.text = print;
       return plan;

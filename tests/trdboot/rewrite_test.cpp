@@ -232,6 +232,11 @@ d.trd: "main" rewritten
    10 POKE 23692,3: PRINT '"Program: main": RANDOMIZE USR 15619: REM : LOAD "main"
 (autostart 9)
 )"},
+      // RUN comes back to the first line: a line of its own before it would
+      // print the tape's message a second time, on the screen RUN cleared.
+      {"RunWithoutANumberComesBackToTheFirstLine",
+       TrdDisk().AddBasic("loader", Lines({"10 PRINT \"hello\": PAUSE 0: RUN"}), 10).bytes(),
+       kBootAdded, "   10 PRINT \"hello\": PAUSE 0: RUN \n(autostart 10)\n"},
       // The channels stand 112 bytes higher: so do the addresses that name them.
       {"ChannelAddressesMoved",
        Loader(Lines({"10 LET a=PEEK 23734: POKE 23754,0: CLEAR 24999: LOAD \"\" CODE: "
