@@ -19,6 +19,12 @@ namespace quillet {
 
 namespace {
 
+// The buffers of the tape's stream and the image's: the image's zeros and
+// sectors leave in few large writes.
+constexpr std::size_t kStreamBufferSize = 65536;
+char tap_buffer[kStreamBufferSize];
+char image_buffer[kStreamBufferSize];
+
 // Standard error after whatever the listing has written so far.
 void Warn(const std::string& text) {
   std::fflush(stdout);
@@ -139,6 +145,7 @@ int ConvertTap(const char* tap_name, uint8_t* work) {
     zx::ReportSystemError(tap_name);
     return -1;
   }
+  std::setvbuf(in, tap_buffer, _IOFBF, sizeof tap_buffer);
   TapState tap;
   tap.tap_length = zx::FileLength(in);
   FileTapSource source(in);
@@ -232,6 +239,7 @@ int WriteTrdImage(const char* image_name, const char* tap_name, const StagingLis
     zx::ReportSystemError(image_name);
     return -1;
   }
+  std::setvbuf(image.stream(), image_buffer, _IOFBF, sizeof image_buffer);
   DiskPlan plan;
   if (!PlanImage(tap_name, staging, &plan)) return -1;
   ImageSink sink(image);

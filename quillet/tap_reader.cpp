@@ -38,13 +38,15 @@ std::size_t MemoryTapSource::Read(uint8_t* to, std::size_t count) {
 }
 
 int32_t FileTapSource::Position() {
-  const long position = std::ftell(stream_);
-  if (position < 0) return -1;
-  return position > INT32_MAX ? INT32_MAX : static_cast<int32_t>(position);
+  if (position_ < 0) return -1;
+  return position_ > INT32_MAX ? INT32_MAX : static_cast<int32_t>(position_);
 }
 
 std::size_t FileTapSource::Read(uint8_t* to, std::size_t count) {
-  return count == 0 ? 0 : std::fread(to, 1, count, stream_);
+  if (count == 0) return 0;
+  const std::size_t got = std::fread(to, 1, count, stream_);
+  if (position_ >= 0) position_ += static_cast<long>(got);
+  return got;
 }
 
 uint8_t BlockXor(const uint8_t* bytes, std::size_t count) {

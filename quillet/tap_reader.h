@@ -62,16 +62,19 @@ class MemoryTapSource : public TapSource {
   std::size_t position_ = 0;
 };
 
-// A tape in an open stream (not owned).
+// A tape in an open stream (not owned). The position is asked of the
+// stream once and then counted; a stream that cannot tell it (a pipe)
+// keeps -1.
 class FileTapSource : public TapSource {
  public:
-  explicit FileTapSource(std::FILE* stream) : stream_(stream) {}
+  explicit FileTapSource(std::FILE* stream) : stream_(stream), position_(std::ftell(stream)) {}
   int32_t Position() override;
   std::size_t Read(uint8_t* to, std::size_t count) override;
   bool Failed() override { return std::ferror(stream_) != 0; }
 
  private:
   std::FILE* stream_;
+  long position_;
 };
 
 // XOR of the first `count` bytes; 0 for none.
