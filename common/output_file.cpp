@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 namespace zx {
@@ -48,7 +49,7 @@ int CreateTemporary(const std::string& path, mode_t bits, std::string* name) {
 
 }  // namespace
 
-bool OutputFile::Open(const char* path, const char* mode) {
+bool OutputFile::Open(const char* path, const char* mode, std::size_t buffer_size) {
   Discard();
   final_path_ = path;
   struct stat info;
@@ -75,6 +76,7 @@ bool OutputFile::Open(const char* path, const char* mode) {
       work_path_ = name;
       remove_on_discard_ = true;
       rename_on_commit_ = true;
+      UseBuffer(buffer_size);
       return true;
     }
     // A directory that takes no new entry still lets an existing file be
@@ -90,7 +92,17 @@ bool OutputFile::Open(const char* path, const char* mode) {
     return false;
   }
   work_path_ = final_path_;
+  UseBuffer(buffer_size);
   return true;
+}
+
+void OutputFile::UseBuffer(std::size_t size) {
+  if (size == 0) return;
+  if (buffer_size_ != size) {
+    buffer_.reset(static_cast<char*>(std::malloc(size)));
+    buffer_size_ = buffer_ ? size : 0;
+  }
+  if (buffer_) std::setvbuf(stream_, buffer_.get(), _IOFBF, buffer_size_);
 }
 
 bool OutputFile::OpenFresh(const char* path) {

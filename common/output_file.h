@@ -6,9 +6,16 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "common/free_deleter.h"
+
 namespace zx {
+
+// A stream buffer for an output written in large pieces: a whole archive
+// or image leaves in a few writes.
+constexpr std::size_t kLargeOutputBuffer = 65536;
 
 // One output file from its opening to its commit or discard. The first
 // failure is kept with its errno; every later write is skipped.
@@ -26,8 +33,10 @@ class OutputFile {
   // keeps its permission bits. Anything else under `path` (a symbolic link,
   // a device, a FIFO) is written through, as "wb" would; a file that "wb"
   // may not write is refused as "wb" refuses it. False with errno set, the
-  // errno that opening `path` itself would give.
-  bool Open(const char* path, const char* mode);
+  // errno that opening `path` itself would give. A `buffer_size` other than
+  // 0 gives the stream a buffer of that many bytes (kept for later opens);
+  // when it cannot be had, the stream keeps its own.
+  bool Open(const char* path, const char* mode, std::size_t buffer_size = 0);
 
   // Opens `path` as a new, empty file for raw bytes ("wb"): whatever stands
   // under its name (a file or a symbolic link) is removed first and the new
@@ -67,8 +76,11 @@ class OutputFile {
  private:
   void Fail();
   void Reset();
+  void UseBuffer(std::size_t size);
 
   std::FILE* stream_ = nullptr;
+  std::unique_ptr<char, FreeDeleter> buffer_;  // the stream's buffer, when it has one of ours
+  std::size_t buffer_size_ = 0;
   std::string final_path_;
   std::string work_path_;  // the name being written: a temporary name or the final one
   bool remove_on_discard_ = false;

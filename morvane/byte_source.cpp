@@ -5,22 +5,22 @@
 namespace morvane {
 
 bool FileSource::Refill() {
-  const std::size_t got = std::fread(chunk_, 1, sizeof chunk_, stream_);
+  const std::size_t got = std::fread(chunk_.data(), 1, chunk_.size(), stream_);
   taken_ += static_cast<long>(got);
-  next_ = chunk_;
-  end_ = chunk_ + got;
+  next_ = chunk_.data();
+  end_ = next_ + got;
   return got > 0;
 }
 
 void FileSource::Unget(int byte) {
-  if (next_ == chunk_) return;
+  if (next_ == chunk_.data()) return;
   --next_;
-  chunk_[next_ - chunk_] = static_cast<uint8_t>(byte);
+  chunk_[static_cast<std::size_t>(next_ - chunk_.data())] = static_cast<uint8_t>(byte);
 }
 
 std::size_t FileSource::Read(uint8_t* out, std::size_t count) {
   std::size_t n = static_cast<std::size_t>(end_ - next_);
-  if (n < count && count - n < sizeof chunk_) {
+  if (n < count && count - n < chunk_.size()) {
     // A short read (the header) goes through the chunk, so that what
     // follows it is already held.
     std::memcpy(out, next_, n);
@@ -54,17 +54,17 @@ void FileSource::Skip(uint32_t count) {
   if (std::fseek(stream_, static_cast<long>(count - left), SEEK_CUR) == 0) {
     taken_ += static_cast<long>(count - left);
   }
-  next_ = end_ = chunk_;
+  next_ = end_ = chunk_.data();
 }
 
 void FileSource::Seek(int32_t offset) {
-  const long start = taken_ - (end_ - chunk_);
+  const long start = taken_ - (end_ - chunk_.data());
   if (offset >= start && offset <= taken_) {
-    next_ = chunk_ + (offset - start);
+    next_ = chunk_.data() + (offset - start);
     return;
   }
   if (std::fseek(stream_, static_cast<long>(offset), SEEK_SET) == 0) taken_ = offset;
-  next_ = end_ = chunk_;
+  next_ = end_ = chunk_.data();
 }
 
 bool FileSource::Failed() const { return std::ferror(stream_) != 0; }

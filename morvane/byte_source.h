@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace morvane {
 
@@ -22,6 +23,11 @@ class ByteSource {
     if (next_ == end_ && !Refill()) return -1;
     return *next_++;
   }
+  // The bytes held ahead of the reading, for taking a stretch of them at
+  // once: Take(n) passes over n of the held_count() bytes at held().
+  const uint8_t* held() const { return next_; }
+  std::size_t held_count() const { return static_cast<std::size_t>(end_ - next_); }
+  void Take(std::size_t count) { next_ += count; }
   // Gives back the byte that the last Get returned.
   virtual void Unget(int byte) = 0;
   // Up to `count` bytes into `out`; gives how many arrived.
@@ -40,11 +46,19 @@ class ByteSource {
   const uint8_t* end_ = nullptr;   // the end of the window
 };
 
+// The chunk a file source reads ahead by default, and the one the program
+// reads with: most snapshots in one or two reads.
+constexpr std::size_t kDefaultChunkSize = 4096;
+constexpr std::size_t kProgramChunkSize = 65536;
+
 // A stream opened by the caller at its start; the caller closes it. The
-// bytes are read ahead in chunks.
+// bytes are read ahead in chunks of `chunk_size`.
 class FileSource : public ByteSource {
  public:
-  explicit FileSource(std::FILE* stream) : stream_(stream) { next_ = end_ = chunk_; }
+  explicit FileSource(std::FILE* stream, std::size_t chunk_size = kDefaultChunkSize)
+      : stream_(stream), chunk_(chunk_size) {
+    next_ = end_ = chunk_.data();
+  }
   void Unget(int byte) override;
   std::size_t Read(uint8_t* out, std::size_t count) override;
   void Skip(uint32_t count) override;
@@ -54,7 +68,7 @@ class FileSource : public ByteSource {
  private:
   bool Refill() override;
   std::FILE* stream_;
-  uint8_t chunk_[4096] = {};
+  std::vector<uint8_t> chunk_;
   // How far into the stream the reading has gone: the offset of end_. A
   // seek to a byte still held in the chunk moves within it.
   long taken_ = 0;

@@ -135,6 +135,23 @@ ReadStatus DecodeBlock(ByteSource& in, uint16_t length, uint8_t* bank) {
   std::size_t stored = 0;
   uint32_t consumed = 0;
   while (consumed < length) {
+    // A stretch of literals held by the source is copied whole, up to the
+    // next 0xED, the block's end or the bank's.
+    std::size_t stretch = in.held_count();
+    if (stretch > length - consumed) stretch = length - consumed;
+    if (stretch > kBankSize - stored) stretch = kBankSize - stored;
+    if (stretch > 0) {
+      const void* ed = std::memchr(in.held(), kEd, stretch);
+      if (ed != nullptr)
+        stretch = static_cast<std::size_t>(static_cast<const uint8_t*>(ed) - in.held());
+      if (stretch > 0) {
+        std::memcpy(bank + stored, in.held(), stretch);
+        in.Take(stretch);
+        stored += stretch;
+        consumed += static_cast<uint32_t>(stretch);
+        continue;
+      }
+    }
     const int x = in.Get();
     if (x < 0) break;  // cut off at a token start: what arrived stays
     ++consumed;

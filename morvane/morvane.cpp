@@ -20,25 +20,15 @@ namespace {
 
 using namespace morvane;
 
-// The buffers of the three streams. Standard error is written in full
-// buffers: the run's text leaves in one piece at its end, or at a failure
-// before its exit.
-constexpr std::size_t kStreamBufferSize = 65536;
-constexpr std::size_t kMessageBufferSize = 4096;
-
 // The program-wide state of one run.
 struct Program {
   const char* input_name = nullptr;  // the first argument, not owned
   std::FILE* input = nullptr;
-  FileSource* source = nullptr;  // reads `input`, the header and then the memory data
-  zx::OutputFile output;         // the archive, until it stands under its name
+  zx::OutputFile output;  // the archive, until it stands under its name
   Z80Header header;
   MemoryImage image;
   char* output_name = nullptr;
   char report[kReportBufferSize] = {};
-  char input_buffer[kStreamBufferSize];
-  char output_buffer[kStreamBufferSize];
-  char message_buffer[kMessageBufferSize];
 } g;
 
 void Message(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -67,7 +57,6 @@ void MessageLine(const char* format, ...) {
 void ReleaseAll() {
   if (g.input != nullptr) std::fclose(g.input);
   g.input = nullptr;
-  g.source = nullptr;
   g.output.Discard();
   ReleaseBanks(g.image);
   std::free(g.output_name);
@@ -92,7 +81,6 @@ void FatalError(int32_t line, const char* format, ...) {
   std::vfprintf(stderr, format, args);
   va_end(args);
   std::fputs("\n", stderr);
-  std::fflush(stderr);
   ReleaseAll();
   std::exit(1);
 }
@@ -108,14 +96,14 @@ class ProgressLines : public BlockObserver {
   void BlockDone() override { MessageLine(" done"); }
 };
 
-void LoadMemoryImage() {
+void LoadMemoryImage(FileSource& in) {
   const Z80Header& h = g.header;
   for (int bank = 0; bank < kBankCount; ++bank) {
     if (FormHasBank(h, bank) && !AllocBank(g.image, bank)) FatalError(__LINE__, "Memory problem");
   }
   g.image.page_order = MakePageOrder(CanMagic128(h), h.bytes[kZ80Port7ffd]);
 
-  FileSource& in = *g.source;
+  // The header came through `in`: a seek to the data start stays in its chunk.
   in.Seek(MemoryDataStart(h));
   if (IsVersion145(h) && !IsCompressed145(h)) {
     if (!ReadPlain145(in, g.image)) FatalError(__LINE__, "Cannot read %s", g.input_name);
@@ -134,14 +122,23 @@ void LoadMemoryImage() {
   // output path naming the input itself (x.scl) replaces it safely.
   std::fclose(g.input);
   g.input = nullptr;
-  g.source = nullptr;
 }
 
-// Reopens the written archive for reading and appending, appends `sum`, the
-// sum of all the bytes written to it, and puts the archive under its name.
-void AppendChecksum(uint32_t sum) {
+// Reopens the written archive for reading and appending, adds the sum of
+// all its bytes and puts the archive under its name.
+void AppendChecksum(const ArchivePlan& plan) {
   const char* path = g.output_name;
   if (!g.output.Reopen("a+b")) FatalError(__LINE__, "Cannot open %s", path);
+  // The archive's bytes are those of the plan's pieces, written in full
+  // before the reopen: they are summed from the pieces, not read back.
+  uint32_t sum = 0;
+  for (int i = 0; i < plan.chunk_count; ++i) {
+    sum = scl::AddToChecksum(sum, plan.chunks[i].data, plan.chunks[i].size);
+  }
+  // Append mode puts the four bytes after the last one without a seek, as
+  // nothing has been read. The sum covers exactly the bytes in the file: a
+  // failed write of a piece has ended the run at the flush before the
+  // reopen.
   uint8_t tail[scl::kChecksumSize];
   zx::PutLe32(tail, sum);
   g.output.Write(tail, sizeof tail);
@@ -168,23 +165,19 @@ void WriteMagicSet() {
 
   static ArchivePlan plan;
   PlanArchive(h, g.image, g.output_name, pushed.sp, plan);
-
   Message("File %s creating ...", g.output_name);
-  if (!g.output.Open(g.output_name, "w+b")) FatalError(__LINE__, "Cannot open %s", g.output_name);
-  std::setvbuf(g.output.stream(), g.output_buffer, _IOFBF, sizeof g.output_buffer);
-  // The checksum is summed from the pieces as they are written.
-  uint32_t sum = 0;
+  if (!g.output.Open(g.output_name, "w+b", zx::kLargeOutputBuffer))
+    FatalError(__LINE__, "Cannot open %s", g.output_name);
   for (int i = 0; i < plan.chunk_count; ++i) {
     g.output.Write(plan.chunks[i].data, plan.chunks[i].size);
-    sum = scl::AddToChecksum(sum, plan.chunks[i].data, plan.chunks[i].size);
   }
   // A failed write is a failure, not a truncated archive reported as done.
   if (!g.output.Flush()) FatalError(__LINE__, "Cannot write %s", g.output_name);
-  AppendChecksum(sum);
+  AppendChecksum(plan);
   MessageLine(" done");
 }
 
-void ConvertSnapshot() {
+void ConvertSnapshot(FileSource& source) {
   const Z80Header& h = g.header;
   if (IsVersion145(h)) {
     MessageLine("Z80 V1.45 %sdetected", IsCompressed145(h) ? "with compression " : "");
@@ -198,7 +191,7 @@ void ConvertSnapshot() {
   }
   PrintReport();
   if (CanMagic48(h) || CanMagic128(h)) {
-    LoadMemoryImage();
+    LoadMemoryImage(source);
     WriteMagicSet();
     return;
   }
@@ -207,7 +200,6 @@ void ConvertSnapshot() {
 }
 
 int Run(int argc, char** argv) {
-  std::setvbuf(stderr, g.message_buffer, _IOFBF, sizeof g.message_buffer);
   if (argc <= 1 || argv == nullptr || argv[1] == nullptr) {
     MessageLine("morvane snapshot.Z80");
     return 1;
@@ -215,10 +207,7 @@ int Run(int argc, char** argv) {
   g.input_name = argv[1];
   g.input = std::fopen(g.input_name, "rb");
   if (g.input == nullptr) FatalError(__LINE__, "Cannot open %s", g.input_name);
-  std::setvbuf(g.input, g.input_buffer, _IOFBF, sizeof g.input_buffer);
-  FileSource source(g.input);
-  g.source = &source;
-
+  FileSource source(g.input, kProgramChunkSize);
   g.header.file_length = zx::FileLength(g.input);
   if (g.header.file_length < kMinFileLength) {
     MessageLine("File %s is not a Z80 snapshot.", g.input_name);
@@ -231,7 +220,7 @@ int Run(int argc, char** argv) {
   if (source.Read(g.header.bytes.data(), wanted) != wanted) {
     FatalError(__LINE__, "Cannot read %s", g.input_name);
   }
-  ConvertSnapshot();
+  ConvertSnapshot(source);
   ReleaseAll();
   return 0;
 }
@@ -239,6 +228,11 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Standard error in full buffers: the text of a run leaves in one piece.
+  // Nothing goes to standard output, so no order between the two is at
+  // stake; std::exit in FatalError and the return below flush it, so that
+  // nothing printed is lost, the failure's message after all before it.
+  std::setvbuf(stderr, nullptr, _IOFBF, 0);
   const int status = Run(argc, argv);
   std::fflush(stderr);
   return status;

@@ -19,11 +19,8 @@ namespace quillet {
 
 namespace {
 
-// The buffers of the tape's stream and the image's: the image's zeros and
-// sectors leave in few large writes.
-constexpr std::size_t kStreamBufferSize = 65536;
-char tap_buffer[kStreamBufferSize];
-char image_buffer[kStreamBufferSize];
+// The tape's stream buffer: a tape arrives in few reads.
+char tap_buffer[65536];
 
 // Standard error after whatever the listing has written so far.
 void Warn(const std::string& text) {
@@ -235,11 +232,10 @@ int WriteTrdImage(const char* image_name, const char* tap_name, const StagingLis
   if (staging.count == 0) return 0;
   // A failure leaves no image: an earlier image of that name stays as it was.
   zx::OutputFile image;
-  if (!image.Open(image_name, "wb")) {
+  if (!image.Open(image_name, "wb", zx::kLargeOutputBuffer)) {
     zx::ReportSystemError(image_name);
     return -1;
   }
-  std::setvbuf(image.stream(), image_buffer, _IOFBF, sizeof image_buffer);
   DiskPlan plan;
   if (!PlanImage(tap_name, staging, &plan)) return -1;
   ImageSink sink(image);
