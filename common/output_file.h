@@ -43,8 +43,8 @@ class OutputFile {
   // file is created exclusively, so that no write goes through a link that
   // someone else put there. Commit keeps it; Discard removes it. False with
   // errno set (a directory under the name, or a new entry that appeared
-  // between the removal and the creation).
-  bool OpenFresh(const char* path);
+  // between the removal and the creation). `buffer_size` as for Open.
+  bool OpenFresh(const char* path, std::size_t buffer_size = 0);
 
   // Reopens the file being written in another mode ("a+b"). False with
   // errno set; the stream is then gone and only Discard is left.

@@ -41,10 +41,13 @@ class StagedFile {
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
 
-  // Opens the file and reads its record; false with errno set.
+  // Opens the file and reads its record; false with errno set. The stream
+  // is unbuffered: the record and the data are each read straight to
+  // where they go.
   bool Open(const char* name) {
     stream_ = std::fopen(name, "rb");
     if (stream_ == nullptr) return false;
+    std::setvbuf(stream_, nullptr, _IONBF, 0);
     uint8_t head[kStagingRecordSize];
     if (!Read(head, sizeof head)) return false;
     record_ = DecodeStagingRecord(head);
@@ -68,11 +71,26 @@ class StagedFile {
   StagingRecord record_;
 };
 
+// The data of a staging file read together with its record, so that the
+// second pass need not open the file again; as long as the data of all
+// such files stay within kHeldDataLimit bytes.
+struct HeldData {
+  bool held = false;  // read in the first pass, whole or not
+  int error = 0;      // the errno of a failed read; 0 when `bytes` is whole
+  std::vector<uint8_t> bytes;
+};
+constexpr std::size_t kHeldDataLimit = 1 << 20;
+
 // Reads the records of the staging files and plans the disk; false after
 // the report. A file left off is reported before a staging file that
-// cannot be read after it, as the files come in that order.
-bool PlanImage(const char* tap_name, const StagingList& staging, DiskPlan* plan) {
+// cannot be read after it, as the files come in that order. The data read
+// with the records wait in `held` (one per staging file) for the second
+// pass, which reports a failed read of them where it reads the rest.
+bool PlanImage(const char* tap_name, const StagingList& staging, DiskPlan* plan,
+               std::vector<HeldData>* held) {
   std::vector<StagingRecord> records;
+  held->assign(static_cast<std::size_t>(staging.count), HeldData());
+  std::size_t held_bytes = 0;
   int unread = -1;
   int error = 0;
   for (int k = 0; k < staging.count; ++k) {
@@ -83,6 +101,14 @@ bool PlanImage(const char* tap_name, const StagingList& staging, DiskPlan* plan)
       break;
     }
     records.push_back(file.record());
+    const std::size_t length = file.record().length;
+    if (file.record().valid != 0 && held_bytes + length <= kHeldDataLimit) {
+      HeldData& data = (*held)[static_cast<std::size_t>(k)];
+      data.held = true;
+      data.bytes.resize(length);
+      if (!file.Read(data.bytes.data(), length)) data.error = errno;
+      held_bytes += length;
+    }
   }
   *plan = PlanDisk(records);
   if (plan->left_off >= 0) {
@@ -108,23 +134,33 @@ class ImageSink final : public trdos::Sink {
 };
 
 // The data of the planned files, each completed to its last sector; false
-// after the report. Every staging file is opened again, one at a time.
+// after the report. Every staging file whose data are not held is opened
+// again, one at a time.
 bool WriteFileData(zx::OutputFile& image, trdos::ImageWriter& writer, const StagingList& staging,
-                   const DiskPlan& plan, uint8_t* work) {
+                   const DiskPlan& plan, const std::vector<HeldData>& held, uint8_t* work) {
   std::size_t next = 0;
   for (int k = 0; k < staging.count && !image.failed(); ++k) {
+    const HeldData& data = held[static_cast<std::size_t>(k)];
     StagedFile file;
-    if (!file.Open(staging.names[k])) {
+    if (!data.held && !file.Open(staging.names[k])) {
       zx::ReportSystemError(staging.names[k]);
       return false;
     }
     if (next == plan.files.size() || plan.files[next].staged != k) continue;
     const StagingRecord& record = plan.files[next++].record;
-    if (!file.Read(work, record.length)) {
+    const uint8_t* bytes = work;
+    if (data.held && data.error != 0) {
+      errno = data.error;
       zx::ReportSystemError(staging.names[k]);
       return false;
     }
-    writer.WriteFile(work, record.length, TrdTrailer(record));
+    if (data.held && !data.bytes.empty()) {
+      bytes = data.bytes.data();
+    } else if (!data.held && !file.Read(work, record.length)) {
+      zx::ReportSystemError(staging.names[k]);
+      return false;
+    }
+    writer.WriteFile(bytes, record.length, TrdTrailer(record));
   }
   return true;
 }
@@ -200,7 +236,8 @@ int StageTapeFile(StagingList& staging, const StagingRecord& record, const uint8
   char* name = staging.names[staging.count];
   std::snprintf(name, kStagingNameSize, "%s", StagingName(staging.count).c_str());
   zx::OutputFile out;
-  if (!out.OpenFresh(name)) {
+  // A buffer the size of the file: it leaves in one write.
+  if (!out.OpenFresh(name, kStagingRecordSize + length)) {
     zx::ReportSystemError(name);
     name[0] = '\0';
     return -1;
@@ -237,11 +274,12 @@ int WriteTrdImage(const char* image_name, const char* tap_name, const StagingLis
     return -1;
   }
   DiskPlan plan;
-  if (!PlanImage(tap_name, staging, &plan)) return -1;
+  std::vector<HeldData> held;
+  if (!PlanImage(tap_name, staging, &plan, &held)) return -1;
   ImageSink sink(image);
   trdos::ImageWriter writer(plan.layout, sink);
   WriteSystemTrack(writer);
-  if (!WriteFileData(image, writer, staging, plan, work)) return -1;
+  if (!WriteFileData(image, writer, staging, plan, held, work)) return -1;
   writer.WriteFreeSectors(trdos::TotalSectors(plan.layout.geometry));
   if (!image.Commit()) {
     zx::ReportSystemError(image_name);
