@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "builders/basic_builder.h"
 #include "builders/tap_builder.h"
 #include "support/run_program.h"
 
@@ -49,6 +50,10 @@ Piece Code(const std::string& name, uint16_t start, uint16_t length, uint8_t see
 }
 Piece Headerless(uint16_t length, uint8_t seed) {
   return {"", 0, "", zxtest::TapData(zxtest::Payload(length, seed))};
+}
+// A BASIC program from its bytes, for lines that zmakebas does not write.
+Piece BasicBytes(const std::string& name, uint16_t line, const Bytes& lines) {
+  return {"", 0, "", zxtest::Tape().Program(name, lines, line).bytes()};
 }
 // A whole tape of examples/, as it is (empty when it is not there).
 Piece Sample(const std::string& name) {
@@ -134,6 +139,15 @@ const TapeCase kCases[] = {
      kPass,
      {Basic("LOADER", 10, "10 CLEAR 24999: LOAD \"\" CODE: LOAD \"\" CODE: RANDOMIZE USR 25000\n"),
       Code("gamecode1", 25000, 300, 29), Code("gamecode2", 32768, 400, 30)}},
+    // The low byte of channel R's output address (23746), read through numbers
+    // whose digits are not its own ("0" and "0023746") and printed. On TR-DOS
+    // the bytes at 23746 are another.
+    {"ChannelAddressesWithOtherDigits",
+     kPass,
+     {BasicBytes("LOADER", 10,
+                 zxtest::BasicLine(10,
+                                   zxtest::Text({0xF5, 0xBE, "0", 0x0E, 0, 0, 0xC2, 0x5C, 0, ",",
+                                                 0xBE, "0023746", 0x0E, 0, 0, 0xC2, 0x5C, 0})))}},
     // No CODE at all: the program ends at a key wait, and the screen shows the numbers.
     {"LoadsANumberArray",
      kPass,
