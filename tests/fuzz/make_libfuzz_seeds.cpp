@@ -11,7 +11,9 @@
 
 #include "builders/basic_builder.h"
 #include "builders/sna_builder.h"
+#include "builders/trd_builder.h"
 #include "builders/z80_builder.h"
+#include "disk_input.h"
 #include "hardening/seeds.h"
 #include "morvane/z80_header.h"
 #include "quillet/staging.h"
@@ -200,6 +202,28 @@ int main(int argc, char** argv) {
     const std::size_t n = static_cast<std::size_t>(scl::BuildLoaderSector("GAME    ", sector));
     Write("basic", "magic_loader", BasicSeed(Bytes(sector, sector + 21 + n), {}));
     Write("basic", "cut", BasicSeed(Bytes(loader.begin(), loader.end() - 3), {}));
+  }
+
+  // Disks in the disk targets' form: trdboot's seeds whole and as the
+  // first sectors of a whole 80-track disk, and catalogues of other disk
+  // types, with a deleted file, and full.
+  {
+    const std::size_t data_bytes = 4096 - zxfuzz::kDiskHeaderSize - zxfuzz::kTrackZeroBytes;
+    for (const zxtest::Seed& seed : zxtest::LoaderDiskSeeds()) {
+      Bytes input = zxfuzz::InputFromDisk(seed.bytes, data_bytes);
+      Write("trdboot", seed.name, input);
+      Write("trd_catalogue", seed.name, input);
+      input[0] = 0x00;  // 2560 sectors
+      input[1] = 0x0A;
+      Write("trdboot", "whole_" + seed.name, input);
+    }
+    zxtest::TrdDisk small(0x19, 40);
+    small.Add("one", 'C', 0x8000, 300, 2).Add("two", 'B', 100, 90, 1).Add("three", 'D', 0, 40, 1);
+    small.Delete(1);
+    Write("trd_catalogue", "deleted_40_single", zxfuzz::InputFromDisk(small.bytes(), data_bytes));
+    zxtest::TrdDisk full(0x17, 80);
+    for (int k = 0; k < 128; ++k) full.Add("f" + std::to_string(k), 'C', 0, 256, 1);
+    Write("trd_catalogue", "full_catalogue", zxfuzz::InputFromDisk(full.bytes(), data_bytes));
   }
 
   int index = 0;

@@ -1,0 +1,75 @@
+// A disk image through trdboot's core and its report. An image it refuses,
+// finds damaged, or finds running already gets no new image; the report is
+// printable text in whole lines, on standard output for an image that runs
+// now, on standard error for one that does not. A rewritten image is one
+// TR-DOS can trust: its catalogue reads without a fault, every BASIC file
+// reads back whole with its trailer, and the core run on it again finds it
+// running already and changes nothing.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "basic/program.h"
+#include "disk_input.h"
+#include "fuzz_check.h"
+#include "trdboot/messages.h"
+#include "trdboot/rewrite.h"
+#include "trdos/catalogue.h"
+
+namespace {
+
+void CheckText(const std::string& text) {
+  FUZZ_CHECK(text.empty() || text.back() == '\n');
+  for (char c : text) FUZZ_CHECK(c == '\n' || (c >= 0x20 && c <= 0x7E));
+}
+
+void CheckReport(const trdboot::Outcome& outcome) {
+  const trdboot::Report report = trdboot::FormatOutcome("disk.trd", outcome);
+  CheckText(report.out);
+  CheckText(report.err);
+  const bool failed = outcome.status != trdboot::Outcome::kChanged &&
+                      outcome.status != trdboot::Outcome::kAlreadyRuns;
+  FUZZ_CHECK(failed ? !report.err.empty() : !report.out.empty());
+}
+
+void CheckRewritten(const zxfuzz::DiskImage& before, const std::vector<uint8_t>& image) {
+  FUZZ_CHECK(image.size() >= before.size());
+  const trdos::CatalogueRead read = trdos::ReadCatalogue(image.data(), image.size());
+  FUZZ_CHECK(read.fault == trdos::CatalogueFault::kNone);
+  bool program = false;
+  for (const trdos::CatalogueEntry& e : read.catalogue.entries) {
+    if (e.file.name[0] == trdos::kDeletedMark || e.file.type != trdos::kBasicType) continue;
+    program = true;
+    const std::size_t at = static_cast<std::size_t>(trdos::LinearSector(e.first)) *
+                           trdos::kSectorSize;
+    const std::size_t room = static_cast<std::size_t>(e.file.sectors) * trdos::kSectorSize;
+    FUZZ_CHECK(e.file.length <= e.file.start && e.file.start + trdos::kTrailerSize <= room);
+    const basic::ReadOutcome lines =
+        basic::ReadProgram(image.data() + at, e.file.length, e.file.start);
+    FUZZ_CHECK(lines.fault == basic::ReadFault::kNone);
+    uint16_t autostart = 0;
+    FUZZ_CHECK(trdos::DecodeBasicTrailer(image.data() + at + e.file.start, &autostart));
+  }
+  FUZZ_CHECK(program);
+
+  const trdboot::Outcome again = trdboot::MakeDiskRun(image.data(), image.size());
+  FUZZ_CHECK(again.status == trdboot::Outcome::kAlreadyRuns);
+  FUZZ_CHECK(again.image.empty() && again.changes.empty());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  static zxfuzz::DiskImage disk;
+  disk.Load(data, size);
+  const trdboot::Outcome outcome = trdboot::MakeDiskRun(disk.data(), disk.size());
+  CheckReport(outcome);
+  if (outcome.status != trdboot::Outcome::kChanged) {
+    FUZZ_CHECK(outcome.image.empty());
+    if (outcome.status != trdboot::Outcome::kAlreadyRuns) FUZZ_CHECK(outcome.changes.empty());
+    return 0;
+  }
+  FUZZ_CHECK(!outcome.changes.empty());
+  CheckRewritten(disk, outcome.image);
+  return 0;
+}
