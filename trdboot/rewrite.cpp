@@ -383,12 +383,16 @@ class DiskWork {
         return true;
       }
     }
+    // A program without lines is left as it is (RewriteProgram), its
+    // autostart line too.
     for (const BasicFile& file : basic_) {
+      if (file.program.lines.empty()) continue;
       if (!file.analysis.loads.empty() || !file.analysis.relocations.empty() ||
           file.autostart == 0) {
         return true;
       }
     }
+    if (basic_.front().program.lines.empty()) return false;
     const EntryPlan::Place place = PlanEntryMessage(basic_.front()).place;
     return basic_.front().autostart >= trdos::kNoAutostart ||
            (place != EntryPlan::kNone && place != EntryPlan::kThere);
