@@ -13,6 +13,7 @@ namespace {
 namespace tk = basic::token;
 
 constexpr int kEnd = -1;  // control leaves the program
+constexpr uint16_t kFirstNumberPastProgram = 16384;
 
 bool IsKeyword(const Item& item, uint8_t token) {
   return item.kind == Item::kKeyword && item.byte == token;
@@ -74,11 +75,18 @@ class Analyser {
     if (result_.refusal.reason == Reason::kNone) result_.refusal = Finding{reason, node};
   }
 
+  // The ROM keeps the lines in ascending order of their numbers, each below
+  // 16384: a higher one is where it finds the end of the program.
+  bool KeptInOrder(std::size_t l) const {
+    const uint16_t number = program_.lines[l].number;
+    return number < kFirstNumberPastProgram && (l == 0 || number > program_.lines[l - 1].number);
+  }
+
   bool Split() {
     for (std::size_t l = 0; l < program_.lines.size(); ++l) {
       const SplitLine split = SplitStatements(program_.lines[l].text);
       first_of_line_.push_back(static_cast<int>(result_.nodes.size()));
-      if (split.fault != LineFault::kNone) {
+      if (split.fault != LineFault::kNone || !KeptInOrder(l)) {
         Node node;
         node.line = static_cast<int>(l);
         result_.nodes.push_back(node);

@@ -28,5 +28,32 @@ TEST(FuzzFindings, FirstProgramWithoutLinesKeepsItsBytes) {
   EXPECT_TRUE(again.outcome.image.empty());
 }
 
+// Lines that the ROM does not keep so: a number it reads as the end of the
+// program (the first run gave the line before it an autostart that TR-DOS
+// reads as none, so the second run refused the disk), and lines out of order.
+TEST(FuzzFindings, LinesTheRomDoesNotKeepAreRefused) {
+  struct Row {
+    const char* name;
+    std::initializer_list<std::string> lines;
+    std::string err;
+  };
+  const Row rows[] = {
+      {"NumberPastTheProgram",
+       {"16384 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000"},
+       "\"loader\" line 16384 statement 1: the line is not tokenised BASIC as the ROM keeps it"},
+      {"OutOfOrder",
+       {"20 CLEAR 24999: LOAD \"\" CODE", "10 RANDOMIZE USR 25000"},
+       "\"loader\" line 10 statement 1: the line is not tokenised BASIC as the ROM keeps it"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Result result = MakeRun(Loader(Lines(row.lines), 10, {{"game", 25000, 300}}).bytes());
+    EXPECT_EQ(result.outcome.status, trdboot::Outcome::kRefused);
+    EXPECT_EQ(result.err, "trdboot: d.trd: refused: " + row.err + "; left as it was\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(result.outcome.image.empty());
+  }
+}
+
 }  // namespace
 }  // namespace trdtest
