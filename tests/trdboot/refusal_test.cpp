@@ -49,6 +49,20 @@ TrdDisk BootAfterTheGame() {
   return disk;
 }
 
+// 40 tracks on one side, full: the loader, grown into a second sector by
+// the rewrite, no longer fits.
+TrdDisk FullDisk() {
+  TrdDisk disk(0x19, 40);
+  disk.AddData("a", 'C', 32768, 65280, Data(65280, 1))
+      .AddData("b", 'C', 32768, 65280, Data(65280, 2))
+      .AddBasic("loader",
+                Lines({"10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000",
+                       "20 REM " + std::string(180, 'x')}),
+                10)
+      .AddData("game", 'C', 25000, 113 * 256, Data(113 * 256, 3));
+  return disk;
+}
+
 std::vector<RefusalCase> RefusalCases() {
   return {
       {"ComputedName", OneLoader({"10 CLEAR 24999: LET n$=\"game\": LOAD n$ CODE" + kUsr}),
@@ -163,6 +177,14 @@ std::vector<RefusalCase> RefusalCases() {
       {"KeyWaitOnTheScreenTrdosClears", OneLoader({"1 INPUT a$: CLS: PRINT a$: GO TO 1"}, 1, {}),
        "\"loader\" line 1 statement 1 (INPUT a$): TR-DOS clears the screen that the tape leaves to "
        "this program, and it can stop at a key wait before it clears the screen itself"},
+      {"RewrittenProgramsDoNotFitOnTheDisk", FullDisk().bytes(),
+       "the rewritten programs do not fit on the disk"},
+      {"LineThatBasicDoesNotKeep",
+       Loader(zxtest::Join({Lines({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr}),
+                            zxtest::BasicLine(20, zxtest::Text({0xF5, 0x01}))}),
+              10, {kGame})
+           .bytes(),
+       "\"loader\" line 20 statement 1: the line is not tokenised BASIC as the ROM keeps it"},
       // Named as the disk, left as it was, names it: not by the name it would have had.
       {"InAFileThatWouldHaveBeenRenamed", BootAfterTheGame().bytes(),
        "\"boot\" line 10 statement 1 (LOAD \"\"): no file after the one read before it is of the "

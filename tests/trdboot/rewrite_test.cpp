@@ -359,6 +359,52 @@ TEST(MakeDiskRun, LaysTheFilesOutAgainAndCountsThem) {
   }
 }
 
+// Names TR-DOS cannot tell apart, and names that cannot stand between
+// quotes: made distinct and quotable, and loaded by the new names.
+TEST(MakeDiskRun, RenamesFilesThatTrdosCannotTellApart) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> codes;    // the CODE files after the loader, in order
+    std::vector<std::string> renamed;  // their names afterwards
+  };
+  const Row rows[] = {
+      {"two of one name", {"gamecode", "gamecode"}, {"gamecode", "gamecod1"}},
+      {"three of one name", {"x", "x", "x"}, {"x       ", "x1      ", "x2      "}},
+      {"a digit taken already", {"x", "x", "x1"}, {"x       ", "x2      ", "x1      "}},
+      {"a quote", {"ga\"me"}, {"ga_me   "}},
+      {"blanks", {"        "}, {"noname  "}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string line = "10 CLEAR 24999";
+    for (std::size_t k = 0; k < row.codes.size(); ++k) line += ": LOAD \"\" CODE";
+    TrdDisk disk;
+    disk.AddBasic("loader", Lines({line + ": RANDOMIZE USR 25000"}), 10);
+    for (std::size_t k = 0; k < row.codes.size(); ++k) {
+      disk.AddData(row.codes[k], 'C', static_cast<uint16_t>(25000 + 1000 * k), 300,
+                   Data(300, static_cast<uint8_t>(k)));
+    }
+    const Result result = MakeRun(disk.bytes());
+    ASSERT_EQ(result.outcome.status, Outcome::kChanged) << result.err;
+    std::string loads;
+    for (std::size_t k = 0; k < row.codes.size(); ++k) {
+      const zxtest::TrdEntry entry = zxtest::ReadTrdEntry(result.outcome.image, k + 1);
+      std::string name(entry.bytes.begin(), entry.bytes.begin() + 8);
+      EXPECT_EQ(name, row.renamed[k] + std::string(8 - row.renamed[k].size(), ' '));
+      name.erase(name.find_last_not_of(' ') + 1);
+      loads += "LOAD \"" + name + "\"CODE \n";
+    }
+    // Each TR-DOS load ends its line: the names, in order, at the lines' ends.
+    std::string listed;
+    const std::string listing = ListFile(result.outcome.image, 0);
+    for (std::size_t at = listing.find("LOAD \""); at != std::string::npos;
+         at = listing.find("LOAD \"", at + 1)) {
+      listed += listing.substr(at, listing.find('\n', at) + 1 - at);
+    }
+    EXPECT_EQ(listed, loads);
+  }
+}
+
 struct BootCase {
   const char* name;
   std::vector<uint8_t> image;
