@@ -33,7 +33,7 @@ enum class Reason {
   kLoadOrder,         // the loads before it depend on the way the program takes
   kComputedJump,      // a GO TO, GO SUB, RUN or CONTINUE whose target is computed
   kNoFile,            // no disk file after the previous one is what the load reads
-  kAmbiguousName,     // the name has more than 8 characters and two disk files fit it
+  kAmbiguousName,     // the name has 8 characters or more and two disk files fit it
   kBadName,           // the disk file's name cannot be quoted in a BASIC line
   kLengthTooShort,    // CODE a,b or SCREEN$ with a file longer than it allows
   kNoAutostartChain,  // a chained program saved without an autostart line

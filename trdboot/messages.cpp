@@ -68,7 +68,7 @@ const char* ReasonText(Reason reason) {
     case Reason::kNoFile:
       return "no file after the one read before it is of the type and name it loads";
     case Reason::kAmbiguousName:
-      return "the name has more than 8 characters and more than one disk file fits its first 8";
+      return "the name has 8 characters or more and more than one disk file fits its first 8";
     case Reason::kBadName:
       return "a disk file's name cannot stand between quotes in a BASIC line";
     case Reason::kLengthTooShort:

@@ -478,7 +478,9 @@ class DiskWork {
         const std::size_t significant =
             load.name.size() -
             static_cast<std::size_t>(std::count(load.name.begin(), load.name.end(), ' '));
-        if (load.name.size() > trdos::kNameSize && significant > 0) {
+        // A disk name of 8 characters may be a longer tape name cut short:
+        // with two files of it, which one the tape meant cannot be told.
+        if (load.name.size() >= trdos::kNameSize && significant > 0) {
           for (int k = found + 1; k < static_cast<int>(entries_.size()); ++k) {
             if (Fits(load, k))
               return Refuse(Stop{here.reason, here.file, here.node, k}, Reason::kAmbiguousName);

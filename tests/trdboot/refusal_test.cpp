@@ -163,8 +163,15 @@ std::vector<RefusalCase> RefusalCases() {
       {"LongNameThatTwoFilesFit",
        OneLoader({"10 CLEAR 24999: LOAD \"gamecode12\" CODE" + kUsr}, 10,
                  {{"gamecode", 25000, 300}, {"gamecode", 26000, 300}}),
-       "\"loader\" line 10 statement 2 (LOAD \"gamecode12\"CODE): the name has more than 8 "
-       "characters and more than one disk file fits its first 8 (\"gamecode\")"},
+       "\"loader\" line 10 statement 2 (LOAD \"gamecode12\"CODE): the name has 8 characters or "
+       "more and more than one disk file fits its first 8 (\"gamecode\")"},
+      // Either file may have had a longer name on the tape, cut to these 8:
+      // from "gamecode1" and "gamecode" the tape loads the second, then "more".
+      {"EightCharacterNameThatTwoFilesFit",
+       OneLoader({"10 CLEAR 24999: LOAD \"gamecode\" CODE: LOAD \"more\" CODE" + kUsr}, 10,
+                 {{"gamecode", 25000, 300}, {"gamecode", 26000, 300}, {"more", 27000, 300}}),
+       "\"loader\" line 10 statement 2 (LOAD \"gamecode\"CODE): the name has 8 characters or "
+       "more and more than one disk file fits its first 8 (\"gamecode\")"},
       {"ChainedProgramWithoutAutostart", ChainWithoutAutostart().bytes(),
        "\"loader\" line 10 statement 1 (LOAD \"\"): the program it loads has no autostart line"},
       {"NoLineBeforeTheFirstToRunItFrom",
