@@ -164,6 +164,13 @@ const TapeCase kCases[] = {
      kRefused,
      {Basic("LOADER", 10, "10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000\n"),
       Code("game", 25000, 300, 11), Code("level", 32768, 400, 12)}},
+    // On the disk both names are "gamecode": the tape passes "gamecode1" by.
+    {"EightCharacterNameOfTwoFiles",
+     kRefused,
+     {Basic("LOADER", 10,
+            "10 CLEAR 24999: LOAD \"gamecode\" CODE: LOAD \"more\" CODE: RANDOMIZE USR 25000\n"),
+      Code("gamecode1", 25000, 300, 32), Code("gamecode", 25000, 300, 33),
+      Code("more", 26000, 300, 34)}},
     {"ComputedName",
      kRefused,
      {Basic("LOADER", 10, "10 CLEAR 24999: LET n$=\"game\": LOAD n$ CODE: RANDOMIZE USR 25000\n"),
