@@ -51,8 +51,7 @@ TEST(Reproducible, TwoBuildDirectoriesGiveTheSameProgramsAndPackage) {
   ASSERT_NO_FATAL_FAILURE(BuildAndPackage(first, {"-u", "SOURCE_DATE_EPOCH"}));
   ASSERT_NO_FATAL_FAILURE(BuildAndPackage(second, {"-u", "SOURCE_DATE_EPOCH"}));
 
-  for (const char* program :
-       {"morvane", "tessolk", "quillet", "dos/morvane", "dos/tessolk", "dos/quillet"}) {
+  for (const char* program : {ZX_PROGRAM_BUILDS}) {
     SCOPED_TRACE(program);
     const zxtest::Bytes one = zxtest::ReadFile(first + "/bin/" + program);
     ASSERT_FALSE(one.empty());
