@@ -619,7 +619,15 @@ class DiskWork {
     }
     const uint32_t number = file.program.lines[line].number;
     const uint32_t before = line > 0 ? file.program.lines[line - 1].number : 0;
-    if (number >= 2 && number - 1 > before && !analysis.entry_fallen_into &&
+    // The line before gives the statements after a load of its own the
+    // numbers that follow it: the gap may be theirs.
+    bool before_splits = false;
+    for (const Node& node : analysis.nodes) {
+      if (line > 0 && node.line == static_cast<int>(line) - 1 && node.load >= 0) {
+        before_splits = true;
+      }
+    }
+    if (number >= 2 && number - 1 > before && !before_splits && !analysis.entry_fallen_into &&
         !TargetIn(analysis, before, number - 1) &&
         !(line == 0 && (HasTarget(analysis, 0) || analysis.runs_from_start))) {
       plan.place = EntryPlan::kOwnLine;

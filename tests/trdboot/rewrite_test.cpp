@@ -237,6 +237,25 @@ d.trd: "main" rewritten
       {"RunWithoutANumberComesBackToTheFirstLine",
        TrdDisk().AddBasic("loader", Lines({"10 PRINT \"hello\": PAUSE 0: RUN"}), 10).bytes(),
        kBootAdded, "   10 PRINT \"hello\": PAUSE 0: RUN \n(autostart 10)\n"},
+      // The statements after the load of line 5 take line 6: the tape's
+      // message goes in front of the autostart line's own statements.
+      {"LineBeforeTheAutostartLineSplitIntoItsGap",
+       Loader(Lines({"5 LOAD \"\" CODE: PRINT PEEK 25000: STOP", "7 CLEAR 24999: GO TO 5"}), 7,
+              {kGame})
+           .bytes(),
+       R"(d.trd: "loader" rewritten
+  -     5 LOAD ""CODE : PRINT PEEK 25000: STOP 
+  +     5 POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +     6 PRINT PEEK 25000: STOP 
+d.trd: "loader" rewritten
+  -     7 CLEAR 24999: GO TO 5
+  +     7 POKE 23692,3: PRINT '"Program: loader": CLEAR 24999: GO TO 5
+)" + kBootAdded,
+       R"(    5 POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+    6 PRINT PEEK 25000: STOP 
+    7 POKE 23692,3: PRINT '"Program: loader": CLEAR 24999: GO TO 5
+(autostart 7)
+)"},
       // The channels stand 112 bytes higher: so do the addresses that name them.
       {"ChannelAddressesMoved",
        Loader(Lines({"10 LET a=PEEK 23734: POKE 23754,0: CLEAR 24999: LOAD \"\" CODE: "
