@@ -134,6 +134,14 @@ const TapeCase kCases[] = {
             "20 STOP\n"
             "30 RANDOMIZE USR 25000\n"),
       Code("game", 25000, 300, 28)}},
+    // The line before the autostart line loads, and the statements after its
+    // load take the number before the autostart line.
+    {"LoadOnTheLineBeforeTheAutostartLine",
+     kPass,
+     {Basic("LOADER", 7,
+            "5 LOAD \"\" CODE: PRINT PEEK 25000: STOP\n"
+            "7 CLEAR 24999: GO TO 5\n"),
+      Code("game", 25000, 300, 35)}},
     // The two names are one to TR-DOS (the same first 8 characters and type).
     {"TwoFilesThatTrdosCannotTellApart",
      kPass,
