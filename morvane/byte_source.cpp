@@ -21,8 +21,8 @@ void FileSource::Unget(int byte) {
 std::size_t FileSource::Read(uint8_t* out, std::size_t count) {
   std::size_t n = static_cast<std::size_t>(end_ - next_);
   if (n < count && count - n < chunk_.size()) {
-    // A short read (the header) goes through the chunk, so that what
-    // follows it is already held.
+    // A read shorter than a chunk (the header) goes through the chunk, so
+    // that what follows it is held for the next reads and seeks.
     std::memcpy(out, next_, n);
     out += n;
     count -= n;
