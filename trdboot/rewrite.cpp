@@ -25,6 +25,7 @@ constexpr uint8_t kProgramMessage[] = "Program: ";
 constexpr uint8_t kBytesMessage[] = "Bytes: ";
 constexpr uint8_t kNumberArrayMessage[] = "Number array: ";
 constexpr uint8_t kCharArrayMessage[] = "Character array: ";
+constexpr std::size_t kTapeNameSize = 10;  // a tape header's name field
 
 // A BASIC file of the disk, read.
 struct BasicFile {
@@ -93,6 +94,14 @@ std::vector<uint8_t> TapeMessages(const std::vector<std::vector<uint8_t>>& lines
   }
   out.push_back(':');
   return out;
+}
+
+// A header's name as the ROM prints it after the kind, all 10 characters:
+// the disk keeps the first 8, and a tape name of 8 or fewer has blanks for
+// the rest. On a loading screen the blanks show.
+void AppendTapeName(std::vector<uint8_t>& line, const uint8_t* name) {
+  line.insert(line.end(), name, name + trdos::kNameSize);
+  line.insert(line.end(), kTapeNameSize - trdos::kNameSize, ' ');
 }
 
 // [PRINT ...:] RANDOMIZE USR 15619: REM : LOAD "name" and what follows it;
@@ -595,9 +604,7 @@ class DiskWork {
     }
     const uint8_t* name = catalogue_.entries[static_cast<std::size_t>(file.entry)].file.name;
     std::vector<uint8_t> message(kProgramMessage, kProgramMessage + sizeof kProgramMessage - 1);
-    std::size_t n = trdos::kNameSize;
-    while (n > 0 && IsWhite(name[n - 1])) --n;
-    message.insert(message.end(), name, name + n);
+    AppendTapeName(message, name);
     std::vector<uint8_t> print = TapeMessages({message});
     print.pop_back();  // its ':'
     const std::size_t line = static_cast<std::size_t>(analysis.nodes[analysis.entry].line);
@@ -879,9 +886,7 @@ class DiskWork {
         continue;
       }
       std::vector<uint8_t> line(kind, kind + size);
-      std::size_t n = trdos::kNameSize;
-      while (n > 0 && IsWhite(d.name[n - 1])) --n;
-      line.insert(line.end(), d.name, d.name + n);
+      AppendTapeName(line, d.name);
       lines.push_back(line);
     }
     return lines;

@@ -31,7 +31,7 @@ const std::string kBootAdded =
     "d.trd: runs from TR-DOS\n";
 const std::string kPrintsTheTapeMessage =
     "d.trd: \"loader\" starts from a line of its own that prints what the tape printed before it\n"
-    "  +     9 POKE 23692,3: PRINT '\"Program: loader\"\n";
+    "  +     9 POKE 23692,3: PRINT '\"Program: loader    \"\n";
 const Code kGame = {"game", 25000, 300};
 
 struct RewriteCase {
@@ -73,13 +73,13 @@ std::vector<RewriteCase> RewriteCases() {
            .bytes(),
        kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
   -    10 CLEAR 24999: LOAD ""SCREEN$ : LOAD ""CODE : RANDOMIZE USR 25000
-  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: screen": RANDOMIZE USR 15619: REM : LOAD "screen"CODE 16384
-  +    11 POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: screen    ": RANDOMIZE USR 15619: REM : LOAD "screen"CODE 16384
+  +    11 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
   +    12 RANDOMIZE USR 25000
 )" + kBootAdded,
-       R"(    9 POKE 23692,3: PRINT '"Program: loader"
-   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: screen": RANDOMIZE USR 15619: REM : LOAD "screen"CODE 16384
-   11 POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+       R"(    9 POKE 23692,3: PRINT '"Program: loader    "
+   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: screen    ": RANDOMIZE USR 15619: REM : LOAD "screen"CODE 16384
+   11 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
    12 RANDOMIZE USR 25000
 (autostart 9)
 )"},
@@ -91,11 +91,11 @@ std::vector<RewriteCase> RewriteCases() {
            .bytes(),
        kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
   -    10 CLEAR 24999: LOAD ""CODE : POKE 23692,255: BORDER 1: RANDOMIZE USR 25000
-  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
   +    11 POKE 23692,255: BORDER 1: RANDOMIZE USR 25000
 )" + kBootAdded,
-       R"(    9 POKE 23692,3: PRINT '"Program: loader"
-   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+       R"(    9 POKE 23692,3: PRINT '"Program: loader    "
+   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
    11 POKE 23692,255: BORDER 1: RANDOMIZE USR 25000
    20 STOP 
 (autostart 9)
@@ -107,11 +107,11 @@ std::vector<RewriteCase> RewriteCases() {
            .bytes(),
        kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
   -    10 CLEAR 24999: LOAD ""CODE : FOR i=0 TO 7: POKE 40000+i,i: NEXT i: RANDOMIZE USR 25000
-  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
   +    11 FOR i=0 TO 7: POKE 40000+i,i: NEXT i: RANDOMIZE USR 25000
 )" + kBootAdded,
-       R"(    9 POKE 23692,3: PRINT '"Program: loader"
-   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+       R"(    9 POKE 23692,3: PRINT '"Program: loader    "
+   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
    11 FOR i=0 TO 7: POKE 40000+i,i: NEXT i: RANDOMIZE USR 25000
 (autostart 9)
 )"},
@@ -122,11 +122,11 @@ std::vector<RewriteCase> RewriteCases() {
            .bytes(),
        kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
   -    10 CLEAR 24999: LOAD ""CODE : GO TO 30
-  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
   +    11 GO TO 30
 )" + kBootAdded,
-       R"(    9 POKE 23692,3: PRINT '"Program: loader"
-   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+       R"(    9 POKE 23692,3: PRINT '"Program: loader    "
+   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
    11 GO TO 30
    20 STOP 
    30 RANDOMIZE USR 25000
@@ -137,11 +137,11 @@ std::vector<RewriteCase> RewriteCases() {
        Loader(Lines({"10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000"}), 0, {kGame}).bytes(),
        kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
   -    10 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
-  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
   +    11 RANDOMIZE USR 25000
 )" + kBootAdded,
-       R"(    9 POKE 23692,3: PRINT '"Program: loader"
-   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+       R"(    9 POKE 23692,3: PRINT '"Program: loader    "
+   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
    11 RANDOMIZE USR 25000
 (autostart 9)
 )"},
@@ -149,10 +149,10 @@ std::vector<RewriteCase> RewriteCases() {
        Loader(Lines({"0 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000"}), 0, {kGame}).bytes(),
        R"(d.trd: "loader" rewritten
   -     0 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
-  +     1 POKE 23692,3: PRINT '"Program: loader": CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +     1 POKE 23692,3: PRINT '"Program: loader    ": CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
   +     2 RANDOMIZE USR 25000
 )" + kBootAdded,
-       R"(    1 POKE 23692,3: PRINT '"Program: loader": CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+       R"(    1 POKE 23692,3: PRINT '"Program: loader    ": CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
     2 RANDOMIZE USR 25000
 (autostart 1)
 )"},
@@ -165,11 +165,11 @@ std::vector<RewriteCase> RewriteCases() {
   +     9 RUN 10
 d.trd: "loader" rewritten
   -    10 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
-  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
   +    11 RANDOMIZE USR 25000
 )" + kBootAdded,
        R"(    9 RUN 10
-   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
    11 RANDOMIZE USR 25000
 (autostart 9)
 )"},
@@ -180,11 +180,11 @@ d.trd: "loader" rewritten
            .bytes(),
        kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
   -    10 CLEAR 24999: LOAD "game"CODE : RANDOMIZE USR 25000
-  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: intro"'"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: intro     "'"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
   +    11 RANDOMIZE USR 25000
 )" + kBootAdded,
-       R"(    9 POKE 23692,3: PRINT '"Program: loader"
-   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: intro"'"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+       R"(    9 POKE 23692,3: PRINT '"Program: loader    "
+   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: intro     "'"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
    11 RANDOMIZE USR 25000
 (autostart 9)
 )"},
@@ -196,13 +196,13 @@ d.trd: "loader" rewritten
            .bytes(),
        kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
   -    10 CLEAR 24999: LOAD ""CODE 30000,300: LOAD ""CODE 26000: RANDOMIZE USR 30000
-  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 30000
-  +    11 POKE 23692,3: PRINT '"Bytes: more": RANDOMIZE USR 15619: REM : LOAD "more"CODE 
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 30000
+  +    11 POKE 23692,3: PRINT '"Bytes: more      ": RANDOMIZE USR 15619: REM : LOAD "more"CODE 
   +    12 RANDOMIZE USR 30000
 )" + kBootAdded,
-       R"(    9 POKE 23692,3: PRINT '"Program: loader"
-   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 30000
-   11 POKE 23692,3: PRINT '"Bytes: more": RANDOMIZE USR 15619: REM : LOAD "more"CODE 
+       R"(    9 POKE 23692,3: PRINT '"Program: loader    "
+   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 30000
+   11 POKE 23692,3: PRINT '"Bytes: more      ": RANDOMIZE USR 15619: REM : LOAD "more"CODE 
    12 RANDOMIZE USR 30000
 (autostart 9)
 )"},
@@ -210,26 +210,26 @@ d.trd: "loader" rewritten
       {"NumberAndCharacterArrays", Arrays().bytes(),
        "d.trd: \"nums\" renamed \"nums1\"\n" + kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
   -    10 LOAD "" DATA a(): LOAD "nums" DATA b$(): PRINT a(1);b$(1)
-  +    10 POKE 23692,3: PRINT '"Number array: nums": RANDOMIZE USR 15619: REM : LOAD "nums" DATA a()
-  +    11 POKE 23692,3: PRINT '"Character array: nums": RANDOMIZE USR 15619: REM : LOAD "nums1" DATA b$()
+  +    10 POKE 23692,3: PRINT '"Number array: nums      ": RANDOMIZE USR 15619: REM : LOAD "nums" DATA a()
+  +    11 POKE 23692,3: PRINT '"Character array: nums      ": RANDOMIZE USR 15619: REM : LOAD "nums1" DATA b$()
   +    12 PRINT a(1);b$(1)
 )" + kBootAdded,
-       R"(    9 POKE 23692,3: PRINT '"Program: loader"
-   10 POKE 23692,3: PRINT '"Number array: nums": RANDOMIZE USR 15619: REM : LOAD "nums" DATA a()
-   11 POKE 23692,3: PRINT '"Character array: nums": RANDOMIZE USR 15619: REM : LOAD "nums1" DATA b$()
+       R"(    9 POKE 23692,3: PRINT '"Program: loader    "
+   10 POKE 23692,3: PRINT '"Number array: nums      ": RANDOMIZE USR 15619: REM : LOAD "nums" DATA a()
+   11 POKE 23692,3: PRINT '"Character array: nums      ": RANDOMIZE USR 15619: REM : LOAD "nums1" DATA b$()
    12 PRINT a(1);b$(1)
 (autostart 9)
 )"},
       {"ChainedProgram", Chain().bytes(), kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
   -    10 LOAD ""
-  +    10 POKE 23692,3: PRINT '"Program: main": RANDOMIZE USR 15619: REM : LOAD "main"
+  +    10 POKE 23692,3: PRINT '"Program: main      ": RANDOMIZE USR 15619: REM : LOAD "main"
 d.trd: "main" rewritten
   -    10 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
-  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
   +    11 RANDOMIZE USR 25000
 )" + kBootAdded,
-       R"(    9 POKE 23692,3: PRINT '"Program: loader"
-   10 POKE 23692,3: PRINT '"Program: main": RANDOMIZE USR 15619: REM : LOAD "main"
+       R"(    9 POKE 23692,3: PRINT '"Program: loader    "
+   10 POKE 23692,3: PRINT '"Program: main      ": RANDOMIZE USR 15619: REM : LOAD "main"
 (autostart 9)
 )"},
       // RUN comes back to the first line: a line of its own before it would
@@ -245,15 +245,15 @@ d.trd: "main" rewritten
            .bytes(),
        R"(d.trd: "loader" rewritten
   -     5 LOAD ""CODE : PRINT PEEK 25000: STOP 
-  +     5 POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +     5 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
   +     6 PRINT PEEK 25000: STOP 
 d.trd: "loader" rewritten
   -     7 CLEAR 24999: GO TO 5
-  +     7 POKE 23692,3: PRINT '"Program: loader": CLEAR 24999: GO TO 5
+  +     7 POKE 23692,3: PRINT '"Program: loader    ": CLEAR 24999: GO TO 5
 )" + kBootAdded,
-       R"(    5 POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+       R"(    5 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
     6 PRINT PEEK 25000: STOP 
-    7 POKE 23692,3: PRINT '"Program: loader": CLEAR 24999: GO TO 5
+    7 POKE 23692,3: PRINT '"Program: loader    ": CLEAR 24999: GO TO 5
 (autostart 7)
 )"},
       // The channels stand 112 bytes higher: so do the addresses that name them.
@@ -264,11 +264,11 @@ d.trd: "loader" rewritten
            .bytes(),
        kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
   -    10 LET a=PEEK 23734: POKE 23754,0: CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
-  +    10 LET a=PEEK 23846: POKE 23866,0: CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    10 LET a=PEEK 23846: POKE 23866,0: CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
   +    11 RANDOMIZE USR 25000
 )" + kBootAdded,
-       R"(    9 POKE 23692,3: PRINT '"Program: loader"
-   10 LET a=PEEK 23846: POKE 23866,0: CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+       R"(    9 POKE 23692,3: PRINT '"Program: loader    "
+   10 LET a=PEEK 23846: POKE 23866,0: CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
    11 RANDOMIZE USR 25000
 (autostart 9)
 )"},
@@ -280,12 +280,12 @@ d.trd: "loader" rewritten
   +    10 LET a=PEEK 0
 d.trd: "loader" rewritten
   -    20 LET b=PEEK 0023735: CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
-  +    20 LET b=PEEK 0023735: CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    20 LET b=PEEK 0023735: CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
   +    21 RANDOMIZE USR 25000
 )" + kBootAdded,
-       R"(    9 POKE 23692,3: PRINT '"Program: loader"
+       R"(    9 POKE 23692,3: PRINT '"Program: loader    "
    10 LET a=PEEK 0
-   20 LET b=PEEK 0023735: CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   20 LET b=PEEK 0023735: CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
    21 RANDOMIZE USR 25000
 (autostart 9)
 )"},
@@ -313,7 +313,7 @@ TEST(MakeDiskRun, MovedAddressesKeepTheLineLength) {
   ASSERT_EQ(result.outcome.status, Outcome::kChanged);
   const zxtest::TrdEntry entry = zxtest::ReadTrdEntry(result.outcome.image, 0);
   const uint8_t* data = result.outcome.image.data() + entry.offset();
-  const std::vector<uint8_t> line9 = Lines({"9 POKE 23692,3: PRINT '\"Program: loader\""});
+  const std::vector<uint8_t> line9 = Lines({"9 POKE 23692,3: PRINT '\"Program: loader    \""});
   const std::vector<uint8_t> line10 =
       BasicLine(10, Text({0xF1, "a=", 0xBE, "0", 0x0E, 0, 0, 0x26, 0x5D, 0}));
   EXPECT_EQ(std::vector<uint8_t>(data, data + line9.size()), line9);
@@ -434,7 +434,7 @@ struct BootCase {
 
 const std::string kGameRewritten = R"(d.trd: "loader" rewritten
   -    10 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
-  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
   +    11 RANDOMIZE USR 25000
 )";
 const char kNoRoom[] =
@@ -470,10 +470,10 @@ std::vector<BootCase> BootCases() {
   return {
       {"FirstProgramNamedBootIsTheBoot", named_boot.bytes(),
        R"(d.trd: "boot" starts from a line of its own that prints what the tape printed before it
-  +     9 POKE 23692,3: PRINT '"Program: boot"
+  +     9 POKE 23692,3: PRINT '"Program: boot      "
 d.trd: "boot" rewritten
   -    10 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
-  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
   +    11 RANDOMIZE USR 25000
 d.trd: runs from TR-DOS
 )",
@@ -481,10 +481,10 @@ d.trd: runs from TR-DOS
       {"OtherProgramNamedBootRenamed", chained_boot.bytes(),
        "d.trd: \"boot\" renamed \"boot1\"\n" + kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
   -    10 LOAD "boot"
-  +    10 POKE 23692,3: PRINT '"Program: boot": RANDOMIZE USR 15619: REM : LOAD "boot1"
+  +    10 POKE 23692,3: PRINT '"Program: boot      ": RANDOMIZE USR 15619: REM : LOAD "boot1"
 d.trd: "boot1" rewritten
   -    10 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
-  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
   +    11 RANDOMIZE USR 25000
 )" + kBootAdded,
        "", 4},
