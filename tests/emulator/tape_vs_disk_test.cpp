@@ -142,6 +142,12 @@ const TapeCase kCases[] = {
             "5 LOAD \"\" CODE: PRINT PEEK 25000: STOP\n"
             "7 CLEAR 24999: GO TO 5\n"),
       Code("game", 25000, 300, 35)}},
+    // The tape prints the header's name in its 10 characters, blanks and all,
+    // over the picture; the program's own text then starts that line.
+    {"HeaderMessageOverALoadingScreen",
+     kPass,
+     {Basic("LOADER", 10, "10 LOAD \"\" SCREEN$: LOAD \"\" CODE: PRINT AT 5,0;\"x\"\n"),
+      Code("picture", 16384, 6912, 36), Code("game", 30000, 300, 37)}},
     // The two names are one to TR-DOS (the same first 8 characters and type).
     {"TwoFilesThatTrdosCannotTellApart",
      kPass,
