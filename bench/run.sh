@@ -15,9 +15,9 @@
 # SNA 48 KB snapshots, Z80 128 KB version 3.0 snapshots with all eight banks
 # filled, TAP tapes of 20 tape files each. A round runs, for each program,
 # one batch of the program, one of the floor and one of cp (cp of the input
-# and of a file of the output's size, one cp per input), interleaved, so
-# that load from elsewhere falls on all three alike; each batch writes into
-# a fresh directory. The fastest batch of each over ROUNDS rounds counts.
+# and of a file of the output's size), interleaved file by file, so that
+# load from elsewhere falls on all three alike; each batch writes into a
+# fresh directory. The fastest batch of each over ROUNDS rounds counts.
 # Printed per program: milliseconds per file of program, floor and cp; the
 # ratios program/floor (target: 1.30 at most) and program/cp; the peak
 # resident memory of one conversion of program and floor (GNU time's %M).
@@ -44,13 +44,12 @@ rm -rf "$work"
 mkdir -p "$work"
 # The programs' own link options: the C++ runtime is linked in, which a C
 # program does not have; libgcc is linked in as theirs is.
-${CC:-cc} -std=c99 -O2 -static-libgcc -o "$work/floor" bench/floor.c
+${CC:-cc} -std=c99 -O3 -static-libgcc -o "$work/floor" bench/floor.c
 floor=$work/floor
 "$build/tools/make_examples" batch "$work/in" "$files" "$files" "$files"
 
-now() { echo "${EPOCHREALTIME/,/.}"; }
 calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
-min() { if [ -z "$1" ]; then echo "$2"; else calc "($2 < $1) ? $2 : $1"; fi; }
+min() { if [ -z "$1" ] || [ "$2" -lt "$1" ]; then echo "$2"; else echo "$1"; fi; }
 
 # fresh DIR [FILES...]: an empty directory DIR, with FILES copied into it.
 fresh() {
@@ -61,36 +60,48 @@ fresh() {
   if [ $# -gt 0 ]; then cp "$@" "$dir"/; fi
 }
 
-# The timed loops; each prints its seconds.
-time_program() {  # time_program PROGRAM DIR INPUTS...
-  local program=$1 dir=$2 start end
-  shift 2
-  cd "$dir"
-  start=$(now)
-  for f in "$@"; do "$bin/$program" "$f" >/dev/null 2>&1; done
-  end=$(now)
-  cd "$root"
-  calc "$end - $start"
-}
-
-time_floor() {  # time_floor FLAGS DIR: uses inputs[], names[] and sizes[]
-  local flags=$1 dir=$2 start end k
-  cd "$dir"
-  start=$(now)
+# run_round PROGRAM KIND EXTENSION: one batch of the program, one of the
+# floor and one of cp, file by file in turn (the program on a file, the
+# floor on it, cp of it), each in a fresh directory of its own. Sets
+# sum_program, sum_floor and sum_copy to the microseconds of each batch;
+# the clock is read without a process of its own.
+run_round() {
+  local program=$1 kind=$2 extension=$3 k t0 t1 t2 t3 flags=""
+  [ "$program" = quillet ] && flags=-t
+  local inputs=("$work/in/$kind"/*)
+  local names=("${inputs[@]##*/}")
+  names=("${names[@]/%.$kind/.$extension}")
+  local sizes
+  mapfile -t sizes < <(cd "$work/first-$kind" && stat -c %s "${names[@]}")
+  # morvane writes beside its input: it converts copies in its directory.
+  local converted=("${inputs[@]}")
+  if [ "$program" = morvane ]; then
+    fresh "$work/run-program" "${inputs[@]}"
+    converted=("${inputs[@]##*/}")
+    converted=("${converted[@]/#/$work/run-program/}")
+  else
+    fresh "$work/run-program"
+  fi
+  fresh "$work/run-floor"
+  fresh "$work/run-copy"
+  sum_program=0 sum_floor=0 sum_copy=0
   for ((k = 0; k < ${#inputs[@]}; ++k)); do
+    cd "$work/run-program"
+    t0=${EPOCHREALTIME/[.,]/}
+    "$bin/$program" "${converted[k]}" >/dev/null 2>&1
+    t1=${EPOCHREALTIME/[.,]/}
+    cd "$work/run-floor"
+    t2=${EPOCHREALTIME/[.,]/}
     "$floor" $flags "${inputs[k]}" "${names[k]}" "${sizes[k]}" >/dev/null 2>&1
+    t3=${EPOCHREALTIME/[.,]/}
+    sum_program=$((sum_program + t1 - t0))
+    sum_floor=$((sum_floor + t3 - t2))
+    t0=${EPOCHREALTIME/[.,]/}
+    cp "${inputs[k]}" "$work/reference.$extension" "$work/run-copy"/
+    t1=${EPOCHREALTIME/[.,]/}
+    sum_copy=$((sum_copy + t1 - t0))
   done
-  end=$(now)
   cd "$root"
-  calc "$end - $start"
-}
-
-time_copy() {  # time_copy REFERENCE DIR: uses inputs[]
-  local reference=$1 dir=$2 start end f
-  start=$(now)
-  for f in "${inputs[@]}"; do cp "$f" "$reference" "$dir"/; done
-  end=$(now)
-  calc "$end - $start"
 }
 
 peak_kb() {  # peak_kb DIR COMMAND...: maximum resident set in KB
@@ -121,28 +132,10 @@ done
 for ((round = 0; round < rounds; ++round)); do
   for job in "${jobs[@]}"; do
     set -- $job
-    program=$1 kind=$2 extension=$3
-    inputs=("$work/in/$kind"/*)
-    names=("${inputs[@]##*/}")
-    names=("${names[@]/%.$kind/.$extension}")
-    mapfile -t sizes < <(cd "$work/first-$kind" && stat -c %s "${names[@]}")
-    flags=""
-    [ "$program" = quillet ] && flags=-t
-
-    # morvane writes beside its input: it converts copies in its directory.
-    if [ "$program" = morvane ]; then
-      fresh "$work/run" "${inputs[@]}"
-      t=$(time_program "$program" "$work/run" "$work/run"/*."$kind")
-    else
-      fresh "$work/run"
-      t=$(time_program "$program" "$work/run" "${inputs[@]}")
-    fi
-    best_program[$program]=$(min "${best_program[$program]:-}" "$t")
-    fresh "$work/run"
-    best_floor[$program]=$(min "${best_floor[$program]:-}" "$(time_floor "$flags" "$work/run")")
-    fresh "$work/run"
-    best_copy[$program]=$(min "${best_copy[$program]:-}" \
-      "$(time_copy "$work/reference.$extension" "$work/run")")
+    run_round "$@"
+    best_program[$1]=$(min "${best_program[$1]:-}" "$sum_program")
+    best_floor[$1]=$(min "${best_floor[$1]:-}" "$sum_floor")
+    best_copy[$1]=$(min "${best_copy[$1]:-}" "$sum_copy")
   done
 done
 
@@ -163,7 +156,7 @@ for job in "${jobs[@]}"; do
   n=${#inputs[@]}
   p=${best_program[$program]} f=${best_floor[$program]} c=${best_copy[$program]}
   printf '%-8s %5d %9.3f %9.3f %9.3f %11.2f %8.2f %9d %9d\n' "$program" "$n" \
-    "$(calc "1000 * $p / $n")" "$(calc "1000 * $f / $n")" "$(calc "1000 * $c / $n")" \
+    "$(calc "$p / 1000 / $n")" "$(calc "$f / 1000 / $n")" "$(calc "$c / 1000 / $n")" \
     "$(calc "$p / $f")" "$(calc "$p / $c")" "$peak" "$floor_peak"
 done
 echo
