@@ -98,6 +98,10 @@ bool OutputFile::Open(const char* path, const char* mode, std::size_t buffer_siz
 
 void OutputFile::UseBuffer(std::size_t size) {
   if (size == 0) return;
+  if (size == kUnbuffered) {
+    std::setvbuf(stream_, nullptr, _IONBF, 0);
+    return;
+  }
   if (buffer_size_ != size) {
     buffer_.reset(static_cast<char*>(std::malloc(size)));
     buffer_size_ = buffer_ ? size : 0;

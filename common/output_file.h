@@ -13,8 +13,10 @@
 
 namespace zx {
 
-// A stream buffer for an output written in large pieces: a whole archive
-// or image leaves in a few writes.
+// The buffers an output may ask for: none, for an output written in a few
+// large pieces, each then written straight from the caller's bytes; or a
+// large one, for an output of many pieces, which then leaves in few writes.
+constexpr std::size_t kUnbuffered = static_cast<std::size_t>(-1);
 constexpr std::size_t kLargeOutputBuffer = 65536;
 
 // One output file from its opening to its commit or discard. The first
@@ -34,8 +36,8 @@ class OutputFile {
   // a device, a FIFO) is written through, as "wb" would; a file that "wb"
   // may not write is refused as "wb" refuses it. False with errno set, the
   // errno that opening `path` itself would give. A `buffer_size` other than
-  // 0 gives the stream a buffer of that many bytes (kept for later opens);
-  // when it cannot be had, the stream keeps its own.
+  // 0 gives the stream a buffer of that many bytes (kept for later opens),
+  // or none (kUnbuffered); when it cannot be had, the stream keeps its own.
   bool Open(const char* path, const char* mode, std::size_t buffer_size = 0);
 
   // Opens `path` as a new, empty file for raw bytes ("wb"): whatever stands

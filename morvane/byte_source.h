@@ -3,10 +3,10 @@
 #ifndef ZX_MORVANE_BYTE_SOURCE_H
 #define ZX_MORVANE_BYTE_SOURCE_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 
 namespace morvane {
 
@@ -46,19 +46,11 @@ class ByteSource {
   const uint8_t* end_ = nullptr;   // the end of the window
 };
 
-// The chunk a file source reads ahead by default, and the one the program
-// reads with: most snapshots in one or two reads.
-constexpr std::size_t kDefaultChunkSize = 4096;
-constexpr std::size_t kProgramChunkSize = 65536;
-
 // A stream opened by the caller at its start; the caller closes it. The
-// bytes are read ahead in chunks of `chunk_size`.
+// bytes are read ahead in chunks.
 class FileSource : public ByteSource {
  public:
-  explicit FileSource(std::FILE* stream, std::size_t chunk_size = kDefaultChunkSize)
-      : stream_(stream), chunk_(chunk_size) {
-    next_ = end_ = chunk_.data();
-  }
+  explicit FileSource(std::FILE* stream) : stream_(stream) { next_ = end_ = chunk_.data(); }
   void Unget(int byte) override;
   std::size_t Read(uint8_t* out, std::size_t count) override;
   void Skip(uint32_t count) override;
@@ -68,7 +60,7 @@ class FileSource : public ByteSource {
  private:
   bool Refill() override;
   std::FILE* stream_;
-  std::vector<uint8_t> chunk_;
+  std::array<uint8_t, 4096> chunk_ = {};
   // How far into the stream the reading has gone: the offset of end_. A
   // seek to a byte still held in the chunk moves within it.
   long taken_ = 0;

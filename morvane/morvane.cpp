@@ -166,7 +166,7 @@ void WriteMagicSet() {
   static ArchivePlan plan;
   PlanArchive(h, g.image, g.output_name, pushed.sp, plan);
   Message("File %s creating ...", g.output_name);
-  if (!g.output.Open(g.output_name, "w+b", zx::kLargeOutputBuffer))
+  if (!g.output.Open(g.output_name, "w+b", zx::kUnbuffered))
     FatalError(__LINE__, "Cannot open %s", g.output_name);
   for (int i = 0; i < plan.chunk_count; ++i) {
     g.output.Write(plan.chunks[i].data, plan.chunks[i].size);
@@ -207,7 +207,7 @@ int Run(int argc, char** argv) {
   g.input_name = argv[1];
   g.input = std::fopen(g.input_name, "rb");
   if (g.input == nullptr) FatalError(__LINE__, "Cannot open %s", g.input_name);
-  FileSource source(g.input, kProgramChunkSize);
+  FileSource source(g.input);
   g.header.file_length = zx::FileLength(g.input);
   if (g.header.file_length < kMinFileLength) {
     MessageLine("File %s is not a Z80 snapshot.", g.input_name);

@@ -90,7 +90,7 @@ int Run(int argc, char** argv) {
   // The input has been read and closed, so an output named like the input
   // simply replaces it.
   zx::OutputFile out;
-  if (!out.Open(output_name, "wb", zx::kLargeOutputBuffer)) {
+  if (!out.Open(output_name, "wb", zx::kUnbuffered)) {
     zx::ReportSystemError(output_name);
     return 1;
   }
