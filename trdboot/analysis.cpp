@@ -182,7 +182,13 @@ class Analyser {
         } else {
           Computed(i, next);
         }
-        if (jump == Jump::kGoSub) return_points.push_back(Fall(i));
+        if (jump == Jump::kGoSub) {
+          return_points.push_back(Fall(i));
+          // A GO SUB that ends its line returns into the next one.
+          if (Fall(i) == FirstOfLine(static_cast<std::size_t>(node.line) + 1)) {
+            MarkFallInto(static_cast<std::size_t>(node.line) + 1);
+          }
+        }
         continue;
       }
       if (jump == Jump::kContinue) {

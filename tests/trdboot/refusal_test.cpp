@@ -192,6 +192,14 @@ std::vector<RefusalCase> RefusalCases() {
               10, {kGame})
            .bytes(),
        "\"loader\" line 20 statement 1: the line is not tokenised BASIC as the ROM keeps it"},
+      // Line 5's subroutine returns into line 10, the autostart line: a line
+      // of the tape's message before it would run again.
+      {"GoSubThatReturnsIntoTheAutostartLine",
+       OneLoader({"5 GO SUB 100", "10 PRINT \"a\": IF PEEK 23728 THEN STOP",
+                  "20 POKE 23728,1: GO TO 5", "100 RETURN"},
+                 10, {}),
+       "\"loader\" line 10 statement 1 (PRINT \"a\"): TR-DOS clears the screen that the tape "
+       "leaves to this program, and it can stop at a key wait before it clears the screen itself"},
       // Named as the disk, left as it was, names it: not by the name it would have had.
       {"InAFileThatWouldHaveBeenRenamed", BootAfterTheGame().bytes(),
        "\"boot\" line 10 statement 1 (LOAD \"\"): no file after the one read before it is of the "
