@@ -160,6 +160,7 @@ class Analyser {
     falls_into_.assign(first_of_line_.size(), false);
     const int count = static_cast<int>(result_.nodes.size());
     successors_.assign(static_cast<std::size_t>(count), {});
+    calls_.assign(static_cast<std::size_t>(count), false);
     std::vector<int> return_points;
     std::vector<int> returns;
     for (int i = 0; i < count; ++i) {
@@ -183,9 +184,14 @@ class Analyser {
           Computed(i, next);
         }
         if (jump == Jump::kGoSub) {
-          return_points.push_back(Fall(i));
+          // The subroutine's return comes back here: the last edge stands
+          // for it, so that a return goes to its own GO SUB.
+          const int back = Fall(i);
+          return_points.push_back(back);
+          next.push_back(back);
+          calls_[static_cast<std::size_t>(i)] = true;
           // A GO SUB that ends its line returns into the next one.
-          if (Fall(i) == FirstOfLine(static_cast<std::size_t>(node.line) + 1)) {
+          if (back == FirstOfLine(static_cast<std::size_t>(node.line) + 1)) {
             MarkFallInto(static_cast<std::size_t>(node.line) + 1);
           }
         }
@@ -221,26 +227,38 @@ class Analyser {
     for (int r : returns) successors_[static_cast<std::size_t>(r)] = return_points;
   }
 
-  // Nodes reachable from `start`, not passing through `excluded`.
+  // Nodes reachable from `start`, not passing through `excluded`. A GO SUB
+  // leads into its subroutine and, by its return edge, on after itself; a
+  // RETURN inside a subroutine entered on the way goes back by that edge
+  // alone, and only a RETURN of the code that `start` lies in goes to every
+  // GO SUB's return point.
   std::vector<bool> ReachableFrom(const std::vector<int>& start, int excluded) const {
-    std::vector<bool> seen(result_.nodes.size(), false);
-    std::deque<int> queue;
-    for (int s : start) {
-      if (s != kEnd && s != excluded && !seen[static_cast<std::size_t>(s)]) {
-        seen[static_cast<std::size_t>(s)] = true;
-        queue.push_back(s);
-      }
-    }
+    const std::size_t count = result_.nodes.size();
+    std::vector<bool> seen(2 * count, false);  // [called * count + node]
+    std::deque<std::pair<int, bool>> queue;
+    auto visit = [&](int n, bool called) {
+      if (n == kEnd || n == excluded) return;
+      const std::size_t at = (called ? count : 0) + static_cast<std::size_t>(n);
+      if (seen[at]) return;
+      seen[at] = true;
+      queue.emplace_back(n, called);
+    };
+    for (int s : start) visit(s, false);
     while (!queue.empty()) {
-      const int at = queue.front();
+      const int at = queue.front().first;
+      const bool called = queue.front().second;
       queue.pop_front();
-      for (int n : successors_[static_cast<std::size_t>(at)]) {
-        if (n == kEnd || n == excluded || seen[static_cast<std::size_t>(n)]) continue;
-        seen[static_cast<std::size_t>(n)] = true;
-        queue.push_back(n);
+      const std::size_t i = static_cast<std::size_t>(at);
+      if (called && result_.nodes[i].span.keyword == tk::kReturn) continue;
+      const std::vector<int>& next = successors_[i];
+      for (std::size_t k = 0; k < next.size(); ++k) {
+        const bool into = calls_[i] && k + 1 < next.size();
+        visit(next[k], called || into);
       }
     }
-    return seen;
+    std::vector<bool> reached(count, false);
+    for (std::size_t n = 0; n < count; ++n) reached[n] = seen[n] || seen[count + n];
+    return reached;
   }
 
   void Reach() {
@@ -590,6 +608,7 @@ class Analyser {
   Analysis result_;
   std::vector<int> first_of_line_;
   std::vector<std::vector<int>> successors_;
+  std::vector<bool> calls_;  // by node: a GO SUB, its last successor the return edge
   std::vector<int> computed_;
   std::vector<std::pair<std::vector<uint8_t>, uint32_t>> variables_;  // name, bytes
   std::vector<bool> falls_into_;  // by line: a statement of the line before falls into it

@@ -79,6 +79,11 @@ std::vector<RefusalCase> RefusalCases() {
                  {kGame, {"more", 26000, 300}}),
        "\"loader\" line 10 statement 3 (LOAD \"\"CODE): the load can run again (a loop or a jump "
        "back), and the tape would give it the next file each time"},
+      {"LoadInASubroutineCalledTwice",
+       OneLoader({"10 CLEAR 24999: GO SUB 900: GO SUB 900" + kUsr, "900 LOAD \"\" CODE: RETURN"},
+                 10, {kGame, {"more", 26000, 300}}),
+       "\"loader\" line 900 statement 1 (LOAD \"\"CODE): the load can run again (a loop or a jump "
+       "back), and the tape would give it the next file each time"},
       {"LoadReachedAgainByGoTo",
        OneLoader({"10 CLEAR 24999: LET n=0", "20 LOAD \"\" CODE",
                   "30 LET n=n+1: IF n<2 THEN GO TO 20", "40 RANDOMIZE USR 25000"},

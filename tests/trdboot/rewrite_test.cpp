@@ -256,6 +256,24 @@ d.trd: "loader" rewritten
     7 POKE 23692,3: PRINT '"Program: loader    ": CLEAR 24999: GO TO 5
 (autostart 7)
 )"},
+      // Each RETURN goes back to its own GO SUB: the load runs once.
+      {"SubroutineCalledBeforeAndAfterTheLoad",
+       Loader(Lines({"10 CLEAR 24999: GO SUB 900: LOAD \"\" CODE: GO SUB 900: RANDOMIZE USR 25000",
+                     "899 STOP", "900 BORDER 1: RETURN"}),
+              10, {kGame})
+           .bytes(),
+       kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
+  -    10 CLEAR 24999: GO SUB 900: LOAD ""CODE : GO SUB 900: RANDOMIZE USR 25000
+  +    10 CLEAR 24999: GO SUB 900: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    11 GO SUB 900: RANDOMIZE USR 25000
+)" + kBootAdded,
+       R"(    9 POKE 23692,3: PRINT '"Program: loader    "
+   10 CLEAR 24999: GO SUB 900: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   11 GO SUB 900: RANDOMIZE USR 25000
+  899 STOP 
+  900 BORDER 1: RETURN 
+(autostart 9)
+)"},
       // The channels stand 112 bytes higher: so do the addresses that name them.
       {"ChannelAddressesMoved",
        Loader(Lines({"10 LET a=PEEK 23734: POKE 23754,0: CLEAR 24999: LOAD \"\" CODE: "
