@@ -27,6 +27,12 @@ inline void PutLe32(uint8_t* bytes, uint32_t value) {
   }
 }
 
+// Bytes held elsewhere, as one piece of a file being put together.
+struct Piece {
+  const uint8_t* data;
+  std::size_t size;
+};
+
 // 16-bit Spectrum arithmetic, modulo 65536.
 inline uint16_t AddWord(uint16_t value, int32_t delta) {
   return static_cast<uint16_t>((static_cast<int32_t>(value) + delta) & 0xFFFF);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,9 @@
 namespace zx {
 
 namespace {
+
+// The pieces handed to one writev.
+constexpr int kMaxPieces = 16;
 
 // The directory part of a host path, with its slash; "" for none. Both
 // builds name host files, so only the slash separates here.
@@ -151,6 +155,47 @@ bool OutputFile::Write(const void* bytes, std::size_t count) {
     Fail();
   }
   return !failed_;
+}
+
+bool OutputFile::WritePieces(const Piece* pieces, int count) {
+  if (failed_) return false;
+  if (stream_ == nullptr) {
+    errno = EBADF;
+    Fail();
+    return false;
+  }
+  if (std::fflush(stream_) != 0) {
+    Fail();
+    return false;
+  }
+  for (int next = 0; next < count;) {
+    iovec parts[kMaxPieces];
+    int n = 0;
+    for (; n < kMaxPieces && next + n < count; ++n) {
+      parts[n].iov_base = const_cast<uint8_t*>(pieces[next + n].data);
+      parts[n].iov_len = pieces[next + n].size;
+    }
+    next += n;
+    // A short write goes on from the first byte it left.
+    for (int first = 0;;) {
+      while (first < n && parts[first].iov_len == 0) ++first;
+      if (first == n) break;
+      const ssize_t written = writev(fileno(stream_), parts + first, n - first);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) {
+        if (written == 0) errno = EIO;
+        Fail();
+        return false;
+      }
+      std::size_t left = static_cast<std::size_t>(written);
+      while (first < n && left >= parts[first].iov_len) left -= parts[first++].iov_len;
+      if (first < n) {
+        parts[first].iov_base = static_cast<uint8_t*>(parts[first].iov_base) + left;
+        parts[first].iov_len -= left;
+      }
+    }
+  }
+  return true;
 }
 
 bool OutputFile::Flush() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "common/bytes.h"
 #include "common/free_deleter.h"
 
 namespace zx {
@@ -57,6 +58,10 @@ class OutputFile {
 
   // Writes `count` bytes; false once anything has failed.
   bool Write(const void* bytes, std::size_t count);
+  // Writes the pieces in turn, as Write would one after the other, but in
+  // one system call where the system takes them all: the stream's buffer
+  // is flushed first and the pieces go straight to the file.
+  bool WritePieces(const Piece* pieces, int count);
   // Flushes the stream's buffer; false once anything has failed.
   bool Flush();
   bool failed() const { return failed_; }

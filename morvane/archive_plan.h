@@ -29,10 +29,7 @@ void MakeOutputPath(const char* input_name, char* out);
 // form the main magic file, the non-empty further banks and the paging file.
 int CountMagicFiles(const MemoryImage& image, scl::Form form);
 
-struct Chunk {
-  const uint8_t* data;
-  std::size_t size;
-};
+using Chunk = zx::Piece;
 
 // The archive before its checksum, as pieces that point into the banks.
 struct ArchivePlan {

@@ -168,9 +168,9 @@ void WriteMagicSet() {
   Message("File %s creating ...", g.output_name);
   if (!g.output.Open(g.output_name, "w+b", zx::kUnbuffered))
     FatalError(__LINE__, "Cannot open %s", g.output_name);
-  for (int i = 0; i < plan.chunk_count; ++i) {
-    g.output.Write(plan.chunks[i].data, plan.chunks[i].size);
-  }
+  // The pieces leave in one write, straight from the plan and the banks
+  // (the stream is unbuffered: nothing waits in it).
+  g.output.WritePieces(plan.chunks, plan.chunk_count);
   // A failed write is a failure, not a truncated archive reported as done.
   if (!g.output.Flush()) FatalError(__LINE__, "Cannot write %s", g.output_name);
   AppendChecksum(plan);
