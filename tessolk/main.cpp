@@ -32,9 +32,11 @@ bool ReadSnapshot(std::FILE* in, uint8_t* buffer) {
 bool WriteArchive(zx::OutputFile& out, const uint8_t* buffer, uint32_t checksum) {
   uint8_t tail[scl::kChecksumSize];
   zx::PutLe32(tail, checksum);
-  out.Write(buffer, tessolk::kArchiveHeadSize);
-  out.Write(buffer + kSnaHeaderSize, zx::kRam48Size);
-  out.Write(tail, sizeof tail);
+  // The three pieces leave in one write, straight from the buffer.
+  const zx::Piece pieces[] = {{buffer, tessolk::kArchiveHeadSize},
+                              {buffer + kSnaHeaderSize, zx::kRam48Size},
+                              {tail, sizeof tail}};
+  out.WritePieces(pieces, 3);
   return out.Commit();
 }
 
