@@ -65,24 +65,7 @@ bool OutputFile::Open(const char* path, const char* mode, std::size_t buffer_siz
                         faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
   if (writable || missing) {
     const mode_t bits = exists ? (info.st_mode & 07777) : (0666 & ~CurrentUmask());
-    std::string name;
-    const int fd = CreateTemporary(final_path_, bits, &name);
-    if (fd >= 0) {
-      stream_ = fdopen(fd, mode);
-      if (stream_ == nullptr) {
-        const int error = errno;
-        close(fd);
-        unlink(name.c_str());
-        errno = error;
-        Reset();
-        return false;
-      }
-      work_path_ = name;
-      remove_on_discard_ = true;
-      rename_on_commit_ = true;
-      UseBuffer(buffer_size);
-      return true;
-    }
+    if (OpenTemporary(mode, bits, buffer_size)) return true;
     // A directory that takes no new entry still lets an existing file be
     // rewritten where it stands, as it always could; all else fails here.
     if (!exists || (errno != EACCES && errno != EPERM)) {
@@ -96,6 +79,44 @@ bool OutputFile::Open(const char* path, const char* mode, std::size_t buffer_siz
     return false;
   }
   work_path_ = final_path_;
+  UseBuffer(buffer_size);
+  return true;
+}
+
+bool OutputFile::OpenWhole(const char* path, std::size_t buffer_size) {
+  Discard();
+  // A symbolic link is followed: the file it names is replaced, the link kept.
+  std::unique_ptr<char, FreeDeleter> resolved(realpath(path, nullptr));
+  struct stat info;
+  if (resolved == nullptr || stat(resolved.get(), &info) != 0) return false;
+  if (!S_ISREG(info.st_mode)) {
+    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
+  if (faccessat(AT_FDCWD, resolved.get(), W_OK, AT_EACCESS) != 0) return false;
+  final_path_ = resolved.get();
+  if (OpenTemporary("wb", info.st_mode & 07777, buffer_size)) return true;
+  Reset();
+  return false;
+}
+
+// A new file of `bits` under a temporary name beside the final one, open
+// in `mode` for Commit to rename; false with errno set, the state as before.
+bool OutputFile::OpenTemporary(const char* mode, unsigned bits, std::size_t buffer_size) {
+  std::string name;
+  const int fd = CreateTemporary(final_path_, static_cast<mode_t>(bits), &name);
+  if (fd < 0) return false;
+  stream_ = fdopen(fd, mode);
+  if (stream_ == nullptr) {
+    const int error = errno;
+    close(fd);
+    unlink(name.c_str());
+    errno = error;
+    return false;
+  }
+  work_path_ = name;
+  remove_on_discard_ = true;
+  rename_on_commit_ = true;
   UseBuffer(buffer_size);
   return true;
 }

@@ -49,6 +49,15 @@ class OutputFile {
   // between the removal and the creation). `buffer_size` as for Open.
   bool OpenFresh(const char* path, std::size_t buffer_size = 0);
 
+  // Opens the file that is to replace the regular file `path` whole, for
+  // raw bytes ("wb"): always a new file under a temporary name beside it,
+  // renamed over it by Commit, so that the old file stays whole until then.
+  // A symbolic link is followed and the file it names replaced. False with
+  // errno set where no such file can be made (a directory that takes no new
+  // entry, a file that may not be written) and for anything but a regular
+  // file: nothing is ever written through. `buffer_size` as for Open.
+  bool OpenWhole(const char* path, std::size_t buffer_size = 0);
+
   // Reopens the file being written in another mode ("a+b"). False with
   // errno set; the stream is then gone and only Discard is left.
   bool Reopen(const char* mode);
@@ -84,6 +93,7 @@ class OutputFile {
   void Fail();
   void Reset();
   void UseBuffer(std::size_t size);
+  bool OpenTemporary(const char* mode, unsigned bits, std::size_t buffer_size);
 
   std::FILE* stream_ = nullptr;
   std::unique_ptr<char, FreeDeleter> buffer_;  // the stream's buffer, when it has one of ours

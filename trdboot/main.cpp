@@ -55,7 +55,7 @@ bool MakeRun(const char* name) {
   if (outcome.status == trdboot::Outcome::kChanged) {
     // The disk is often the only copy: it is replaced whole, and durably.
     zx::OutputFile out;
-    if (!out.Open(name, "wb") || !out.Write(outcome.image.data(), outcome.image.size()) ||
+    if (!out.OpenWhole(name) || !out.Write(outcome.image.data(), outcome.image.size()) ||
         !out.CommitDurably()) {
       std::fputs(trdboot::FormatWriteError(name, std::strerror(errno)).c_str(), stderr);
       return false;

@@ -263,6 +263,52 @@ TEST_F(OutputFileTest, ReadOnlyFileIsRefusedAndKept) {
   EXPECT_EQ(zxtest::ListDir(dir_.path()), std::vector<std::string>{"a.scl"});
 }
 
+// A file replaced whole: through a link the file it names is replaced by a
+// rename, the link kept; where no temporary file can stand beside it, or
+// for anything but a regular file, nothing is written at all.
+TEST_F(OutputFileTest, WholeReplacementFollowsALinkAndNeverWritesThrough) {
+  ASSERT_EQ(mkdir(Path("disks").c_str(), 0700), 0);
+  zxtest::WriteFile(Path("disks/g.trd"), std::string("earlier"));
+  ASSERT_EQ(chmod(Path("disks/g.trd").c_str(), 0640), 0);
+  ASSERT_EQ(symlink("disks/g.trd", Path("link.trd").c_str()), 0);
+  zx::OutputFile out;
+  ASSERT_TRUE(out.OpenWhole(Path("link.trd").c_str()));
+  EXPECT_EQ(zxtest::ListDir(Path("disks")).size(), 2u);  // the temporary beside the file
+  out.Write("new", 3);
+  EXPECT_TRUE(out.CommitDurably());
+  struct stat info;
+  ASSERT_EQ(lstat(Path("link.trd").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(zxtest::ReadFile(Path("disks/g.trd")), Text("new"));
+  EXPECT_EQ(ModeOf(Path("disks/g.trd")), 0640u);
+  EXPECT_EQ(zxtest::ListDir(Path("disks")), std::vector<std::string>{"g.trd"});
+
+  const struct {
+    std::string path;
+    int error;
+  } refused[] = {
+      {Path("disks"), EISDIR},
+      {"/dev/null", EINVAL},
+      {Path("missing.trd"), ENOENT},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.path);
+    errno = 0;
+    EXPECT_FALSE(out.OpenWhole(c.path.c_str()));
+    EXPECT_EQ(errno, c.error);
+  }
+
+  AsUnprivilegedUser(dir_.path(), [this] {
+    zxtest::WriteFile(Path("a.trd"), std::string("earlier"));
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0500), 0);
+    zx::OutputFile kept;
+    EXPECT_FALSE(kept.OpenWhole(Path("a.trd").c_str()));
+    EXPECT_EQ(errno, EACCES);
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0700), 0);
+  });
+  EXPECT_EQ(zxtest::ReadFile(Path("a.trd")), Text("earlier"));
+}
+
 // A staging file: made anew in place of a file or link, never through it;
 // a failed one is removed.
 TEST_F(OutputFileTest, FreshFileReplacesALinkWithoutFollowingIt) {

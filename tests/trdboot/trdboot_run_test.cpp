@@ -165,19 +165,37 @@ TEST(TrdbootRun, ReadOnlyImageIsLeftAsItWas) {
   EXPECT_EQ(zxtest::ListDir(dir.path()), std::vector<std::string>{"g.trd"});
 }
 
-// A directory that takes no new file: the image is written in place, as a
-// file that may be written can be.
-TEST(TrdbootRun, ReadOnlyDirectoryStillLetsTheImageBeRewritten) {
+// A directory that takes no new file: the image could only be rewritten
+// where it stands, not whole, so it is left as it was.
+TEST(TrdbootRun, ReadOnlyDirectoryLeavesTheImageAsItWas) {
   TempDir dir;
   zxtest::WriteFile(dir.File("g.trd"), Runnable());
   ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
   const auto r = RunUnprivileged(dir, {"g.trd"});
   ASSERT_EQ(chmod(dir.path().c_str(), 0700), 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "trdboot: g.trd: cannot write the new image: Permission denied; left as it was\n");
+  EXPECT_EQ(zxtest::ReadFile(dir.File("g.trd")), Runnable());
+  EXPECT_EQ(zxtest::ListDir(dir.path()), std::vector<std::string>{"g.trd"});
+}
+
+// An image named through a link: the file it names is replaced, the link kept.
+TEST(TrdbootRun, LinkedImageIsReplacedWhereItStands) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.File("disks").c_str(), 0700), 0);
+  zxtest::WriteFile(dir.File("disks/g.trd"), Runnable());
+  ASSERT_EQ(symlink("disks/g.trd", dir.File("g.trd").c_str()), 0);
+  const auto r = zxtest::RunProgram(kTrdboot, {"g.trd"}, dir.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, RunnableReport("g.trd"));
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(zxtest::ReadFile(dir.File("g.trd")), Rewritten(Runnable()));
-  EXPECT_EQ(zxtest::ListDir(dir.path()), std::vector<std::string>{"g.trd"});
+  struct stat info;
+  ASSERT_EQ(lstat(dir.File("g.trd").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(zxtest::ReadFile(dir.File("disks/g.trd")), Rewritten(Runnable()));
+  EXPECT_EQ(zxtest::ListDir(dir.File("disks")), std::vector<std::string>{"g.trd"});
 }
 
 // Runs side by side in one directory: each replaces its own image, and the
