@@ -134,7 +134,7 @@ void OutputFile::UseBuffer(std::size_t size) {
   if (buffer_) std::setvbuf(stream_, buffer_.get(), _IOFBF, buffer_size_);
 }
 
-bool OutputFile::OpenFresh(const char* path, std::size_t buffer_size) {
+bool OutputFile::OpenFresh(const char* path) {
   Discard();
   int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
   if (fd < 0 && errno == EEXIST) {
@@ -154,7 +154,6 @@ bool OutputFile::OpenFresh(const char* path, std::size_t buffer_size) {
   final_path_ = path;
   work_path_ = path;
   remove_on_discard_ = true;
-  UseBuffer(buffer_size);
   return true;
 }
 

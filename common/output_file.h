@@ -46,8 +46,8 @@ class OutputFile {
   // file is created exclusively, so that no write goes through a link that
   // someone else put there. Commit keeps it; Discard removes it. False with
   // errno set (a directory under the name, or a new entry that appeared
-  // between the removal and the creation). `buffer_size` as for Open.
-  bool OpenFresh(const char* path, std::size_t buffer_size = 0);
+  // between the removal and the creation).
+  bool OpenFresh(const char* path);
 
   // Opens the file that is to replace the regular file `path` whole, for
   // raw bytes ("wb"): always a new file under a temporary name beside it,

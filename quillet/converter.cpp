@@ -236,16 +236,16 @@ int StageTapeFile(StagingList& staging, const StagingRecord& record, const uint8
   char* name = staging.names[staging.count];
   std::snprintf(name, kStagingNameSize, "%s", StagingName(staging.count).c_str());
   zx::OutputFile out;
-  // A buffer the size of the file: it leaves in one write.
-  if (!out.OpenFresh(name, kStagingRecordSize + length)) {
+  if (!out.OpenFresh(name)) {
     zx::ReportSystemError(name);
     name[0] = '\0';
     return -1;
   }
   uint8_t head[kStagingRecordSize];
   EncodeStagingRecord(record, head);
-  out.Write(head, sizeof head);
-  out.Write(payload, length);
+  // The record and the data leave in one write, straight from where they are.
+  const zx::Piece pieces[] = {{head, sizeof head}, {payload, length}};
+  out.WritePieces(pieces, 2);
   // A failed file is not counted as staged: Commit has removed it.
   if (!out.Commit()) {
     zx::ReportSystemError(name);
