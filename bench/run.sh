@@ -2,7 +2,7 @@
 # Benchmark: each program over batches of inputs, one process per file as a
 # user's shell loop runs it, against its floor and against cp.
 #
-#   bash bench/run.sh [FILES [ROUNDS]]     (default 40 20)
+#   bash bench/run.sh [FILES [ROUNDS]]     (default 40 30)
 #
 # The programs are built in build-bench/ as Release, linked as always (the
 # C++ runtime inside, the C library shared). The floor, bench/floor.c, is
@@ -26,7 +26,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 files=${1:-40}
-rounds=${2:-20}
+rounds=${2:-30}
 
 # GNU time gives the peak memory; the benchmark installs nothing itself.
 if [ ! -x /usr/bin/time ]; then
