@@ -130,6 +130,21 @@ TEST(TrdbootRun, SecondRunLeavesTheImageAsItIs) {
   EXPECT_EQ(zxtest::ListDir(dir.path()), std::vector<std::string>{"g.trd"});
 }
 
+// The built program where the "nobody" ids may run it: the build tree can
+// lie below a directory that only its owner may enter (a clone in a
+// `mktemp -d` directory), so a copy stands in a directory anyone may enter.
+const std::string& TrdbootForNobody() {
+  static const TempDir dir;
+  static const std::string path = [] {
+    const std::string copy = dir.File("trdboot");
+    zxtest::WriteFile(copy, zxtest::ReadFile(kTrdboot));
+    EXPECT_EQ(chmod(copy.c_str(), 0755), 0);
+    EXPECT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    return copy;
+  }();
+  return path;
+}
+
 // Root may write anything: the run goes under the "nobody" ids then, the
 // scratch directory theirs.
 zxtest::RunResult RunUnprivileged(const TempDir& dir, const std::vector<std::string>& args) {
@@ -139,7 +154,8 @@ zxtest::RunResult RunUnprivileged(const TempDir& dir, const std::vector<std::str
   for (const std::string& name : zxtest::ListDir(dir.path())) {
     EXPECT_EQ(chown(dir.File(name).c_str(), kNobody, kNobody), 0);
   }
-  std::vector<std::string> command = {"--reuid=65534", "--regid=65534", "--clear-groups", kTrdboot};
+  std::vector<std::string> command = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                      TrdbootForNobody()};
   command.insert(command.end(), args.begin(), args.end());
   const std::string setpriv = zxtest::FindTool("setpriv");
   EXPECT_FALSE(setpriv.empty()) << "setpriv (util-linux) runs the program as nobody";
