@@ -5,7 +5,7 @@
 #
 #   bash tools/needs.sh GROUP...          or, from a script: . tools/needs.sh; zx_need GROUP...
 #
-# Groups: build (compiler, CMake), test (GoogleTest, the field's own tools,
+# Groups: build (compiler, CMake, libspectrum and libz80ex), test (GoogleTest, the field's own tools,
 # the page formatters, the packaging tools), emulator (what
 # ../shared/trdos/tape_vs_disk.py runs: Python, Fuse, scl2trd, zmakebas),
 # valgrind, fuzz (AFL++, clang and its libFuzzer runtime). Each package is probed by a command or a file
@@ -49,6 +49,9 @@ zx_probes() {
     g++) echo g++ ;;
     make) echo make ;;
     gzip) echo gzip ;;
+    pkg-config) echo pkg-config ;;
+    libspectrum-dev) echo /usr/include/libspectrum.h ;;
+    libz80ex-dev) echo /usr/include/z80ex/z80ex.h ;;
     libgtest-dev) echo "/usr/include/gtest/gtest.h /usr/local/include/gtest/gtest.h" ;;
     fuse-emulator-utils) echo "snapconv,snapdump,tapeconv,tzxlist,scl2trd" ;;
     zmakebas) echo zmakebas ;;
@@ -75,7 +78,7 @@ zx_probes() {
 
 zx_group() {
   case $1 in
-    build) echo cmake g++ make gzip ;;
+    build) echo cmake g++ make gzip pkg-config libspectrum-dev libz80ex-dev ;;
     test) echo libgtest-dev fuse-emulator-utils zmakebas mandoc groff-base dpkg dpkg-dev lintian ;;
     # every package the script runs, though test has the last two as well
     emulator) echo python3 fuse-emulator-sdl fuse-emulator-utils zmakebas ;;

@@ -6,6 +6,8 @@
 # cannot prove safe, with status 1; the run shows that and goes on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The compiler, CMake and the field's libraries (tools/needs.sh build).
+bash tools/needs.sh build
 cmake -S . -B build
 cmake --build build -j "$(nproc 2>/dev/null || echo 2)"
 out=build/examples-out
