@@ -50,3 +50,9 @@ if(NOT ZX_HAVE_Z80EX)
   message(WARNING "libz80ex (Debian package libz80ex-dev) not found: tapesnap is not built. "
                   "bash tools/needs.sh build installs it.")
 endif()
+
+# Without both, the machine and tapesnap leave the lists of parts.
+if(NOT (ZX_HAVE_LIBSPECTRUM AND ZX_HAVE_Z80EX))
+  list(REMOVE_ITEM ZX_LIBRARIES spectrum)
+  list(REMOVE_ITEM ZX_PROGRAMS tapesnap)
+endif()

@@ -10,11 +10,12 @@
 # extension of its input files in ZX_INPUT_<program>.
 
 # The libraries below the programs, each a folder of its own, in the order
-# they are built.
-set(ZX_LIBRARIES common basic trdos scl)
+# they are built. spectrum (the 48K machine) and tapesnap are built only
+# where libspectrum and libz80ex are (cmake/FieldLibraries.cmake).
+set(ZX_LIBRARIES common basic trdos scl spectrum)
 
 # The programs.
-set(ZX_PROGRAMS morvane tessolk quillet trdboot)
+set(ZX_PROGRAMS morvane tessolk quillet trdboot tapesnap)
 
 # The programs also built with the DOS rules, into bin/dos/.
 set(ZX_DOS_PROGRAMS morvane tessolk quillet)
@@ -24,6 +25,7 @@ set(ZX_INPUT_morvane z80)
 set(ZX_INPUT_tessolk sna)
 set(ZX_INPUT_quillet tap)
 set(ZX_INPUT_trdboot trd)
+set(ZX_INPUT_tapesnap tap)
 
 # The in-process fuzz targets of tests/fuzz/ (tools/libfuzz.sh).
 set(ZX_FUZZ_TARGETS z80_header z80_snapshot z80_v145 z80_blocks sna tap trd basic trd_catalogue trdboot names names_dos)

@@ -20,6 +20,10 @@
 # nothing else is left out. Fuse runs are slow: they run in the plain stage
 # only, never under the sanitizers or valgrind.
 #
+# The tests of tapesnap (label "rom") run an emulated 48K Spectrum on its ROM,
+# 48.rom of the same folder; without it they are not run, and the summary
+# names them and why. They run in every stage.
+#
 # A package that cannot be installed stops the run before the tests, with
 # the list and the line that installs it; ZX_ALLOW_MISSING_TOOLS=1 runs
 # without it instead, and the summary at the end names that opt-out, the
@@ -87,6 +91,23 @@ that holds 48.rom, 128.rom, pentagon.rom and trdos.rom)"
   done
 fi
 [ -z "$emulator_absent" ] && export E2E_ROMS="$roms"
+# Whether the 48K ROM of the "rom" tests is there; "|rom" leaves them out.
+rom_absent=""
+rom_out=""
+if [ ! -f "$roms/48.rom" ]; then
+  rom_absent="no 48.rom in $roms (not ours to ship: E2E_ROMS names a folder that holds it)"
+  rom_out="|rom"
+else
+  export E2E_ROMS="$roms"
+fi
+# Names the "rom" tests in the summary of a stage that leaves them out.
+say_rom_not_run() {
+  [ -z "$rom_absent" ] && return 0
+  summary+=("$1: the rom tests were not run: $rom_absent")
+  while IFS= read -r name; do
+    [ -n "$name" ] && summary+=("  not run: $name")
+  done < <(ctest --test-dir "$2" -N -L '^rom$' | sed -nE 's/^ *Test +#[0-9]+: ([^ ]+).*/\1/p')
+}
 
 # shellcheck source=tools/needs.sh
 . tools/needs.sh
@@ -103,22 +124,24 @@ if has_stage plain || has_stage valgrind; then
   cmake --build build -j "$jobs"
 fi
 if has_stage plain; then
+  say_rom_not_run plain build
   if [ -z "$emulator_absent" ]; then
-    run_ctest plain build
+    if [ -n "$rom_out" ]; then run_ctest plain build -LE '^rom$'; else run_ctest plain build; fi
   else
     not_run=$(ctest --test-dir build -N -L '^emulator$' | sed -nE 's/^ *Test +#[0-9]+: ([^ ]+).*/\1/p')
     summary+=("plain: the emulator tests were not run: $emulator_absent")
     while IFS= read -r name; do
       [ -n "$name" ] && summary+=("  not run: $name")
     done <<<"$not_run"
-    run_ctest plain build -LE '^emulator$'
+    run_ctest plain build -LE "^(emulator$rom_out)\$"
   fi
 fi
 
 if has_stage sanitize; then
   cmake -S . -B build-sanitize -DZX_SANITIZE=ON
   cmake --build build-sanitize -j "$jobs"
-  run_ctest sanitize build-sanitize -LE 'reproducible|emulator'
+  say_rom_not_run sanitize build-sanitize
+  run_ctest sanitize build-sanitize -LE "reproducible|emulator$rom_out"
 fi
 
 if has_stage valgrind; then
@@ -131,6 +154,7 @@ if has_stage valgrind; then
     valgrind=$(command -v valgrind)
     export ZX_TEST_WRAPPER="$valgrind -q --trace-children=yes --error-exitcode=99 --leak-check=full \
 --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect"
-    run_ctest valgrind build -LE 'sweep|reproducible|emulator'
+    say_rom_not_run valgrind build
+    run_ctest valgrind build -LE "sweep|reproducible|emulator$rom_out"
   fi
 fi

@@ -36,6 +36,7 @@ const std::map<std::string, std::string> kUsage = {
     {"tessolk", "tessolk snapshot.SNA\n"},
     {"quillet", "Usage : quillet file1.tap [file2.tap ...]\n\tcreates TRD file[s] file1.trd ...\n"},
     {"trdboot", "usage: trdboot IMAGE.trd...\n"},
+    {"tapesnap", "usage: tapesnap [--rom FILE] TAPE...\n"},
 };
 
 // Every file under `root` (directories left out), as absolute paths of an
@@ -166,8 +167,14 @@ TEST(DebianPackage, InstallsTheProgramsAndPagesUnderUsr) {
   ASSERT_NE(depends, std::string::npos) << fields.out;
   const std::string depends_line =
       fields.out.substr(depends, fields.out.find('\n', depends) - depends);
-  // The programs carry the C++ runtime inside; only the C library is shared.
+  // The programs carry the C++ runtime inside; only the C library is shared,
+  // and tapesnap's two field libraries where it is built.
   EXPECT_NE(depends_line.find("libc6"), std::string::npos) << depends_line;
+  const std::vector<std::string> programs = InstalledPrograms();
+  if (std::find(programs.begin(), programs.end(), "tapesnap") != programs.end()) {
+    EXPECT_NE(depends_line.find("libspectrum8"), std::string::npos) << depends_line;
+    EXPECT_NE(depends_line.find("libz80ex1"), std::string::npos) << depends_line;
+  }
 
   TempDir root;
   const RunResult unpacked = RunProgram(ZX_DPKG_DEB, {"--extract", deb, root.path()}, root.path());

@@ -1,0 +1,172 @@
+#include "spectrum/machine.h"
+
+#include <z80ex/z80ex.h>
+
+#include <cstring>
+
+namespace spectrum {
+namespace {
+
+constexpr uint32_t kFirstContended = 14335;
+constexpr uint32_t kLineTStates = 224;
+constexpr uint32_t kScreenLines = 192;
+constexpr uint32_t kContendedPerLine = 128;
+constexpr uint8_t kDelayPattern[8] = {6, 5, 4, 3, 2, 1, 0, 0};
+
+// The delays of one frame and the start of the next, for a step that runs
+// over the frame's end.
+struct ContentionTable {
+  uint8_t delay[kFrameTStates + 64];
+  ContentionTable() {
+    std::memset(delay, 0, sizeof delay);
+    for (uint32_t t = kFirstContended; t < kFirstContended + kScreenLines * kLineTStates; ++t) {
+      const uint32_t in_line = (t - kFirstContended) % kLineTStates;
+      if (in_line < kContendedPerLine) delay[t] = kDelayPattern[in_line % 8];
+    }
+  }
+};
+
+const ContentionTable& Table() {
+  static const ContentionTable table;
+  return table;
+}
+
+}  // namespace
+
+int ContentionDelay(uint32_t frame_t) {
+  return frame_t < sizeof Table().delay ? Table().delay[frame_t] : 0;
+}
+
+Machine::Machine(const uint8_t* rom) {
+  std::memcpy(memory_.data(), rom, kRomSize);
+  cpu_ = z80ex_create(ReadMemory, this, WriteMemory, this, ReadPort, this, WritePort, this, ReadBus,
+                      this);
+  Reset();
+}
+
+Machine::~Machine() { z80ex_destroy(cpu_); }
+
+void Machine::Reset() {
+  z80ex_reset(cpu_);
+  std::memset(memory_.data() + kRomSize, 0, memory_.size() - kRomSize);
+  keys_.fill(0);
+  time_ = 0;
+  frame_t_ = 0;
+  ear_reads_ = 0;
+  ula_out_ = 0;
+}
+
+uint16_t Machine::pc() const { return z80ex_get_reg(cpu_, regPC); }
+
+bool Machine::InterruptDue() const {
+  return frame_t_ < kInterruptLength && z80ex_int_possible(cpu_) != 0;
+}
+
+bool Machine::Step() {
+  int t;
+  bool interrupt = false;
+  if (InterruptDue()) {
+    t = z80ex_int(cpu_);
+    interrupt = t > 0;
+    if (!interrupt) t = z80ex_step(cpu_);
+  } else {
+    t = z80ex_step(cpu_);
+  }
+  time_ += static_cast<uint64_t>(t);
+  frame_t_ += static_cast<uint32_t>(t);
+  if (frame_t_ >= kFrameTStates) frame_t_ -= kFrameTStates;
+  return interrupt;
+}
+
+void Machine::Contend(uint16_t address) {
+  if ((address & 0xC000) != 0x4000) return;
+  uint32_t at = frame_t_ + static_cast<uint32_t>(z80ex_op_tstate(cpu_));
+  if (at >= kFrameTStates) at -= kFrameTStates;
+  const int delay = Table().delay[at];
+  if (delay != 0) z80ex_w_states(cpu_, static_cast<unsigned>(delay));
+}
+
+uint8_t Machine::ReadMemory(_z80_cpu_context*, uint16_t address, int, void* self) {
+  Machine* m = static_cast<Machine*>(self);
+  m->Contend(address);
+  return m->memory_[address];
+}
+
+void Machine::WriteMemory(_z80_cpu_context*, uint16_t address, uint8_t value, void* self) {
+  Machine* m = static_cast<Machine*>(self);
+  m->Contend(address);
+  if (address >= kRomSize) m->memory_[address] = value;
+}
+
+uint8_t Machine::ReadPort(_z80_cpu_context* cpu, uint16_t port, void* self) {
+  Machine* m = static_cast<Machine*>(self);
+  // A port whose high byte lies in 0x40-0x7F is contended like that memory.
+  m->Contend(port);
+  if ((port & 1) != 0) return 0xFF;  // no device answers: the idle bus
+  ++m->ear_reads_;
+  uint8_t held = 0;
+  for (int row = 0; row < 8; ++row) {
+    if ((port & (0x100u << row)) == 0) held |= m->keys_[row];
+  }
+  uint8_t value = static_cast<uint8_t>(0xA0 | (~held & 0x1F));
+  const uint64_t now = m->time_ + static_cast<uint64_t>(z80ex_op_tstate(cpu));
+  if (m->ear_ != nullptr && m->ear_->Level(now)) value |= 0x40;
+  return value;
+}
+
+void Machine::WritePort(_z80_cpu_context*, uint16_t port, uint8_t value, void* self) {
+  Machine* m = static_cast<Machine*>(self);
+  m->Contend(port);
+  if ((port & 1) == 0) m->ula_out_ = value;
+}
+
+// Nothing drives the data bus during the interrupt acknowledge.
+uint8_t Machine::ReadBus(_z80_cpu_context*, void*) { return 0xFF; }
+
+Registers Machine::registers() const {
+  Registers r;
+  r.af = z80ex_get_reg(cpu_, regAF);
+  r.bc = z80ex_get_reg(cpu_, regBC);
+  r.de = z80ex_get_reg(cpu_, regDE);
+  r.hl = z80ex_get_reg(cpu_, regHL);
+  r.af_ = z80ex_get_reg(cpu_, regAF_);
+  r.bc_ = z80ex_get_reg(cpu_, regBC_);
+  r.de_ = z80ex_get_reg(cpu_, regDE_);
+  r.hl_ = z80ex_get_reg(cpu_, regHL_);
+  r.ix = z80ex_get_reg(cpu_, regIX);
+  r.iy = z80ex_get_reg(cpu_, regIY);
+  r.sp = z80ex_get_reg(cpu_, regSP);
+  r.pc = z80ex_get_reg(cpu_, regPC);
+  r.i = static_cast<uint8_t>(z80ex_get_reg(cpu_, regI));
+  // z80ex keeps the counted bits and bit 7 (set only by LD R,A) apart.
+  r.r = static_cast<uint8_t>((z80ex_get_reg(cpu_, regR) & 0x7F) |
+                             (z80ex_get_reg(cpu_, regR7) & 0x80));
+  r.im = static_cast<uint8_t>(z80ex_get_reg(cpu_, regIM));
+  r.iff1 = static_cast<uint8_t>(z80ex_get_reg(cpu_, regIFF1));
+  r.iff2 = static_cast<uint8_t>(z80ex_get_reg(cpu_, regIFF2));
+  r.halted = z80ex_doing_halt(cpu_) != 0;
+  return r;
+}
+
+void Machine::SetRegisters(const Registers& r) {
+  z80ex_set_reg(cpu_, regAF, r.af);
+  z80ex_set_reg(cpu_, regBC, r.bc);
+  z80ex_set_reg(cpu_, regDE, r.de);
+  z80ex_set_reg(cpu_, regHL, r.hl);
+  z80ex_set_reg(cpu_, regAF_, r.af_);
+  z80ex_set_reg(cpu_, regBC_, r.bc_);
+  z80ex_set_reg(cpu_, regDE_, r.de_);
+  z80ex_set_reg(cpu_, regHL_, r.hl_);
+  z80ex_set_reg(cpu_, regIX, r.ix);
+  z80ex_set_reg(cpu_, regIY, r.iy);
+  z80ex_set_reg(cpu_, regSP, r.sp);
+  z80ex_set_reg(cpu_, regPC, r.pc);
+  z80ex_set_reg(cpu_, regI, r.i);
+  z80ex_set_reg(cpu_, regR, r.r);
+  z80ex_set_reg(cpu_, regR7, r.r & 0x80);
+  z80ex_set_reg(cpu_, regIM, r.im);
+  z80ex_set_reg(cpu_, regIFF1, r.iff1);
+  z80ex_set_reg(cpu_, regIFF2, r.iff2);
+}
+
+}  // namespace spectrum

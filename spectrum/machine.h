@@ -1,0 +1,123 @@
+// The 48K Spectrum: the Z80 (libz80ex), 64 KB of memory with the ROM
+// read-only, the ULA's memory contention, its port 0xFE (keyboard rows, the
+// EAR input, the border) and the frame interrupt. Nothing here knows tapes:
+// the EAR input comes from whatever the owner plugs in.
+#ifndef ZX_SPECTRUM_MACHINE_H
+#define ZX_SPECTRUM_MACHINE_H
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+struct _z80_cpu_context;
+
+namespace spectrum {
+
+constexpr std::size_t kRomSize = 16384;
+constexpr uint32_t kFrameTStates = 69888;  // 312 lines of 224 T-states
+constexpr uint32_t kInterruptLength = 32;  // T-states the ULA holds /INT low
+constexpr uint32_t kTStatesPerSecond = 3500000;
+
+// The ULA's contention delay for a memory or port cycle in 0x4000-0x7FFF
+// that starts `frame_t` T-states after the interrupt. Table: the 48K ULA as
+// measured on real machines (the World of Spectrum "Contended memory" notes
+// and Fuse's 48K timings): the first contended cycle at 14335, then on each
+// of the 192 screen lines 128 contended T-states out of 224, the delay
+// running 6, 5, 4, 3, 2, 1, 0, 0 over each 8 of them.
+int ContentionDelay(uint32_t frame_t);
+
+// The source of the EAR bit of port 0xFE.
+class EarInput {
+ public:
+  virtual ~EarInput() = default;
+  // The level at `time` (T-states since reset); time never goes back.
+  virtual bool Level(uint64_t time) = 0;
+};
+
+// The registers as a snapshot holds them.
+struct Registers {
+  uint16_t af, bc, de, hl, af_, bc_, de_, hl_, ix, iy, sp, pc;
+  uint8_t i, r, im, iff1, iff2;
+  bool halted;
+};
+
+// A key of the keyboard: its half-row (the address line A8+row that selects
+// it) and its bit in the byte the port returns.
+struct Key {
+  uint8_t row;
+  uint8_t bit;
+};
+constexpr Key kKeyCapsShift{0, 0};
+constexpr Key kKeyEnter{6, 0};
+constexpr Key kKeyJ{6, 3};
+constexpr Key kKeyP{5, 0};
+constexpr Key kKeySymbolShift{7, 1};
+
+class Machine {
+ public:
+  // `rom` is 16384 bytes, copied.
+  explicit Machine(const uint8_t* rom);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // Power on: the CPU reset, the RAM cleared, every key up, time 0 (the
+  // start of a frame).
+  void Reset();
+
+  // True when the CPU is at an instruction boundary where it accepts the
+  // frame interrupt now: the ULA holds the line and the CPU takes it.
+  bool InterruptDue() const;
+  // Runs one instruction, or accepts the interrupt when it is due. Returns
+  // true when that step was the interrupt.
+  bool Step();
+
+  uint64_t time() const { return time_; }
+  // Lets `tstates` pass with no instruction run: what a routine done at
+  // once would have taken. The interrupts they hold are lost, as they are
+  // to a routine that runs with interrupts disabled.
+  void Idle(uint64_t tstates) {
+    time_ += tstates;
+    frame_t_ = static_cast<uint32_t>((frame_t_ + tstates) % kFrameTStates);
+  }
+  uint16_t pc() const;
+  Registers registers() const;
+  void SetRegisters(const Registers& registers);
+
+  const uint8_t* memory() const { return memory_.data(); }
+  uint8_t Peek(uint16_t address) const { return memory_[address]; }
+  // Writes RAM; the ROM stays as it is.
+  void Poke(uint16_t address, uint8_t value) {
+    if (address >= kRomSize) memory_[address] = value;
+  }
+  // The last byte written to port 0xFE (border, MIC, EAR out).
+  uint8_t ula_out() const { return ula_out_; }
+
+  void Press(Key key) { keys_[key.row] |= static_cast<uint8_t>(1u << key.bit); }
+  void ReleaseAll() { keys_.fill(0); }
+
+  void SetEar(EarInput* ear) { ear_ = ear; }
+  // Reads of port 0xFE so far: how hard the machine listens to the EAR.
+  uint64_t ear_reads() const { return ear_reads_; }
+
+ private:
+  static uint8_t ReadMemory(_z80_cpu_context* cpu, uint16_t address, int m1, void* self);
+  static void WriteMemory(_z80_cpu_context* cpu, uint16_t address, uint8_t value, void* self);
+  static uint8_t ReadPort(_z80_cpu_context* cpu, uint16_t port, void* self);
+  static void WritePort(_z80_cpu_context* cpu, uint16_t port, uint8_t value, void* self);
+  static uint8_t ReadBus(_z80_cpu_context* cpu, void* self);
+  void Contend(uint16_t address);
+
+  _z80_cpu_context* cpu_ = nullptr;
+  std::array<uint8_t, 65536> memory_{};
+  std::array<uint8_t, 8> keys_{};  // per half-row, a 1 for each key held
+  EarInput* ear_ = nullptr;
+  uint64_t time_ = 0;     // T-states since reset, up to the current step's start
+  uint32_t frame_t_ = 0;  // the same within the frame
+  uint64_t ear_reads_ = 0;
+  uint8_t ula_out_ = 0;
+};
+
+}  // namespace spectrum
+
+#endif

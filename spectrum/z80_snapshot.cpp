@@ -1,0 +1,65 @@
+#include "spectrum/z80_snapshot.h"
+
+#include <libspectrum.h>
+
+#include <cstring>
+
+#include "spectrum/library.h"
+
+namespace spectrum {
+namespace {
+
+// libspectrum's pages of a 48K machine: 5 at 0x4000, 2 at 0x8000, 0 at 0xC000.
+constexpr int kPages[3] = {5, 2, 0};
+
+}  // namespace
+
+bool WriteZ80(const Snapshot48& s, std::vector<uint8_t>* out, std::string* error) {
+  InitLibrary();
+  libspectrum_snap* snap = libspectrum_snap_alloc();
+  const Registers& r = s.registers;
+  libspectrum_snap_set_machine(snap, LIBSPECTRUM_MACHINE_48);
+  libspectrum_snap_set_a(snap, static_cast<libspectrum_byte>(r.af >> 8));
+  libspectrum_snap_set_f(snap, static_cast<libspectrum_byte>(r.af));
+  libspectrum_snap_set_bc(snap, r.bc);
+  libspectrum_snap_set_de(snap, r.de);
+  libspectrum_snap_set_hl(snap, r.hl);
+  libspectrum_snap_set_a_(snap, static_cast<libspectrum_byte>(r.af_ >> 8));
+  libspectrum_snap_set_f_(snap, static_cast<libspectrum_byte>(r.af_));
+  libspectrum_snap_set_bc_(snap, r.bc_);
+  libspectrum_snap_set_de_(snap, r.de_);
+  libspectrum_snap_set_hl_(snap, r.hl_);
+  libspectrum_snap_set_ix(snap, r.ix);
+  libspectrum_snap_set_iy(snap, r.iy);
+  libspectrum_snap_set_i(snap, r.i);
+  libspectrum_snap_set_r(snap, r.r);
+  libspectrum_snap_set_sp(snap, r.sp);
+  libspectrum_snap_set_pc(snap, r.pc);
+  libspectrum_snap_set_iff1(snap, r.iff1);
+  libspectrum_snap_set_iff2(snap, r.iff2);
+  libspectrum_snap_set_im(snap, r.im);
+  libspectrum_snap_set_halted(snap, r.halted ? 1 : 0);
+  libspectrum_snap_set_tstates(snap, s.frame_tstates);
+  libspectrum_snap_set_out_ula(snap, s.border);
+  for (int k = 0; k < 3; ++k) {
+    libspectrum_byte* page = libspectrum_new(libspectrum_byte, 16384);
+    std::memcpy(page, s.ram + 16384 * k, 16384);
+    libspectrum_snap_set_pages(snap, kPages[k], page);
+  }
+  libspectrum_byte* buffer = nullptr;
+  std::size_t length = 0;
+  int flags = 0;
+  const libspectrum_error status = libspectrum_snap_write(&buffer, &length, &flags, snap,
+                                                          LIBSPECTRUM_ID_SNAPSHOT_Z80, nullptr, 0);
+  libspectrum_snap_free(snap);
+  if (status != LIBSPECTRUM_ERROR_NONE) {
+    libspectrum_free(buffer);
+    *error = "libspectrum cannot write the snapshot";
+    return false;
+  }
+  out->assign(buffer, buffer + length);
+  libspectrum_free(buffer);
+  return true;
+}
+
+}  // namespace spectrum

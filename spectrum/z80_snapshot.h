@@ -1,0 +1,27 @@
+// A 48K machine as a Z80 snapshot (version 3), written by libspectrum.
+#ifndef ZX_SPECTRUM_Z80_SNAPSHOT_H
+#define ZX_SPECTRUM_Z80_SNAPSHOT_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "spectrum/machine.h"
+
+namespace spectrum {
+
+constexpr std::size_t kRam48 = 49152;
+
+struct Snapshot48 {
+  Registers registers{};
+  const uint8_t* ram = nullptr;  // 0x4000-0xFFFF, kRam48 bytes
+  uint8_t border = 0;            // 0-7
+  uint32_t frame_tstates = 0;    // T-states since the last interrupt
+};
+
+// The snapshot's bytes in `out`; false with libspectrum's reason in `error`.
+bool WriteZ80(const Snapshot48& snapshot, std::vector<uint8_t>* out, std::string* error);
+
+}  // namespace spectrum
+
+#endif

@@ -1,0 +1,24 @@
+#include "tapesnap/files.h"
+
+namespace tapesnap {
+
+std::string SnapshotPath(const std::string& tape) {
+  const std::size_t slash = tape.rfind('/');
+  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = tape.rfind('.');
+  // A name that is only its extension (".tap") keeps it: it is the name.
+  const bool has_extension = dot != std::string::npos && dot > base;
+  return (has_extension ? tape.substr(0, dot) : tape) + ".z80";
+}
+
+const std::vector<std::string>& RomPlaces() {
+  static const std::vector<std::string> places = {
+      "/usr/share/spectrum-roms/48.rom",
+      "/usr/local/share/spectrum-roms/48.rom",
+      "/usr/share/fuse/48.rom",
+      "/usr/local/share/fuse/48.rom",
+  };
+  return places;
+}
+
+}  // namespace tapesnap

@@ -1,0 +1,190 @@
+// tapesnap: loads tapes on an emulated 48K Spectrum and writes each machine,
+// once its tape has been read, as a Z80 snapshot beside the tape.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/command_line.h"
+#include "common/output_file.h"
+#include "spectrum/z80_snapshot.h"
+#include "tapesnap/files.h"
+#include "tapesnap/messages.h"
+#include "tapesnap/session.h"
+
+#ifndef ZX_VERSION
+#define ZX_VERSION "unknown"
+#endif
+
+namespace {
+
+// Longer than any tape of a 48K machine's software, with room to spare.
+constexpr std::size_t kLongestTape = std::size_t{16} << 20;
+
+void Err(const std::string& text) { std::fputs(text.c_str(), stderr); }
+
+// Reads the whole file, at most `limit` bytes; false with errno set when it
+// cannot be read, `too_long` set when it is longer.
+bool ReadWhole(const char* name, std::size_t limit, std::vector<uint8_t>* bytes, bool* too_long) {
+  std::FILE* in = std::fopen(name, "rb");
+  if (in == nullptr) return false;
+  bytes->assign(limit + 1, 0);
+  const std::size_t got = std::fread(bytes->data(), 1, bytes->size(), in);
+  const bool failed = std::ferror(in) != 0;
+  const int error = errno;
+  std::fclose(in);
+  if (failed) {
+    errno = error != 0 ? error : EIO;
+    return false;
+  }
+  *too_long = got > limit;
+  bytes->resize(got);
+  return true;
+}
+
+// The ROM given, or the first of the usual places that holds a file; empty
+// with the message printed when there is none fit to use.
+std::vector<uint8_t> LoadRom(const std::string& given) {
+  std::string path = given;
+  if (path.empty()) {
+    for (const std::string& place : tapesnap::RomPlaces()) {
+      if (access(place.c_str(), F_OK) == 0) {
+        path = place;
+        break;
+      }
+    }
+    if (path.empty()) {
+      Err(tapesnap::FormatNoRom(tapesnap::RomPlaces()));
+      return {};
+    }
+  }
+  std::vector<uint8_t> rom;
+  bool too_long = false;
+  if (!ReadWhole(path.c_str(), spectrum::kRomSize, &rom, &too_long)) {
+    Err(tapesnap::FormatFileError(path, std::strerror(errno)));
+    return {};
+  }
+  if (too_long || rom.size() != spectrum::kRomSize) {
+    long long size = static_cast<long long>(rom.size());
+    if (too_long) {
+      std::FILE* f = std::fopen(path.c_str(), "rb");
+      if (f != nullptr && std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+      if (f != nullptr) std::fclose(f);
+    }
+    Err(tapesnap::FormatRomSize(path, size));
+    return {};
+  }
+  return rom;
+}
+
+// The progress line on a terminal, rewritten in place.
+class TerminalProgress : public tapesnap::Progress {
+ public:
+  explicit TerminalProgress(const std::string& tape) : tape_(tape) {}
+  ~TerminalProgress() override {
+    if (width_ > 0) std::fprintf(stderr, "\r%*s\r", static_cast<int>(width_), "");
+  }
+  void Show(int blocks_read, int blocks, uint64_t tstates) override {
+    const std::string text = tapesnap::FormatProgress(tape_, blocks_read, blocks, tstates);
+    std::fprintf(stderr, "\r%s", text.c_str());
+    if (text.size() < width_)
+      std::fprintf(stderr, "%*s", static_cast<int>(width_ - text.size()), "");
+    if (text.size() > width_) width_ = text.size();
+    std::fflush(stderr);
+  }
+
+ private:
+  std::string tape_;
+  std::size_t width_ = 0;
+};
+
+enum class TapeEnd { kWritten, kFailed, kBadRom };
+
+TapeEnd Snap(const std::vector<uint8_t>& rom, const std::string& rom_name,
+             const std::string& tape) {
+  std::vector<uint8_t> bytes;
+  bool too_long = false;
+  if (!ReadWhole(tape.c_str(), kLongestTape, &bytes, &too_long)) {
+    Err(tapesnap::FormatFileError(tape, std::strerror(errno)));
+    return TapeEnd::kFailed;
+  }
+  if (too_long) {
+    Err(tapesnap::FormatTooLong(tape));
+    return TapeEnd::kFailed;
+  }
+  tapesnap::Options options;
+  TerminalProgress progress(tape);
+  if (isatty(STDERR_FILENO)) options.progress = &progress;
+  const tapesnap::Result result =
+      tapesnap::LoadTape(rom.data(), bytes.data(), bytes.size(), tape.c_str(), options);
+  switch (result.stop) {
+    case tapesnap::Stop::kBadTape:
+      Err(tapesnap::FormatBadTape(tape, result.tape_error));
+      return TapeEnd::kFailed;
+    case tapesnap::Stop::kNoKeyWait:
+      Err(tapesnap::FormatNotBasicRom(rom_name));
+      return TapeEnd::kBadRom;
+    case tapesnap::Stop::kTimeUp:
+      Err(tapesnap::FormatTimeUp(tape, result));
+      return TapeEnd::kFailed;
+    case tapesnap::Stop::kInterrupt:
+    case tapesnap::Stop::kKeyWait:
+      break;
+  }
+  spectrum::Snapshot48 snapshot;
+  snapshot.registers = result.registers;
+  snapshot.ram = result.ram.data();
+  snapshot.border = result.border;
+  snapshot.frame_tstates = result.frame_tstates;
+  std::vector<uint8_t> z80;
+  std::string error;
+  const std::string out_path = tapesnap::SnapshotPath(tape);
+  if (!spectrum::WriteZ80(snapshot, &z80, &error)) {
+    Err(tapesnap::FormatFileError(out_path, error.c_str()));
+    return TapeEnd::kFailed;
+  }
+  zx::OutputFile out;
+  if (!out.Open(out_path.c_str(), "wb", zx::kUnbuffered) || !out.Write(z80.data(), z80.size()) ||
+      !out.CommitDurably()) {
+    Err(tapesnap::FormatFileError(out_path, std::strerror(errno)));
+    return TapeEnd::kFailed;
+  }
+  std::fputs(tapesnap::FormatDone(tape, out_path, result).c_str(), stdout);
+  std::fflush(stdout);
+  return TapeEnd::kWritten;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const zx::CommandLine line = zx::ReadCommandLine(argc, argv, {"--rom"});
+  switch (line.action) {
+    case zx::CommandLine::Action::kHelp:
+      std::fputs(tapesnap::kHelp, stdout);
+      return line.status();
+    case zx::CommandLine::Action::kVersion:
+      std::fputs(tapesnap::FormatVersion(ZX_VERSION).c_str(), stdout);
+      return line.status();
+    case zx::CommandLine::Action::kNoFiles:
+      std::fputs(tapesnap::kUsage, stderr);
+      return line.status();
+    case zx::CommandLine::Action::kBadUsage:
+      Err(tapesnap::FormatBadUsage(line.error));
+      return line.status();
+    case zx::CommandLine::Action::kRun:
+      break;
+  }
+  const std::vector<uint8_t> rom = LoadRom(line.values[0]);
+  if (rom.empty()) return 1;
+  const std::string rom_name = line.values[0].empty() ? "ROM" : line.values[0];
+  bool all = true;
+  for (const std::string& tape : line.files) {
+    const TapeEnd end = Snap(rom, rom_name, tape);
+    if (end == TapeEnd::kBadRom) return 1;
+    if (end != TapeEnd::kWritten) all = false;
+  }
+  return all ? 0 : 1;
+}

@@ -1,0 +1,98 @@
+#include "tapesnap/messages.h"
+
+#include <cstdio>
+
+namespace tapesnap {
+namespace {
+
+std::string Seconds(uint64_t tstates) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f s",
+                static_cast<double>(tstates) / spectrum::kTStatesPerSecond);
+  return text;
+}
+
+std::string Hex4(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
+  return text;
+}
+
+std::string Blocks(const Result& r) {
+  std::string text = std::to_string(r.blocks_read) + " of " + std::to_string(r.blocks) +
+                     (r.blocks == 1 ? " block read" : " blocks read");
+  if (!r.unread.empty()) {
+    text += r.unread.size() == 1 ? " (block " : " (blocks ";
+    for (std::size_t k = 0; k < r.unread.size(); ++k) {
+      if (k != 0) text += ", ";
+      text += std::to_string(r.unread[k]);
+    }
+    text += r.unread.size() == 1 ? " stays on the tape)" : " stay on the tape)";
+  }
+  return text;
+}
+
+}  // namespace
+
+const char kUsage[] = "usage: tapesnap [--rom FILE] TAPE...\n";
+const char kHelp[] =
+    "usage: tapesnap [--rom FILE] TAPE...\n"
+    "Loads each tape (TAP or TZX) on an emulated 48K Spectrum with LOAD \"\" and writes\n"
+    "the machine, once the tape has been read, as a Z80 snapshot beside it.\n"
+    "  --rom FILE  the 48K ROM (16384 bytes); else the first found of the usual places\n"
+    "  --help      this text\n"
+    "  --version   the version\n"
+    "  --          the end of the options\n";
+
+std::string FormatVersion(const char* version) { return std::string("tapesnap ") + version + "\n"; }
+
+std::string FormatBadUsage(const std::string& error) {
+  return "tapesnap: " + error + "\n" + kUsage;
+}
+
+std::string FormatNoRom(const std::vector<std::string>& places) {
+  std::string text = "tapesnap: no 48K ROM found (looked for";
+  for (std::size_t k = 0; k < places.size(); ++k) text += (k == 0 ? " " : ", ") + places[k];
+  return text + "): give one with --rom FILE\n";
+}
+
+std::string FormatRomSize(const std::string& path, long long size) {
+  return "tapesnap: " + path + ": " + std::to_string(size) +
+         " bytes, not a 48K ROM (16384 bytes)\n";
+}
+
+std::string FormatNotBasicRom(const std::string& path) {
+  return "tapesnap: " + path + ": no 48K BASIC in this ROM (it never waits for a key)\n";
+}
+
+std::string FormatFileError(const std::string& path, const char* system_text) {
+  return "tapesnap: " + path + ": " + system_text + "\n";
+}
+
+std::string FormatTooLong(const std::string& path) {
+  return "tapesnap: " + path + ": too long for a tape\n";
+}
+
+std::string FormatBadTape(const std::string& path, const std::string& reason) {
+  return "tapesnap: " + path + ": not a tape: " + reason + "\n";
+}
+
+std::string FormatDone(const std::string& tape, const std::string& snapshot, const Result& r) {
+  const std::string why = r.stop == Stop::kKeyWait ? "BASIC waits for a key"
+                                                   : "the program accepted an interrupt";
+  return tape + ": " + snapshot + ": " + why + " at PC=" + Hex4(r.registers.pc) + ", " + Blocks(r) +
+         ", " + Seconds(r.tstates) + " emulated\n";
+}
+
+std::string FormatTimeUp(const std::string& tape, const Result& r) {
+  return "tapesnap: " + tape + ": no stop within " + Seconds(r.limit) +
+         " (the tape's length and 60 s) at PC=" + Hex4(r.registers.pc) + ", " + Blocks(r) +
+         ": no snapshot\n";
+}
+
+std::string FormatProgress(const std::string& tape, int blocks_read, int blocks, uint64_t tstates) {
+  return tape + ": " + std::to_string(blocks_read) + " of " + std::to_string(blocks) +
+         " blocks read, " + Seconds(tstates);
+}
+
+}  // namespace tapesnap

@@ -1,0 +1,36 @@
+// Every text tapesnap prints: the usage, the line for each tape and the
+// failures (each "tapesnap: " and the file it is about).
+#ifndef ZX_TAPESNAP_MESSAGES_H
+#define ZX_TAPESNAP_MESSAGES_H
+
+#include <string>
+#include <vector>
+
+#include "tapesnap/session.h"
+
+namespace tapesnap {
+
+extern const char kUsage[];
+extern const char kHelp[];
+std::string FormatVersion(const char* version);
+std::string FormatBadUsage(const std::string& error);
+
+// The ROM: where it was looked for, and what is wrong with the one given.
+std::string FormatNoRom(const std::vector<std::string>& places);
+std::string FormatRomSize(const std::string& path, long long size);
+std::string FormatNotBasicRom(const std::string& path);
+
+std::string FormatFileError(const std::string& path, const char* system_text);
+std::string FormatTooLong(const std::string& path);
+std::string FormatBadTape(const std::string& path, const std::string& reason);
+
+// The tape's line on standard output, after its snapshot was written.
+std::string FormatDone(const std::string& tape, const std::string& snapshot, const Result& result);
+// The tape that never came to a stop.
+std::string FormatTimeUp(const std::string& tape, const Result& result);
+// The progress line on a terminal, without its carriage return.
+std::string FormatProgress(const std::string& tape, int blocks_read, int blocks, uint64_t tstates);
+
+}  // namespace tapesnap
+
+#endif

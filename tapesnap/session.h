@@ -1,0 +1,64 @@
+// tapesnap's core: one tape loaded on the 48K machine as a user loads it
+// (LOAD "" typed, PLAY pressed), run to where the game runs on its own, and
+// the machine as it then stands.
+#ifndef ZX_TAPESNAP_SESSION_H
+#define ZX_TAPESNAP_SESSION_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "spectrum/machine.h"
+
+namespace tapesnap {
+
+// Where a run ended.
+enum class Stop {
+  kInterrupt,  // the program in RAM accepted an interrupt after the tape's last block
+  kKeyWait,    // BASIC waits for a key after the tape
+  kTimeUp,     // neither within the tape's length and a minute more
+  kNoKeyWait,  // the ROM never waited for a key: no 48K BASIC in it
+  kBadTape,    // libspectrum cannot read the tape, or it holds no data
+};
+
+// Called about once per emulated second.
+class Progress {
+ public:
+  virtual ~Progress() = default;
+  virtual void Show(int blocks_read, int blocks, uint64_t tstates) = 0;
+};
+
+struct Options {
+  bool trap = true;  // the ROM's LD-BYTES takes standard blocks at once
+  uint64_t extra_tstates = uint64_t{60} * spectrum::kTStatesPerSecond;  // beyond the tape's length
+  Progress* progress = nullptr;
+};
+
+struct Result {
+  Stop stop = Stop::kBadTape;
+  std::string tape_error;  // libspectrum's reason, for kBadTape
+  spectrum::Registers registers{};
+  std::vector<uint8_t> ram;    // 0x4000-0xFFFF
+  uint8_t border = 0;          // the border colour (port 0xFE's low bits)
+  uint32_t frame_tstates = 0;  // T-states since the last interrupt
+  int blocks = 0;              // data blocks on the tape
+  int blocks_read = 0;
+  std::vector<int> unread;  // the blocks never read, numbered from 1
+  uint64_t tstates = 0;     // emulated time from power on to the stop
+  uint64_t limit = 0;       // the time given, for kTimeUp
+};
+
+// The ROM's addresses that a run watches.
+constexpr uint16_t kKeyInput = 0x10A8;  // KEY-INPUT: BASIC waits for a key
+constexpr uint16_t kLdBytes = 0x0556;   // LD-BYTES: load a block
+constexpr uint16_t kSaLdRet = 0x053F;   // SA/LD-RET: where LD-BYTES returns
+
+// Loads `tape` (the file `name`, for its extension) on a machine with `rom` (16384 bytes) and runs
+// it to its stop.
+Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, const char* name,
+                const Options& options);
+
+}  // namespace tapesnap
+
+#endif

@@ -1,0 +1,179 @@
+// The core over tapes built here: machine code loaded each way, the stops,
+// and the ROM's loader taken at once against its edges played.
+#include "tapesnap/session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "builders/loader_tape_builder.h"
+#include "tapesnap/rom.h"
+
+namespace {
+
+using tapesnap::Result;
+using tapesnap::Stop;
+using zxtest::Bytes;
+using zxtest::LoaderTape;
+
+Result Load(const zxtest::TapBytes& tape, bool trap = true) {
+  tapesnap::Options options;
+  options.trap = trap;
+  return tapesnap::LoadTape(snaptest::Rom().data(), tape.data(), tape.size(), "t.tap", options);
+}
+
+Bytes At(const Result& r, uint16_t address, std::size_t length) {
+  const auto from = r.ram.begin() + (address - 0x4000);
+  return Bytes(from, from + static_cast<std::ptrdiff_t>(length));
+}
+
+struct Way {
+  const char* name;
+  bool moved;       // the ROM's loader copied into the code, else the ROM's own
+  uint16_t start;   // the code's address
+  uint16_t target;  // the headerless block's
+  uint16_t length;
+};
+
+TEST(TapesnapSession, MachineCodeLoadedEachWayStandsWhereItsLoaderPutIt) {
+  const Way ways[] = {
+      {"ROM LD-BYTES called from code", false, 0x8000, 0x9000, 700},
+      {"the ROM's loader copied to RAM", true, 0x8000, 0xA123, 900},
+      {"the copy in contended memory", true, 0x6000, 0xC000, 500},
+  };
+  const uint8_t* rom = snaptest::Rom().data();
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    const LoaderTape t =
+        zxtest::MachineCodeTape(way.moved ? rom : nullptr, way.start, way.target, way.length, 7);
+    for (bool trap : {true, false}) {
+      SCOPED_TRACE(trap ? "trap" : "edges");
+      const Result r = Load(t.tape, trap);
+      EXPECT_EQ(r.stop, Stop::kInterrupt);
+      EXPECT_EQ(r.registers.pc, t.halt);
+      EXPECT_EQ(r.blocks, 5);
+      EXPECT_EQ(r.blocks_read, 5);
+      EXPECT_EQ(r.unread, std::vector<int>{});
+      EXPECT_EQ(At(r, t.code_start, t.code.size()), t.code);
+      EXPECT_EQ(At(r, t.target, t.payload.size()), t.payload);
+    }
+  }
+}
+
+TEST(TapesnapSession, RomBlocksTakenAtOnceLeaveTheMachineAsTheirEdgesDo) {
+  const LoaderTape t = zxtest::MachineCodeTape(nullptr, 0x8000, 0x9000, 700, 3);
+  const Result trapped = Load(t.tape, true);
+  const Result played = Load(t.tape, false);
+  EXPECT_LT(trapped.tstates, played.tstates);
+  const spectrum::Registers& a = trapped.registers;
+  const spectrum::Registers& b = played.registers;
+  EXPECT_EQ(a.af, b.af);
+  EXPECT_EQ(a.bc, b.bc);
+  EXPECT_EQ(a.de, b.de);
+  EXPECT_EQ(a.hl, b.hl);
+  EXPECT_EQ(a.af_, b.af_);
+  EXPECT_EQ(a.bc_, b.bc_);
+  EXPECT_EQ(a.de_, b.de_);
+  EXPECT_EQ(a.hl_, b.hl_);
+  EXPECT_EQ(a.ix, b.ix);
+  EXPECT_EQ(a.iy, b.iy);
+  EXPECT_EQ(a.sp, b.sp);
+  EXPECT_EQ(a.pc, b.pc);
+  EXPECT_EQ(a.i, b.i);
+  EXPECT_EQ(a.im, b.im);
+  EXPECT_EQ(a.iff1, b.iff1);
+  EXPECT_EQ(a.iff2, b.iff2);
+  EXPECT_EQ(a.halted, b.halted);
+  EXPECT_EQ(trapped.border, played.border);
+  // Below the stack pointer lies what the interrupts pushed on their way
+  // and popped again: where in BASIC's code they came differs by the few
+  // T-states of the ROM's sampling loop. Nothing else may differ.
+  std::vector<int> differ;
+  for (std::size_t i = 0; i < trapped.ram.size(); ++i) {
+    const int address = static_cast<int>(i + 0x4000);
+    if (trapped.ram[i] != played.ram[i] && (address >= a.sp || address < a.sp - 32)) {
+      differ.push_back(address);
+    }
+  }
+  EXPECT_EQ(differ, std::vector<int>{}) << "SP " << a.sp;
+}
+
+}  // namespace
+
+namespace {
+
+// 10 PRINT 1, saved to run from line 10: BASIC ends with its report.
+zxtest::TapBytes PrintTape() {
+  zxtest::BasicBytes text = zxtest::Text({0xF5});  // PRINT
+  const zxtest::BasicBytes one = zxtest::BasicNumber(1);
+  text.insert(text.end(), one.begin(), one.end());
+  return zxtest::Tape().Program("print", zxtest::BasicLine(10, text), 10).bytes();
+}
+
+TEST(TapesnapSession, StopsWhereTheTapeHasBeenReadAndSaysWhatStaysOnIt) {
+  const LoaderTape t = zxtest::MachineCodeTape(nullptr, 0x8000, 0x9000, 300, 5);
+  zxtest::Tape multiload;
+  multiload.Add(t.tape).Add(zxtest::TapData(zxtest::Payload(200, 9)));
+  const zxtest::TapBytes spin = zxtest::Tape()
+                                    .Add(zxtest::BasicLoaderTape(0x8000))
+                                    .Code("spin", {0xF3, 0x18, 0xFE}, 0x8000)  // DI; JR to itself
+                                    .bytes();
+  struct Row {
+    const char* name;
+    zxtest::TapBytes tape;
+    Stop stop;
+    uint16_t pc;
+    int blocks;
+    int read;
+    std::vector<int> unread;
+  };
+  const Row rows[] = {
+      {"a block after the last one loaded", multiload.bytes(), Stop::kInterrupt, t.halt, 6, 5, {6}},
+      {"BASIC ends after the tape", PrintTape(), Stop::kKeyWait, tapesnap::kKeyInput, 2, 2, {}},
+      {"code that never takes an interrupt", spin, Stop::kTimeUp, 0x8001, 4, 4, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    tapesnap::Options options;
+    options.extra_tstates = 2 * spectrum::kTStatesPerSecond;
+    const Result r = tapesnap::LoadTape(snaptest::Rom().data(), row.tape.data(), row.tape.size(),
+                                        "t.tap", options);
+    EXPECT_EQ(r.stop, row.stop);
+    EXPECT_EQ(r.registers.pc, row.pc);
+    EXPECT_EQ(r.blocks, row.blocks);
+    EXPECT_EQ(r.blocks_read, row.read);
+    EXPECT_EQ(r.unread, row.unread);
+  }
+}
+
+TEST(TapesnapSession, TapesLibspectrumCannotReadGiveItsReason) {
+  struct Row {
+    const char* name;
+    const char* file;
+    zxtest::TapBytes bytes;
+    std::string reason;
+  };
+  const std::string tzx = "ZXTape!\x1A\x01\x14";
+  const Row rows[] = {
+      {"an unknown TZX block",
+       "t.tzx",
+       {tzx.begin(), tzx.end()},
+       "libspectrum_tzx_create: unknown block type 0xfe"},
+      {"a TAP block cut short",
+       "t.tap",
+       {0x13, 0x00, 0x00, 0x03},
+       "libspectrum_tap_read: not enough data in buffer"},
+      {"no data", "t.tap", {}, "no block of the tape holds data"},
+  };
+  for (Row row : rows) {
+    SCOPED_TRACE(row.name);
+    if (std::string(row.name) == "an unknown TZX block") row.bytes.push_back(0xFE);
+    const Result r = tapesnap::LoadTape(snaptest::Rom().data(), row.bytes.data(), row.bytes.size(),
+                                        row.file, tapesnap::Options());
+    EXPECT_EQ(r.stop, Stop::kBadTape);
+    EXPECT_EQ(r.tape_error, row.reason);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// The built tapesnap run in a scratch directory: its command line, the ROM,
+// the line for each tape, the snapshot it leaves and the failures.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "builders/loader_tape_builder.h"
+#include "support/program_run.h"
+#include "tapesnap/rom.h"
+
+namespace {
+
+using zxtest::Build;
+using zxtest::Bytes;
+using zxtest::InputFile;
+using zxtest::RunSummary;
+
+const Build kTapesnap{"tapesnap", false};
+
+const char kUsage[] = "usage: tapesnap [--rom FILE] TAPE...\n";
+const char kHelp[] =
+    "usage: tapesnap [--rom FILE] TAPE...\n"
+    "Loads each tape (TAP or TZX) on an emulated 48K Spectrum with LOAD \"\" and writes\n"
+    "the machine, once the tape has been read, as a Z80 snapshot beside it.\n"
+    "  --rom FILE  the 48K ROM (16384 bytes); else the first found of the usual places\n"
+    "  --help      this text\n"
+    "  --version   the version\n"
+    "  --          the end of the options\n";
+
+// The code loaded at 0x8000 and its headerless block at 0x9000, through the
+// ROM; the program waits in its HALT at 0x800E.
+Bytes GameTape() { return zxtest::MachineCodeTape(nullptr, 0x8000, 0x9000, 300, 4).tape; }
+const char kGameLine[] =
+    ": the program accepted an interrupt at PC=800E, 5 of 5 blocks read, 24.82 s emulated\n";
+
+TEST(TapesnapRun, CommandLine) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    RunSummary want;
+  };
+  const Row rows[] = {
+      {"--help", {"--help", "game.tap"}, {0, kHelp, "", {}}},
+      {"--version", {"--version"}, {0, "tapesnap " ZX_VERSION "\n", "", {}}},
+      {"no argument", {}, {1, "", kUsage, {}}},
+      {"an unknown option",
+       {"-x", "game.tap"},
+       {2, "", std::string("tapesnap: unknown option '-x'\n") + kUsage, {}}},
+      {"--rom without its file",
+       {"game.tap", "--rom"},
+       {2, "", std::string("tapesnap: option '--rom' needs a value\n") + kUsage, {}}},
+      {"options after --",
+       {"--rom", "48.rom", "--", "--help"},
+       {1, "", "tapesnap: --help: No such file or directory\n", {"48.rom"}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(zxtest::Summary(zxtest::RunIn(kTapesnap, {{"48.rom", snaptest::Rom()}}, row.args)),
+              (RunSummary{row.want.status, row.want.out, row.want.err,
+                          row.want.files.empty() && row.name != std::string("options after --")
+                              ? std::vector<std::string>{"48.rom"}
+                              : row.want.files}));
+  }
+}
+
+TEST(TapesnapRun, WritesTheSnapshotBesideEachTape) {
+  const zxtest::RunOutcome r = zxtest::RunIn(kTapesnap,
+                                             {{"48.rom", snaptest::Rom()},
+                                              {"games/jet.TAP", GameTape()},
+                                              {"b.tap", GameTape()}},
+                                             {"--rom=48.rom", "games/jet.TAP", "b.tap"});
+  EXPECT_EQ(zxtest::Summary(r),
+            (RunSummary{0,
+                        std::string("games/jet.TAP: games/jet.z80") + kGameLine + "b.tap: b.z80" +
+                            kGameLine,
+                        "",
+                        {"48.rom", "b.tap", "b.z80", "games/jet.TAP", "games/jet.z80"}}));
+  const Bytes z80 = r.Read("b.z80");
+  ASSERT_GE(z80.size(), 87u);
+  // Version 3: PC 0 in the first header, 54 more bytes, a 48K machine, the
+  // PC there; then the three pages.
+  EXPECT_EQ(z80[6] | z80[7] << 8, 0);
+  EXPECT_EQ(z80[30] | z80[31] << 8, 54);
+  EXPECT_EQ(z80[32] | z80[33] << 8, 0x800E);
+  EXPECT_EQ(z80[34], 0);
+}
+
+TEST(TapesnapRun, FailuresAreSaidAndLeaveNothingBehind) {
+  const Bytes small(100, 0);
+  const std::string tzx = "ZXTape!\x1A\x01\x14\xFE";
+  struct Row {
+    const char* name;
+    std::vector<InputFile> inputs;
+    std::vector<std::string> args;
+    RunSummary want;
+  };
+  const Row rows[] = {
+      {"no ROM file",
+       {{"t.tap", GameTape()}},
+       {"--rom", "none.rom", "t.tap"},
+       {1, "", "tapesnap: none.rom: No such file or directory\n", {"t.tap"}}},
+      {"a ROM of the wrong size",
+       {{"small.rom", small}, {"t.tap", GameTape()}},
+       {"--rom", "small.rom", "t.tap"},
+       {1,
+        "",
+        "tapesnap: small.rom: 100 bytes, not a 48K ROM (16384 bytes)\n",
+        {"small.rom", "t.tap"}}},
+      {"a ROM with no BASIC",
+       {{"zero.rom", Bytes(16384, 0)}, {"t.tap", GameTape()}},
+       {"--rom", "zero.rom", "t.tap", "t.tap"},
+       {1,
+        "",
+        "tapesnap: zero.rom: no 48K BASIC in this ROM (it never waits for a key)\n",
+        {"t.tap", "zero.rom"}}},
+      {"no tape, then a good one",
+       {{"48.rom", snaptest::Rom()}, {"t.tap", GameTape()}},
+       {"--rom", "48.rom", "none.tap", "t.tap"},
+       {1,
+        std::string("t.tap: t.z80") + kGameLine,
+        "tapesnap: none.tap: No such file or directory\n",
+        {"48.rom", "t.tap", "t.z80"}}},
+      {"a directory",
+       {{"48.rom", snaptest::Rom()}, {"d.tap/x", {}}},
+       {"--rom", "48.rom", "d.tap"},
+       {1, "", "tapesnap: d.tap: Is a directory\n", {"48.rom", "d.tap/x"}}},
+      {"a damaged tape",
+       {{"48.rom", snaptest::Rom()}, {"bad.tzx", Bytes(tzx.begin(), tzx.end())}},
+       {"--rom", "48.rom", "bad.tzx"},
+       {1,
+        "",
+        "tapesnap: bad.tzx: not a tape: libspectrum_tzx_create: unknown block type 0xfe\n",
+        {"48.rom", "bad.tzx"}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(zxtest::Summary(zxtest::RunIn(kTapesnap, row.inputs, row.args)), row.want);
+  }
+}
+
+TEST(TapesnapRun, AFullDiskIsSaid) {
+  zxtest::TempDir dir;
+  zxtest::WriteFile(dir.File("48.rom"), snaptest::Rom());
+  zxtest::WriteFile(dir.File("full.tap"), GameTape());
+  ASSERT_EQ(symlink("/dev/full", dir.File("full.z80").c_str()), 0);
+  const zxtest::RunResult r = zxtest::RunProgram(zxtest::ProgramPath(kTapesnap),
+                                                 {"--rom", "48.rom", "full.tap"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "tapesnap: full.z80: No space left on device\n");
+  EXPECT_EQ(zxtest::ListDir(dir.path()),
+            (std::vector<std::string>{"48.rom", "full.tap", "full.z80"}));
+}
+
+}  // namespace
