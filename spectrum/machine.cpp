@@ -123,50 +123,46 @@ void Machine::WritePort(_z80_cpu_context*, uint16_t port, uint8_t value, void* s
 // Nothing drives the data bus during the interrupt acknowledge.
 uint8_t Machine::ReadBus(_z80_cpu_context*, void*) { return 0xFF; }
 
+// The 16-bit registers as libz80ex names them and a snapshot holds them.
+struct WordRegister {
+  Z80_REG_T reg;
+  uint16_t Registers::*field;
+};
+constexpr WordRegister kWordRegisters[] = {
+    {regAF, &Registers::af},   {regBC, &Registers::bc},   {regDE, &Registers::de},
+    {regHL, &Registers::hl},   {regAF_, &Registers::af_}, {regBC_, &Registers::bc_},
+    {regDE_, &Registers::de_}, {regHL_, &Registers::hl_}, {regIX, &Registers::ix},
+    {regIY, &Registers::iy},   {regSP, &Registers::sp},   {regPC, &Registers::pc},
+};
+struct ByteRegister {
+  Z80_REG_T reg;
+  uint8_t Registers::*field;
+};
+constexpr ByteRegister kByteRegisters[] = {
+    {regI, &Registers::i},
+    {regIM, &Registers::im},
+    {regIFF1, &Registers::iff1},
+    {regIFF2, &Registers::iff2},
+};
+
 Registers Machine::registers() const {
-  Registers r;
-  r.af = z80ex_get_reg(cpu_, regAF);
-  r.bc = z80ex_get_reg(cpu_, regBC);
-  r.de = z80ex_get_reg(cpu_, regDE);
-  r.hl = z80ex_get_reg(cpu_, regHL);
-  r.af_ = z80ex_get_reg(cpu_, regAF_);
-  r.bc_ = z80ex_get_reg(cpu_, regBC_);
-  r.de_ = z80ex_get_reg(cpu_, regDE_);
-  r.hl_ = z80ex_get_reg(cpu_, regHL_);
-  r.ix = z80ex_get_reg(cpu_, regIX);
-  r.iy = z80ex_get_reg(cpu_, regIY);
-  r.sp = z80ex_get_reg(cpu_, regSP);
-  r.pc = z80ex_get_reg(cpu_, regPC);
-  r.i = static_cast<uint8_t>(z80ex_get_reg(cpu_, regI));
+  Registers r{};
+  for (const WordRegister& w : kWordRegisters) r.*w.field = z80ex_get_reg(cpu_, w.reg);
+  for (const ByteRegister& b : kByteRegisters) {
+    r.*b.field = static_cast<uint8_t>(z80ex_get_reg(cpu_, b.reg));
+  }
   // z80ex keeps the counted bits and bit 7 (set only by LD R,A) apart.
   r.r = static_cast<uint8_t>((z80ex_get_reg(cpu_, regR) & 0x7F) |
                              (z80ex_get_reg(cpu_, regR7) & 0x80));
-  r.im = static_cast<uint8_t>(z80ex_get_reg(cpu_, regIM));
-  r.iff1 = static_cast<uint8_t>(z80ex_get_reg(cpu_, regIFF1));
-  r.iff2 = static_cast<uint8_t>(z80ex_get_reg(cpu_, regIFF2));
   r.halted = z80ex_doing_halt(cpu_) != 0;
   return r;
 }
 
 void Machine::SetRegisters(const Registers& r) {
-  z80ex_set_reg(cpu_, regAF, r.af);
-  z80ex_set_reg(cpu_, regBC, r.bc);
-  z80ex_set_reg(cpu_, regDE, r.de);
-  z80ex_set_reg(cpu_, regHL, r.hl);
-  z80ex_set_reg(cpu_, regAF_, r.af_);
-  z80ex_set_reg(cpu_, regBC_, r.bc_);
-  z80ex_set_reg(cpu_, regDE_, r.de_);
-  z80ex_set_reg(cpu_, regHL_, r.hl_);
-  z80ex_set_reg(cpu_, regIX, r.ix);
-  z80ex_set_reg(cpu_, regIY, r.iy);
-  z80ex_set_reg(cpu_, regSP, r.sp);
-  z80ex_set_reg(cpu_, regPC, r.pc);
-  z80ex_set_reg(cpu_, regI, r.i);
+  for (const WordRegister& w : kWordRegisters) z80ex_set_reg(cpu_, w.reg, r.*w.field);
+  for (const ByteRegister& b : kByteRegisters) z80ex_set_reg(cpu_, b.reg, r.*b.field);
   z80ex_set_reg(cpu_, regR, r.r);
   z80ex_set_reg(cpu_, regR7, r.r & 0x80);
-  z80ex_set_reg(cpu_, regIM, r.im);
-  z80ex_set_reg(cpu_, regIFF1, r.iff1);
-  z80ex_set_reg(cpu_, regIFF2, r.iff2);
 }
 
 }  // namespace spectrum

@@ -49,6 +49,9 @@ class TapeDeck : public EarInput {
   // does: many reads within a frame.
   void Advance(uint64_t time);
   bool ended() const { return ended_; }
+  // Started, and no longer playing: played out, or stopped by a block of
+  // its own until a loader listens.
+  bool quiet() const { return started_ && !playing_; }
   bool level() const { return level_; }
 
   // Whether data block `n` has been read; how many have been.

@@ -12,6 +12,26 @@ namespace {
 // libspectrum's pages of a 48K machine: 5 at 0x4000, 2 at 0x8000, 0 at 0xC000.
 constexpr int kPages[3] = {5, 2, 0};
 
+// The registers that go into the snapshot as they are: libspectrum's
+// setter and the field.
+template <typename Value, typename Field>
+struct Setter {
+  void (*set)(libspectrum_snap*, Value);
+  Field Registers::*field;
+};
+const Setter<libspectrum_word, uint16_t> kWordFields[] = {
+    {libspectrum_snap_set_bc, &Registers::bc},   {libspectrum_snap_set_de, &Registers::de},
+    {libspectrum_snap_set_hl, &Registers::hl},   {libspectrum_snap_set_bc_, &Registers::bc_},
+    {libspectrum_snap_set_de_, &Registers::de_}, {libspectrum_snap_set_hl_, &Registers::hl_},
+    {libspectrum_snap_set_ix, &Registers::ix},   {libspectrum_snap_set_iy, &Registers::iy},
+    {libspectrum_snap_set_sp, &Registers::sp},   {libspectrum_snap_set_pc, &Registers::pc},
+};
+const Setter<libspectrum_byte, uint8_t> kByteFields[] = {
+    {libspectrum_snap_set_i, &Registers::i},       {libspectrum_snap_set_r, &Registers::r},
+    {libspectrum_snap_set_iff1, &Registers::iff1}, {libspectrum_snap_set_iff2, &Registers::iff2},
+    {libspectrum_snap_set_im, &Registers::im},
+};
+
 }  // namespace
 
 bool WriteZ80(const Snapshot48& s, std::vector<uint8_t>* out, std::string* error) {
@@ -19,25 +39,12 @@ bool WriteZ80(const Snapshot48& s, std::vector<uint8_t>* out, std::string* error
   libspectrum_snap* snap = libspectrum_snap_alloc();
   const Registers& r = s.registers;
   libspectrum_snap_set_machine(snap, LIBSPECTRUM_MACHINE_48);
+  for (const auto& w : kWordFields) w.set(snap, r.*w.field);
+  for (const auto& b : kByteFields) b.set(snap, r.*b.field);
   libspectrum_snap_set_a(snap, static_cast<libspectrum_byte>(r.af >> 8));
   libspectrum_snap_set_f(snap, static_cast<libspectrum_byte>(r.af));
-  libspectrum_snap_set_bc(snap, r.bc);
-  libspectrum_snap_set_de(snap, r.de);
-  libspectrum_snap_set_hl(snap, r.hl);
   libspectrum_snap_set_a_(snap, static_cast<libspectrum_byte>(r.af_ >> 8));
   libspectrum_snap_set_f_(snap, static_cast<libspectrum_byte>(r.af_));
-  libspectrum_snap_set_bc_(snap, r.bc_);
-  libspectrum_snap_set_de_(snap, r.de_);
-  libspectrum_snap_set_hl_(snap, r.hl_);
-  libspectrum_snap_set_ix(snap, r.ix);
-  libspectrum_snap_set_iy(snap, r.iy);
-  libspectrum_snap_set_i(snap, r.i);
-  libspectrum_snap_set_r(snap, r.r);
-  libspectrum_snap_set_sp(snap, r.sp);
-  libspectrum_snap_set_pc(snap, r.pc);
-  libspectrum_snap_set_iff1(snap, r.iff1);
-  libspectrum_snap_set_iff2(snap, r.iff2);
-  libspectrum_snap_set_im(snap, r.im);
   libspectrum_snap_set_halted(snap, r.halted ? 1 : 0);
   libspectrum_snap_set_tstates(snap, s.frame_tstates);
   libspectrum_snap_set_out_ula(snap, s.border);

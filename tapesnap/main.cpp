@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +16,9 @@
 #include "tapesnap/messages.h"
 #include "tapesnap/session.h"
 
+#ifndef ZX_TAPESNAP_LIMIT_SECONDS
+#define ZX_TAPESNAP_LIMIT_SECONDS 0
+#endif
 #ifndef ZX_VERSION
 #define ZX_VERSION "unknown"
 #endif
@@ -26,23 +30,27 @@ constexpr std::size_t kLongestTape = std::size_t{16} << 20;
 
 void Err(const std::string& text) { std::fputs(text.c_str(), stderr); }
 
-// Reads the whole file, at most `limit` bytes; false with errno set when it
-// cannot be read, `too_long` set when it is longer.
+// Reads the file whole, in chunks, as far as `limit` bytes and one more;
+// false with errno set when it cannot be read, `too_long` set when it holds
+// more than `limit`.
 bool ReadWhole(const char* name, std::size_t limit, std::vector<uint8_t>* bytes, bool* too_long) {
+  constexpr std::size_t kChunk = 65536;
   std::FILE* in = std::fopen(name, "rb");
   if (in == nullptr) return false;
-  bytes->assign(limit + 1, 0);
-  const std::size_t got = std::fread(bytes->data(), 1, bytes->size(), in);
-  const bool failed = std::ferror(in) != 0;
-  const int error = errno;
-  std::fclose(in);
-  if (failed) {
-    errno = error != 0 ? error : EIO;
-    return false;
+  bytes->clear();
+  std::size_t got = kChunk;
+  while (got == kChunk && bytes->size() <= limit) {
+    const std::size_t at = bytes->size();
+    bytes->resize(at + kChunk);
+    got = std::fread(bytes->data() + at, 1, kChunk, in);
+    bytes->resize(at + got);
   }
-  *too_long = got > limit;
-  bytes->resize(got);
-  return true;
+  // The read's own errno, or EIO where the stream kept none.
+  const int error = std::ferror(in) == 0 ? 0 : errno != 0 ? errno : EIO;
+  std::fclose(in);
+  errno = error;
+  *too_long = bytes->size() > limit;
+  return error == 0;
 }
 
 // The ROM given, or the first of the usual places that holds a file; empty
@@ -68,13 +76,7 @@ std::vector<uint8_t> LoadRom(const std::string& given) {
     return {};
   }
   if (too_long || rom.size() != spectrum::kRomSize) {
-    long long size = static_cast<long long>(rom.size());
-    if (too_long) {
-      std::FILE* f = std::fopen(path.c_str(), "rb");
-      if (f != nullptr && std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-      if (f != nullptr) std::fclose(f);
-    }
-    Err(tapesnap::FormatRomSize(path, size));
+    Err(tapesnap::FormatRomSize(path, too_long, rom.size()));
     return {};
   }
   return rom;
@@ -88,6 +90,14 @@ class TerminalProgress : public tapesnap::Progress {
     if (width_ > 0) std::fprintf(stderr, "\r%*s\r", static_cast<int>(width_), "");
   }
   void Show(int blocks_read, int blocks, uint64_t tstates) override {
+    // A tape done within half a second shows nothing; then a line at most
+    // every tenth of a second.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - start_ < std::chrono::milliseconds(500) ||
+        now - shown_ < std::chrono::milliseconds(100)) {
+      return;
+    }
+    shown_ = now;
     const std::string text = tapesnap::FormatProgress(tape_, blocks_read, blocks, tstates);
     std::fprintf(stderr, "\r%s", text.c_str());
     if (text.size() < width_)
@@ -99,6 +109,8 @@ class TerminalProgress : public tapesnap::Progress {
  private:
   std::string tape_;
   std::size_t width_ = 0;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point shown_;
 };
 
 enum class TapeEnd { kWritten, kFailed, kBadRom };
@@ -116,6 +128,10 @@ TapeEnd Snap(const std::vector<uint8_t>& rom, const std::string& rom_name,
     return TapeEnd::kFailed;
   }
   tapesnap::Options options;
+#if ZX_TAPESNAP_LIMIT_SECONDS > 0
+  // A build for fuzzing gives every tape a bounded emulated time.
+  options.max_tstates = uint64_t{ZX_TAPESNAP_LIMIT_SECONDS} * spectrum::kTStatesPerSecond;
+#endif
   TerminalProgress progress(tape);
   if (isatty(STDERR_FILENO)) options.progress = &progress;
   const tapesnap::Result result =

@@ -56,8 +56,8 @@ std::string FormatNoRom(const std::vector<std::string>& places) {
   return text + "): give one with --rom FILE\n";
 }
 
-std::string FormatRomSize(const std::string& path, long long size) {
-  return "tapesnap: " + path + ": " + std::to_string(size) +
+std::string FormatRomSize(const std::string& path, bool longer, std::size_t size) {
+  return "tapesnap: " + path + ": " + (longer ? "more than 16384" : std::to_string(size)) +
          " bytes, not a 48K ROM (16384 bytes)\n";
 }
 

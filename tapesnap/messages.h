@@ -3,6 +3,7 @@
 #ifndef ZX_TAPESNAP_MESSAGES_H
 #define ZX_TAPESNAP_MESSAGES_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@ std::string FormatBadUsage(const std::string& error);
 
 // The ROM: where it was looked for, and what is wrong with the one given.
 std::string FormatNoRom(const std::vector<std::string>& places);
-std::string FormatRomSize(const std::string& path, long long size);
+// `size` bytes, or more than 16384 when `longer`.
+std::string FormatRomSize(const std::string& path, bool longer, std::size_t size);
 std::string FormatNotBasicRom(const std::string& path);
 
 std::string FormatFileError(const std::string& path, const char* system_text);

@@ -18,6 +18,9 @@ constexpr uint64_t kStartLimit = uint64_t{5} * kTStatesPerSecond;
 // key up for 10 is free again (the ROM forgets a key after 5).
 constexpr uint64_t kKeyDown = 5 * kFrameTStates;
 constexpr uint64_t kKeyUp = 10 * kFrameTStates;
+// Once the tape is quiet, the time a program has to reach RAM or BASIC's
+// key wait before any interrupt stops it.
+constexpr uint64_t kSettle = uint64_t{2} * kTStatesPerSecond;
 
 // T-states from the last data edge to SA/LD-RET: the ROM's sampling loop
 // sees the edge, then ends the byte and the block.
@@ -118,8 +121,12 @@ Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, con
   machine.ReleaseAll();
 
   result.limit = machine.time() + deck.length() + options.extra_tstates;
+  if (options.max_tstates != 0 && result.limit > options.max_tstates) {
+    result.limit = options.max_tstates;
+  }
   const int last = deck.data_blocks() - 1;
   uint64_t next_progress = machine.time();
+  uint64_t quiet_since = 0;
   for (;;) {
     const uint64_t now = machine.time();
     if (now >= result.limit) {
@@ -133,15 +140,27 @@ Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, con
     deck.Advance(now);
     const uint16_t pc = machine.pc();
     if (pc == kLdBytes && trap && TrapLdBytes(&machine, &deck)) continue;
-    const bool after_tape = deck.read(last) || deck.ended();
+    // The tape is quiet once it has played out, or stopped at a block of its
+    // own with no loader listening to start it again: nothing more comes.
+    const bool quiet = deck.quiet();
+    if (!quiet) {
+      quiet_since = 0;
+    } else if (quiet_since == 0) {
+      quiet_since = now;
+    }
+    const bool after_tape = deck.read(last) || quiet;
     if (after_tape && pc == kKeyInput) {
       result.stop = Stop::kKeyWait;
       break;
     }
     // The game runs on its own where an interrupt finds it in RAM: one that
     // comes while the ROM runs (BASIC between its statements, LOAD on its
-    // way back) is not yet the program's.
-    if (after_tape && pc >= spectrum::kRomSize && machine.InterruptDue()) {
+    // way back) is not yet the program's. A program that, the tape quiet,
+    // has neither gone to RAM nor ended in BASIC a little later (one waiting
+    // in PAUSE, with blocks left that it never asked for) ends the run at any
+    // interrupt.
+    const bool settled = quiet_since != 0 && now - quiet_since >= kSettle;
+    if (after_tape && (pc >= spectrum::kRomSize || settled) && machine.InterruptDue()) {
       result.stop = Stop::kInterrupt;
       break;
     }

@@ -32,6 +32,7 @@ class Progress {
 struct Options {
   bool trap = true;  // the ROM's LD-BYTES takes standard blocks at once
   uint64_t extra_tstates = uint64_t{60} * spectrum::kTStatesPerSecond;  // beyond the tape's length
+  uint64_t max_tstates = 0;  // when not 0, the most any tape is given (fuzzing)
   Progress* progress = nullptr;
 };
 

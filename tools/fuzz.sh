@@ -12,7 +12,10 @@
 # campaign feeds its input file on the command line and runs in a scratch
 # directory of its own, since the programs write their output into the
 # current directory or beside the input, or replace the input itself
-# (trdboot). A run that takes longer than a second counts as a hang.
+# (trdboot). A run that takes longer than a second counts as a hang (five for
+# tapesnap, built to give each tape at most 60 s of emulated time; it runs on
+# the 48K ROM of E2E_ROMS or ../shared/trdos/roms, and is left out, with a
+# line that says so, where there is none).
 #
 # ZX_FUZZ_PROGRAMS narrows the campaigns to some of the programs (names out
 # of ZX_PROGRAMS); an unknown name, or none, stops the run with status 2.
@@ -54,7 +57,9 @@ done
 # The sanitizers are those of AFL's compiler wrapper; they have to be in the
 # environment while compiling and linking.
 export AFL_USE_ASAN=1 AFL_USE_UBSAN=1 AFL_QUIET=1
-CC=afl-clang-fast CXX=afl-clang-fast++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# tapesnap's runs are bounded to 60 s of emulated time each.
+CC=afl-clang-fast CXX=afl-clang-fast++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZX_TAPESNAP_LIMIT_SECONDS=60 >/dev/null
 cmake --build "$dir" -j "$(nproc 2>/dev/null || echo 2)" --target "${targets[@]}" >"$dir/build.log" 2>&1 ||
   { tail -40 "$dir/build.log" >&2; exit 1; }
 unset AFL_USE_ASAN AFL_USE_UBSAN AFL_QUIET
@@ -88,13 +93,24 @@ for p in "${programs[@]}"; do
     fi
     [ "$budget" -gt 0 ] || continue
     work=$dir/campaigns/$name
+    # tapesnap runs on the 48K ROM, which is not ours to ship (E2E_ROMS, else
+    # ../shared/trdos/roms); without it its campaign is not run, and said.
+    extra=() limit=1000
+    if [ "$p" = tapesnap ]; then
+      rom=${E2E_ROMS:-$root/../shared/trdos/roms}/48.rom
+      if [ ! -f "$rom" ]; then
+        echo "$name: not fuzzed: no $rom" | tee -a "$summary"
+        continue
+      fi
+      extra=(--rom "$(cd "$(dirname "$rom")" && pwd)/48.rom") limit=5000
+    fi
     mkdir -p "$work/cwd"
     input=$work/cwd/input.$(zx_list "ZX_INPUT_$p")
     # Every seed converts (or is refused) with status 0 through the same
     # input path: the campaign really reaches the program's conversion.
     for seed in "$dir/seeds/$p"/*; do
       cp "$seed" "$input"
-      if ! (cd "$work/cwd" && "$bin" "$input") >"$work/seed.log" 2>&1; then
+      if ! (cd "$work/cwd" && "$bin" ${extra[@]+"${extra[@]}"} "$input") >"$work/seed.log" 2>&1; then
         echo "$name: seed $(basename "$seed") does not convert, see $work/seed.log" | tee -a "$summary"
         failed=1
         continue 2
@@ -107,8 +123,8 @@ for p in "${programs[@]}"; do
     # It removes and writes that file anew before every run, so a program
     # that replaces its input (trdboot) starts each run from the test case,
     # never from the image the run before it left.
-    (cd "$work/cwd" && afl-fuzz -i "$dir/seeds/$p" -o "$work/out" -f "$input" -t 1000 -m none \
-      -V "$budget" -- "$bin" "$input") >"$work/afl.log" 2>&1 || status=$?
+    (cd "$work/cwd" && afl-fuzz -i "$dir/seeds/$p" -o "$work/out" -f "$input" -t "$limit" -m none \
+      -V "$budget" -- "$bin" ${extra[@]+"${extra[@]}"} "$input") >"$work/afl.log" 2>&1 || status=$?
     stats=$work/out/default/fuzzer_stats
     if [ "$status" -ne 0 ] || [ ! -f "$stats" ]; then
       echo "$name: afl-fuzz could not run (status $status), see $work/afl.log" | tee -a "$summary"

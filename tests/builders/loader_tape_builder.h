@@ -118,6 +118,25 @@ inline LoaderTape MachineCodeTape(const uint8_t* rom, uint16_t start, uint16_t t
   return t;
 }
 
+// The TAP's blocks as TZX standard-speed blocks (0x10, a pause of 1000 ms
+// after each), with a "stop the tape" block (0x20 with a pause of 0) after
+// the first `stop_after` of them.
+inline TapBytes TzxOfTap(const TapBytes& tap, std::size_t stop_after) {
+  const std::string signature = "ZXTape!\x1A";
+  TapBytes tzx(signature.begin(), signature.end());
+  tzx.insert(tzx.end(), {0x01, 0x14});  // version 1.20
+  std::size_t blocks = 0;
+  for (std::size_t at = 0; at + 2 <= tap.size();) {
+    const std::size_t length = tap[at] | tap[at + 1] << 8;
+    tzx.insert(tzx.end(), {0x10, 0xE8, 0x03});  // standard speed, pause 1000 ms
+    tzx.insert(tzx.end(), tap.begin() + static_cast<std::ptrdiff_t>(at),
+               tap.begin() + static_cast<std::ptrdiff_t>(at + 2 + length));
+    at += 2 + length;
+    if (++blocks == stop_after) tzx.insert(tzx.end(), {0x20, 0x00, 0x00});
+  }
+  return tzx;
+}
+
 }  // namespace zxtest
 
 #endif

@@ -204,6 +204,9 @@ int main(int argc, char** argv) {
     Write("basic", "cut", BasicSeed(Bytes(loader.begin(), loader.end() - 3), {}));
   }
 
+  // tapesnap's tapes as they are.
+  for (const zxtest::Seed& seed : zxtest::TapeSnapSeeds()) Write("tapesnap", seed.name, seed.bytes);
+
   // Disks in the disk targets' form: trdboot's seeds whole and as the
   // first sectors of a whole 80-track disk, and catalogues of other disk
   // types, with a deleted file, and full.

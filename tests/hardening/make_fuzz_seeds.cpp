@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   mkdir(dir.c_str(), 0755);
   std::vector<zxtest::Seed> seeds = zxtest::FuzzSeeds();
   for (zxtest::Seed& seed : zxtest::LoaderDiskSeeds()) seeds.push_back(std::move(seed));
+  for (zxtest::Seed& seed : zxtest::TapeSnapSeeds()) seeds.push_back(std::move(seed));
   for (const zxtest::Seed& seed : seeds) {
     const std::string sub = dir + "/" + seed.program;
     mkdir(sub.c_str(), 0755);

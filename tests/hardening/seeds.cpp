@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "builders/basic_builder.h"
+#include "builders/loader_tape_builder.h"
 #include "builders/sna_builder.h"
 #include "builders/tap_builder.h"
 #include "builders/trd_builder.h"
@@ -148,6 +149,16 @@ std::vector<Seed> LoaderDiskSeeds() {
           .AddBasic("MAIN", BasicLine(10, Join({clear, Text({":", 0xEF, "\"\"", 0xAF, ":"}), usr})),
                     10)
           .AddData("CODE", 'C', 25000, 200, Code(25000, 200)));
+  return seeds;
+}
+
+std::vector<Seed> TapeSnapSeeds() {
+  std::vector<Seed> seeds;
+  seeds.push_back(
+      {"tapesnap", "headerless.tap", MachineCodeTape(nullptr, 0x8000, 0x9000, 300, 4).tape, false});
+  Tape left;
+  left.Add(MachineCodeTape(nullptr, 0x7000, 0xC000, 100, 5).tape).Add(TapData(Payload(50, 6)));
+  seeds.push_back({"tapesnap", "left_on_tape.tap", left.bytes(), false});
   return seeds;
 }
 

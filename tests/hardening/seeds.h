@@ -27,6 +27,10 @@ std::vector<Seed> SeedsFor(const std::string& program);
 // converters write beside their inputs, not an image rewritten in place.
 std::vector<Seed> LoaderDiskSeeds();
 
+// Tapes whose code machine code loads, through the ROM's loader: the seeds
+// of tapesnap, which needs a 48K ROM to run them.
+std::vector<Seed> TapeSnapSeeds();
+
 }  // namespace zxtest
 
 #endif

@@ -121,29 +121,57 @@ TEST(TapesnapSession, StopsWhereTheTapeHasBeenReadAndSaysWhatStaysOnIt) {
                                     .bytes();
   struct Row {
     const char* name;
+    const char* file;
     zxtest::TapBytes tape;
     Stop stop;
     uint16_t pc;
     int blocks;
     int read;
     std::vector<int> unread;
+    double seconds;  // the emulated time, to a tenth of a second
   };
   const Row rows[] = {
-      {"a block after the last one loaded", multiload.bytes(), Stop::kInterrupt, t.halt, 6, 5, {6}},
-      {"BASIC ends after the tape", PrintTape(), Stop::kKeyWait, tapesnap::kKeyInput, 2, 2, {}},
-      {"code that never takes an interrupt", spin, Stop::kTimeUp, 0x8001, 4, 4, {}},
+      {"a block after the last one loaded",
+       "t.tap",
+       multiload.bytes(),
+       Stop::kInterrupt,
+       t.halt,
+       6,
+       5,
+       {6},
+       29.0},
+      {"a TZX that stops the tape before it",
+       "t.tzx",
+       zxtest::TzxOfTap(multiload.bytes(), 5),
+       Stop::kInterrupt,
+       t.halt,
+       6,
+       5,
+       {6},
+       25.8},
+      {"BASIC ends after the tape",
+       "t.tap",
+       PrintTape(),
+       Stop::kKeyWait,
+       tapesnap::kKeyInput,
+       2,
+       2,
+       {},
+       10.8},
+      {"code that never takes an interrupt", "t.tap", spin, Stop::kTimeUp, 0x8001, 4, 4, {}, 23.1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     tapesnap::Options options;
     options.extra_tstates = 2 * spectrum::kTStatesPerSecond;
     const Result r = tapesnap::LoadTape(snaptest::Rom().data(), row.tape.data(), row.tape.size(),
-                                        "t.tap", options);
+                                        row.file, options);
     EXPECT_EQ(r.stop, row.stop);
     EXPECT_EQ(r.registers.pc, row.pc);
     EXPECT_EQ(r.blocks, row.blocks);
     EXPECT_EQ(r.blocks_read, row.read);
     EXPECT_EQ(r.unread, row.unread);
+    EXPECT_NEAR(static_cast<double>(r.tstates) / spectrum::kTStatesPerSecond, row.seconds, 0.05);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "builders/loader_tape_builder.h"
 #include "support/program_run.h"
+#include "tapesnap/messages.h"
 #include "tapesnap/rom.h"
 
 namespace {
@@ -19,15 +20,8 @@ using zxtest::RunSummary;
 
 const Build kTapesnap{"tapesnap", false};
 
-const char kUsage[] = "usage: tapesnap [--rom FILE] TAPE...\n";
-const char kHelp[] =
-    "usage: tapesnap [--rom FILE] TAPE...\n"
-    "Loads each tape (TAP or TZX) on an emulated 48K Spectrum with LOAD \"\" and writes\n"
-    "the machine, once the tape has been read, as a Z80 snapshot beside it.\n"
-    "  --rom FILE  the 48K ROM (16384 bytes); else the first found of the usual places\n"
-    "  --help      this text\n"
-    "  --version   the version\n"
-    "  --          the end of the options\n";
+using tapesnap::kHelp;
+using tapesnap::kUsage;
 
 // The code loaded at 0x8000 and its headerless block at 0x9000, through the
 // ROM; the program waits in its HALT at 0x800E.
