@@ -18,12 +18,16 @@ namespace {
 std::vector<uint8_t> g_rom;
 std::vector<uint8_t> g_listener(spectrum::kRomSize, 0);
 
-constexpr uint64_t kBound = uint64_t{20} * spectrum::kTStatesPerSecond;
+// The emulated time of a run: on the ROM, long enough for the seeds' blocks
+// that its loader takes at once and their stop; on the listener, whose every
+// edge is played, the first seconds of the tape.
+constexpr uint64_t kRomBound = uint64_t{30} * spectrum::kTStatesPerSecond;
+constexpr uint64_t kListenerBound = uint64_t{4} * spectrum::kTStatesPerSecond;
 
-void Check(const uint8_t* rom, const uint8_t* data, std::size_t size) {
+void Check(const uint8_t* rom, uint64_t bound, const uint8_t* data, std::size_t size) {
   tapesnap::Options options;
   options.extra_tstates = spectrum::kTStatesPerSecond;
-  options.max_tstates = kBound;
+  options.max_tstates = bound;
   const tapesnap::Result r = tapesnap::LoadTape(rom, data, size, "fuzz.tap", options);
   if (r.stop == tapesnap::Stop::kBadTape) {
     FUZZ_CHECK(!r.tape_error.empty());
@@ -32,7 +36,7 @@ void Check(const uint8_t* rom, const uint8_t* data, std::size_t size) {
   FUZZ_CHECK(r.stop != tapesnap::Stop::kNoKeyWait);
   // The run ends once its time is up; a block the ROM's loader took at once
   // may have carried the clock past the limit in one step.
-  FUZZ_CHECK(r.limit <= kBound);
+  FUZZ_CHECK(r.limit <= bound);
   FUZZ_CHECK((r.stop == tapesnap::Stop::kTimeUp) == (r.tstates >= r.limit) ||
              r.stop == tapesnap::Stop::kTimeUp);
   FUZZ_CHECK(r.blocks > 0 && r.blocks_read >= 0 && r.blocks_read <= r.blocks);
@@ -62,7 +66,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  if (!g_rom.empty()) Check(g_rom.data(), data, size);
-  Check(g_listener.data(), data, size);
+  if (!g_rom.empty()) Check(g_rom.data(), kRomBound, data, size);
+  Check(g_listener.data(), kListenerBound, data, size);
   return 0;
 }

@@ -65,7 +65,8 @@ TEST(TapesnapSession, RomBlocksTakenAtOnceLeaveTheMachineAsTheirEdgesDo) {
   const LoaderTape t = zxtest::MachineCodeTape(nullptr, 0x8000, 0x9000, 700, 3);
   const Result trapped = Load(t.tape, true);
   const Result played = Load(t.tape, false);
-  EXPECT_LT(trapped.tstates, played.tstates);
+  // The clock too, to within the few T-states of the ROM's sampling loop.
+  EXPECT_NEAR(static_cast<double>(trapped.tstates), static_cast<double>(played.tstates), 200.0);
   const spectrum::Registers& a = trapped.registers;
   const spectrum::Registers& b = played.registers;
   EXPECT_EQ(a.af, b.af);

@@ -29,33 +29,34 @@ Bytes GameTape() { return zxtest::MachineCodeTape(nullptr, 0x8000, 0x9000, 300, 
 const char kGameLine[] =
     ": the program accepted an interrupt at PC=800E, 5 of 5 blocks read, 24.82 s emulated\n";
 
+// Every run has the ROM and a tape named "--help", which only "--" reaches.
 TEST(TapesnapRun, CommandLine) {
   struct Row {
     const char* name;
     std::vector<std::string> args;
     RunSummary want;
   };
+  const std::vector<std::string> inputs = {"--help", "48.rom"};
   const Row rows[] = {
-      {"--help", {"--help", "game.tap"}, {0, kHelp, "", {}}},
-      {"--version", {"--version"}, {0, "tapesnap " ZX_VERSION "\n", "", {}}},
-      {"no argument", {}, {1, "", kUsage, {}}},
+      {"--help", {"--help", "game.tap"}, {0, kHelp, "", inputs}},
+      {"--version", {"--version"}, {0, "tapesnap " ZX_VERSION "\n", "", inputs}},
+      {"no argument", {}, {1, "", kUsage, inputs}},
       {"an unknown option",
        {"-x", "game.tap"},
-       {2, "", std::string("tapesnap: unknown option '-x'\n") + kUsage, {}}},
+       {2, "", std::string("tapesnap: unknown option '-x'\n") + kUsage, inputs}},
       {"--rom without its file",
        {"game.tap", "--rom"},
-       {2, "", std::string("tapesnap: option '--rom' needs a value\n") + kUsage, {}}},
-      {"options after --",
+       {2, "", std::string("tapesnap: option '--rom' needs a value\n") + kUsage, inputs}},
+      {"a tape after --",
        {"--rom", "48.rom", "--", "--help"},
-       {1, "", "tapesnap: --help: No such file or directory\n", {"48.rom"}}},
+       {0, std::string("--help: --help.z80") + kGameLine, "", {"--help", "--help.z80", "48.rom"}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(zxtest::Summary(zxtest::RunIn(kTapesnap, {{"48.rom", snaptest::Rom()}}, row.args)),
-              (RunSummary{row.want.status, row.want.out, row.want.err,
-                          row.want.files.empty() && row.name != std::string("options after --")
-                              ? std::vector<std::string>{"48.rom"}
-                              : row.want.files}));
+    EXPECT_EQ(zxtest::Summary(zxtest::RunIn(kTapesnap,
+                                            {{"48.rom", snaptest::Rom()}, {"--help", GameTape()}},
+                                            row.args)),
+              row.want);
   }
 }
 
