@@ -211,7 +211,7 @@ uint64_t TapeDeck::TakeRomBlock(uint64_t time) {
   playing_ = true;
   while (!ended_ && !h.passed) PlayEdge();
   h.read = true;
-  return h.data_end;
+  return h.passed ? h.data_end : next_edge_;
 }
 
 }  // namespace spectrum

@@ -66,7 +66,8 @@ bool TrapLdBytes(Machine* machine, TapeDeck* deck) {
   const uint8_t c = level ? 0x7E : 0x01;
   r.bc = static_cast<uint16_t>(0xB000 | c);
   r.af_ = static_cast<uint16_t>(c << 8 | 0x45 | (c & 0x28));
-  machine->Idle(last_edge + kAfterLastEdge - machine->time());
+  const uint64_t done = last_edge + kAfterLastEdge;
+  if (done > machine->time()) machine->Idle(done - machine->time());
   r.iff1 = 0;
   r.iff2 = 0;
   r.pc = kSaLdRet;  // the RET of LD-BYTES, to the address it pushed first
