@@ -117,6 +117,11 @@ enum class TapeEnd { kWritten, kFailed, kBadRom };
 
 TapeEnd Snap(const std::vector<uint8_t>& rom, const std::string& rom_name,
              const std::string& tape) {
+  // A tape named *.z80 keeps its name: its snapshot would replace it.
+  if (tapesnap::SnapshotPath(tape) == tape) {
+    Err(tapesnap::FormatSameName(tape));
+    return TapeEnd::kFailed;
+  }
   std::vector<uint8_t> bytes;
   bool too_long = false;
   if (!ReadWhole(tape.c_str(), kLongestTape, &bytes, &too_long)) {

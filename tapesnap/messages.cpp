@@ -77,6 +77,10 @@ std::string FormatBadTape(const std::string& path, const std::string& reason) {
   return "tapesnap: " + path + ": not a tape: " + reason + "\n";
 }
 
+std::string FormatSameName(const std::string& path) {
+  return "tapesnap: " + path + ": the snapshot would take the tape's own name\n";
+}
+
 std::string FormatDone(const std::string& tape, const std::string& snapshot, const Result& r) {
   const std::string why = r.stop == Stop::kKeyWait ? "BASIC waits for a key"
                                                    : "the program accepted an interrupt";

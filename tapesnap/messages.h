@@ -25,6 +25,7 @@ std::string FormatNotBasicRom(const std::string& path);
 std::string FormatFileError(const std::string& path, const char* system_text);
 std::string FormatTooLong(const std::string& path);
 std::string FormatBadTape(const std::string& path, const std::string& reason);
+std::string FormatSameName(const std::string& path);
 
 // The tape's line on standard output, after its snapshot was written.
 std::string FormatDone(const std::string& tape, const std::string& snapshot, const Result& result);
