@@ -78,8 +78,18 @@ bool Machine::Step() {
   return interrupt;
 }
 
+// A port cycle waits as a memory cycle does where the ULA takes part: its
+// own ports (bit 0 reset), and any port whose high byte, put on the address
+// bus, lies in 0x40-0x7F.
+void Machine::ContendPort(uint16_t port) {
+  if ((port & 1) == 0 || (port & 0xC000) == 0x4000) Delay();
+}
+
 void Machine::Contend(uint16_t address) {
-  if ((address & 0xC000) != 0x4000) return;
+  if ((address & 0xC000) == 0x4000) Delay();
+}
+
+void Machine::Delay() {
   uint32_t at = frame_t_ + static_cast<uint32_t>(z80ex_op_tstate(cpu_));
   if (at >= kFrameTStates) at -= kFrameTStates;
   const int delay = Table().delay[at];
@@ -100,8 +110,7 @@ void Machine::WriteMemory(_z80_cpu_context*, uint16_t address, uint8_t value, vo
 
 uint8_t Machine::ReadPort(_z80_cpu_context* cpu, uint16_t port, void* self) {
   Machine* m = static_cast<Machine*>(self);
-  // A port whose high byte lies in 0x40-0x7F is contended like that memory.
-  m->Contend(port);
+  m->ContendPort(port);
   if ((port & 1) != 0) return 0xFF;  // no device answers: the idle bus
   ++m->ear_reads_;
   uint8_t held = 0;
@@ -116,7 +125,7 @@ uint8_t Machine::ReadPort(_z80_cpu_context* cpu, uint16_t port, void* self) {
 
 void Machine::WritePort(_z80_cpu_context*, uint16_t port, uint8_t value, void* self) {
   Machine* m = static_cast<Machine*>(self);
-  m->Contend(port);
+  m->ContendPort(port);
   if ((port & 1) == 0) m->ula_out_ = value;
 }
 

@@ -23,7 +23,11 @@ constexpr uint32_t kTStatesPerSecond = 3500000;
 // measured on real machines (the World of Spectrum "Contended memory" notes
 // and Fuse's 48K timings): the first contended cycle at 14335, then on each
 // of the 192 screen lines 128 contended T-states out of 224, the delay
-// running 6, 5, 4, 3, 2, 1, 0, 0 over each 8 of them.
+// running 6, 5, 4, 3, 2, 1, 0, 0 over each 8 of them. The machine applies
+// it at each memory and port cycle as libz80ex reports them (a port cycle
+// where the ULA takes part: its own ports, or a high byte in 0x40-0x7F);
+// the internal cycles in which some instructions hold an address on the bus
+// are not contended.
 int ContentionDelay(uint32_t frame_t);
 
 // The source of the EAR bit of port 0xFE.
@@ -107,6 +111,8 @@ class Machine {
   static void WritePort(_z80_cpu_context* cpu, uint16_t port, uint8_t value, void* self);
   static uint8_t ReadBus(_z80_cpu_context* cpu, void* self);
   void Contend(uint16_t address);
+  void ContendPort(uint16_t port);
+  void Delay();  // the contention delay at this cycle of the instruction
 
   _z80_cpu_context* cpu_ = nullptr;
   std::array<uint8_t, 65536> memory_{};
