@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "basic/control_codes.h"
 #include "basic/keywords.h"
 #include "basic/number.h"
 #include "basic/program.h"
@@ -13,15 +14,8 @@ namespace {
 
 constexpr uint8_t kQuote = '"';
 constexpr uint8_t kColon = ':';
-constexpr uint8_t kFirstColourCode = 0x10;  // INK to OVER take one operand byte
-constexpr uint8_t kAtCode = 0x16;           // AT and TAB take two
-constexpr uint8_t kLastControlCode = 0x17;
-
-// Operand bytes after a colour or position code; 0 for any other byte.
-std::size_t OperandBytes(uint8_t byte) {
-  if (byte < kFirstColourCode || byte > kLastControlCode) return 0;
-  return byte >= kAtCode ? 2 : 1;
-}
+using basic::OperandBytes;
+using basic::SkippedBytes;
 
 bool IsDigit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
 
@@ -76,7 +70,8 @@ class Walker {
         at = last;
         break;
       }
-      if (statement.keyword == 0 && byte != ' ' && byte != kColon && byte != basic::token::kThen) {
+      if (statement.keyword == 0 && SkippedBytes(byte) == 0 && byte != kColon &&
+          byte != basic::token::kThen) {
         statement.keyword = byte;
         if (byte == basic::token::kRem) in_rem = true;
       }
@@ -97,16 +92,16 @@ class Walker {
         at += 1 + basic::kNumberFormSize;
         continue;
       }
-      const std::size_t operands = OperandBytes(byte);
-      if (operands > 0) {
-        if (at + 1 + operands > last) {
+      const std::size_t skipped = SkippedBytes(byte);
+      if (skipped > 0) {
+        if (at + skipped > last) {
           line.fault = LineFault::kCutControl;
           return line;
         }
-        at += 1 + operands;
+        at += skipped;
         continue;
       }
-      if (byte < ' ') {
+      if (byte < ' ') {  // an end of line inside the line
         line.fault = LineFault::kStrayByte;
         return line;
       }
@@ -323,10 +318,6 @@ std::vector<Item> ItemsOf(const std::vector<uint8_t>& text, std::size_t begin, s
     const uint8_t byte = text[at];
     Item item;
     item.begin = at;
-    if (byte == ' ') {
-      ++at;
-      continue;
-    }
     if (byte == basic::token::kRem) {
       item.kind = Item::kKeyword;
       item.byte = byte;
@@ -366,9 +357,8 @@ std::vector<Item> ItemsOf(const std::vector<uint8_t>& text, std::size_t begin, s
       at += 1 + basic::kNumberFormSize;
       continue;
     }
-    const std::size_t operands = OperandBytes(byte);
-    if (operands > 0) {
-      at += 1 + operands;
+    if (SkippedBytes(byte) > 0) {
+      at += SkippedBytes(byte);
       continue;
     }
     item.kind = byte >= basic::kFirstToken ? Item::kKeyword : Item::kByte;

@@ -17,13 +17,13 @@ namespace trdboot {
 struct Statement {
   std::size_t begin = 0;
   std::size_t end = 0;
-  uint8_t keyword = 0;       // its first significant byte; 0 for an empty statement
+  uint8_t keyword = 0;       // its first byte the ROM reads; 0 for an empty statement
   bool conditional = false;  // after a THEN of its line
 };
 
 enum class LineFault {
   kNone,
-  kStrayByte,   // a control byte that BASIC does not keep in a line
+  kStrayByte,   // an end of line (0x0D) before the line's end
   kCutNumber,   // a number's hidden form runs past the line's end
   kCutControl,  // a colour code's operand runs past the line's end
   kOpenString,  // a string that the line's end cuts off

@@ -17,6 +17,8 @@ using trdtest::Loader;
 using trdtest::MakeRun;
 using trdtest::Result;
 using trdtest::TrdDisk;
+using zxtest::BasicBytes;
+using zxtest::Join;
 
 const Code kGame = {"game", 25000, 300};
 const std::string kUsr = ": RANDOMIZE USR 25000";
@@ -61,6 +63,14 @@ TrdDisk FullDisk() {
                 10)
       .AddData("game", 'C', 25000, 113 * 256, Data(113 * 256, 3));
   return disk;
+}
+
+// Line `number`: the statements `head` as listed, the control bytes
+// `codes`, then the statements `rest`.
+BasicBytes CodedLine(uint16_t number, const std::string& head, const BasicBytes& codes,
+                     const std::string& rest) {
+  return zxtest::BasicLine(number,
+                           zxtest::Join({basic::Tokenise(head), codes, basic::Tokenise(rest)}));
 }
 
 std::vector<RefusalCase> RefusalCases() {
@@ -193,7 +203,7 @@ std::vector<RefusalCase> RefusalCases() {
        "the rewritten programs do not fit on the disk"},
       {"LineThatBasicDoesNotKeep",
        Loader(zxtest::Join({Lines({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr}),
-                            zxtest::BasicLine(20, zxtest::Text({0xF5, 0x01}))}),
+                            zxtest::BasicLine(20, zxtest::Text({0xF5, 0x0D, "1"}))}),
               10, {kGame})
            .bytes(),
        "\"loader\" line 20 statement 1: the line is not tokenised BASIC as the ROM keeps it"},
@@ -205,6 +215,34 @@ std::vector<RefusalCase> RefusalCases() {
                  10, {}),
        "\"loader\" line 10 statement 1 (PRINT \"a\"): TR-DOS clears the screen that the tape "
        "leaves to this program, and it can stop at a key wait before it clears the screen itself"},
+      // The ROM steps over control codes before a keyword: colours and
+      // positions with their operands, the other codes alone.
+      {"InkCodeBeforeAnIf",
+       Loader(Join({CodedLine(10, "", {0x10, 7}, "IF PEEK 40000=1 THEN LOAD \"\" CODE"),
+                    Lines({"20 LOAD \"\" CODE: RANDOMIZE USR 40000"})}),
+              10, {{"c1", 40000, 100}, {"c2", 40000, 100}})
+           .bytes(),
+       "\"loader\" line 20 statement 1 (LOAD \"\"CODE): which file the tape gives this load "
+       "depends on the way the program goes"},
+      {"PaperCodeBeforeMerge",
+       Loader(CodedLine(10, "CLEAR 24999:", {0x11, 1}, "MERGE \"\": LOAD \"\" CODE" + kUsr), 10,
+              {kGame})
+           .bytes(),
+       "\"loader\" line 10 statement 2 (MERGE \"\"): MERGE and VERIFY read the tape"},
+      {"AtCodeBeforeGoSub",
+       Loader(Join({CodedLine(10, "CLEAR 24999: GO SUB 900:", {0x16, 1, 2}, "GO SUB 900" + kUsr),
+                    Lines({"900 LOAD \"\" CODE: RETURN"})}),
+              10, {kGame, {"more", 26000, 300}})
+           .bytes(),
+       "\"loader\" line 900 statement 1 (LOAD \"\"CODE): the load can run again (a loop or a jump "
+       "back), and the tape would give it the next file each time"},
+      {"CommaCodeBeforeGoTo",
+       Loader(Join({Lines({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr}),
+                    CodedLine(12, "", {0x06, 0x08}, "GO TO 11")}),
+              10, {kGame})
+           .bytes(),
+       "\"loader\" line 10 statement 2 (LOAD \"\"CODE): a jump goes to a line number that the "
+       "added lines would take"},
       // Named as the disk, left as it was, names it: not by the name it would have had.
       {"InAFileThatWouldHaveBeenRenamed", BootAfterTheGame().bytes(),
        "\"boot\" line 10 statement 1 (LOAD \"\"): no file after the one read before it is of the "

@@ -95,6 +95,11 @@ TEST(SplitStatements, SplitsAtColonsAndThenOutsideStringsNumbersAndRem) {
        Text({"::", kCls}),
        {{"", 0, false}, {"", 0, false}, {"\xFB", kCls, false}}},
       {"blanks before the keyword", Text({"  ", kCls}), {{"  \xFB", kCls, false}}},
+      // INK 7, AT 1,2 and their operands; the codes the ROM steps over alone.
+      {"control codes before the keyword",
+       Text({0x10, 7, 0x16, 1, 2, 0x06, 0x08, 0x01, kCls, ":", 0x18, 0x11, ':', kCls}),
+       {{"\x10\x07\x16\x01\x02\x06\x08\x01\xFB", kCls, false},
+        {"\x18\x11:\xFB", kCls, false}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -112,10 +117,11 @@ TEST(SplitStatements, LinesThatBasicDoesNotKeep) {
     LineFault fault;
   };
   const Row rows[] = {
-      {"stray control byte", Text({kPrint, 0x01, 0x0D}), LineFault::kStrayByte},
+      {"end of line inside the line", Text({kPrint, 0x0D, "1", 0x0D}), LineFault::kStrayByte},
       {"hidden number cut by the line's end", Text({kPrint, "1", 0x0E, 0, 0, 0x0D}),
        LineFault::kCutNumber},
       {"AT without its operands", Text({kPrint, 0x16, 1, 0x0D}), LineFault::kCutControl},
+      {"INK without its operand", Text({kPrint, 0x10, 0x0D}), LineFault::kCutControl},
       {"string left open", Text({kPrint, "\"abc", 0x0D}), LineFault::kOpenString},
       {"no final 0x0D", Text({kPrint, "1"}), LineFault::kOpenString},
   };
