@@ -46,6 +46,7 @@ enum class Reason {
   kComputedUsr,       // USR of a computed address
   kNoRoomBelowClear,  // the program no longer fits below its CLEAR
   kTapeLeftOver,      // tape files after the last load that only machine code can read
+  kHeaderlessBlock,   // a block without a header before a file a load reads: machine code reads it
   kNoFirstLine,       // a program without an autostart line whose first line is 0
   kNoTrailer,         // the BASIC file has no autostart trailer
   kProgramTooLong,    // the rewritten program does not fit in a file

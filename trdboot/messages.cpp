@@ -93,6 +93,8 @@ const char* ReasonText(Reason reason) {
       return "the program no longer fits below its CLEAR on TR-DOS";
     case Reason::kTapeLeftOver:
       return "comes after the last file that a LOAD reads: machine code reads the tape";
+    case Reason::kHeaderlessBlock:
+      return "is a block without a header, which no LOAD reads: machine code reads the tape";
     case Reason::kNoFirstLine:
       return "the program has no autostart line and no free line number before its first line to "
              "start it from";
@@ -176,7 +178,7 @@ Report FormatOutcome(const char* image_name, const Outcome& o) {
       return report;
     case Outcome::kRefused: {
       std::string why;
-      if (o.reason == Reason::kTapeLeftOver) {
+      if (o.reason == Reason::kTapeLeftOver || o.reason == Reason::kHeaderlessBlock) {
         why = Printf("file \"%s\" %s", o.other_file.c_str(), ReasonText(o.reason));
       } else {
         why = ReasonText(o.reason);

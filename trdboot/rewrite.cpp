@@ -560,6 +560,10 @@ class DiskWork {
         }
       }
     }
+    // A load passes a block without a header by, which machine code reads.
+    for (int k = first_ + 1; k < last; ++k) {
+      if (Live(k) && Headerless(k)) return Stop{Reason::kHeaderlessBlock, 0, -1, k};
+    }
     for (int k = last + 1; k < static_cast<int>(entries_.size()); ++k) {
       if (Live(k) && k != own_boot_) return Stop{Reason::kTapeLeftOver, 0, -1, k};
     }

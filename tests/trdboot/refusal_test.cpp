@@ -165,6 +165,13 @@ std::vector<RefusalCase> RefusalCases() {
        OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr}, 10, {kGame, {"code01", 0, 200}}),
        "\"loader\": file \"code01\" comes after the last file that a LOAD reads: machine code "
        "reads the tape"},
+      // The code at 30000 reads the block that the second LOAD would pass by.
+      {"HeaderlessBlockBetweenTwoLoads",
+       OneLoader({"10 CLEAR 29999: LOAD \"\" CODE: RANDOMIZE USR 30000: LOAD \"\" CODE: "
+                  "RANDOMIZE USR 40000"},
+                 10, {{"turbo", 30000, 100}, {"code01", 0, 2000}, {"game", 40000, 300}}),
+       "\"loader\": file \"code01\" is a block without a header, which no LOAD reads: machine "
+       "code reads the tape"},
       {"NoFileOfTheType", OneLoader({"10 LOAD \"\" DATA a(): PRINT a(1)"}),
        "\"loader\" line 10 statement 1 (LOAD \"\" DATA a()): no file after the one read before it "
        "is of the type and name it loads"},
