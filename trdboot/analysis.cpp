@@ -66,7 +66,8 @@ class Analyser {
     Reach();
     Classify();
     CheckLoads();
-    for (const auto& variable : variables_) result_.variable_room += variable.second;
+    for (const auto& variable : variables_)
+      result_.variables.push_back({variable.first, variable.second});
     return std::move(result_);
   }
 

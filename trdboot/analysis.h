@@ -102,6 +102,12 @@ struct Noted {
   int node;
 };
 
+// The most a variable of a name ("a", "a$") may take.
+struct VariableRoom {
+  std::vector<uint8_t> name;
+  uint32_t bytes = 0;
+};
+
 struct Analysis {
   std::vector<Node> nodes;
   std::vector<TapeLoad> loads;                // reachable loads in program order
@@ -114,12 +120,12 @@ struct Analysis {
   std::vector<Noted<uint16_t>> addresses;     // constant PEEK, POKE and USR addresses
   bool computed_address = false;              // a PEEK or POKE of a computed address
   std::vector<Relocation> relocations;
-  uint32_t variable_room = 0;      // bytes the variables it makes may take, as far as known
-  bool stops_uncleared = false;    // it can stop at a key wait before CLS, CLEAR, RUN or USR
-  int entry = -1;                  // the statement the program starts at
-  bool entry_again = false;        // whether the program can come back to it
-  bool entry_fallen_into = false;  // whether the line before it runs on into it
-  Finding refusal;                 // the first refusal, if any
+  std::vector<VariableRoom> variables;  // the variables it makes, as far as known
+  bool stops_uncleared = false;         // it can stop at a key wait before CLS, CLEAR, RUN or USR
+  int entry = -1;                       // the statement the program starts at
+  bool entry_again = false;             // whether the program can come back to it
+  bool entry_fallen_into = false;       // whether the line before it runs on into it
+  Finding refusal;                      // the first refusal, if any
 };
 
 // The entry line: the autostart line, or the first line for none (32768

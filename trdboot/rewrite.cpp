@@ -26,6 +26,7 @@ constexpr uint8_t kBytesMessage[] = "Bytes: ";
 constexpr uint8_t kNumberArrayMessage[] = "Number array: ";
 constexpr uint8_t kCharArrayMessage[] = "Character array: ";
 constexpr std::size_t kTapeNameSize = 10;  // a tape header's name field
+constexpr uint32_t kArrayHeadSize = 3;     // an array variable's name byte and length
 
 // A BASIC file of the disk, read.
 struct BasicFile {
@@ -817,7 +818,7 @@ class DiskWork {
     uint32_t high = 0;
     for (const BasicFile& file : basic_) {
       high = std::max<uint32_t>(high, kDiskProgramStart + file.new_total + kRoomAboveProgram +
-                                          file.analysis.variable_room);
+                                          VariableRoom(file));
     }
     for (const BasicFile& file : basic_) {
       const Analysis& a = file.analysis;
@@ -855,6 +856,31 @@ class DiskWork {
       }
     }
     return Stop{};
+  }
+
+  // The room a program's variables may take: those it makes, and the
+  // arrays it loads (the name byte and the length before the file's bytes),
+  // each name counted at its largest.
+  uint32_t VariableRoom(const BasicFile& file) const {
+    const Analysis& a = file.analysis;
+    std::vector<trdboot::VariableRoom> rooms = a.variables;
+    for (std::size_t l = 0; l < a.loads.size(); ++l) {
+      const TapeLoad& load = a.loads[l];
+      if (load.kind != LoadKind::kNumberArray && load.kind != LoadKind::kCharArray) continue;
+      const uint32_t bytes = entries_[static_cast<std::size_t>(file.load_files[l])].file.length +
+                             kArrayHeadSize;
+      auto known =
+          std::find_if(rooms.begin(), rooms.end(),
+                       [&load](const trdboot::VariableRoom& r) { return r.name == load.array; });
+      if (known == rooms.end()) {
+        rooms.push_back({load.array, bytes});
+      } else {
+        known->bytes = std::max(known->bytes, bytes);
+      }
+    }
+    uint32_t room = 0;
+    for (const trdboot::VariableRoom& r : rooms) room += r.bytes;
+    return room;
   }
 
   // A file of the new image: its descriptor, and the bytes its sectors

@@ -65,6 +65,17 @@ TrdDisk FullDisk() {
   return disk;
 }
 
+// A number array a() of `count` numbers, as a TR-DOS DATA file holds it:
+// the dimensions, the count, the numbers, then the trailer.
+std::vector<uint8_t> NumberArray(uint16_t count) {
+  std::vector<uint8_t> data = {1, static_cast<uint8_t>(count & 0xFF),
+                               static_cast<uint8_t>(count >> 8)};
+  for (uint16_t k = 0; k < count; ++k)
+    data.insert(data.end(), {0, 0, static_cast<uint8_t>(k), 0, 0});
+  data.insert(data.end(), {0x80, 0xAA, 0, 0x81});
+  return data;
+}
+
 // Line `number`: the statements `head` as listed, the control bytes
 // `codes`, then the statements `rest`.
 BasicBytes CodedLine(uint16_t number, const std::string& head, const BasicBytes& codes,
@@ -143,6 +154,14 @@ std::vector<RefusalCase> RefusalCases() {
                   "20 REM " + std::string(35, 'x')},
                  10, {{"game", 24001, 300}}),
        "\"loader\" line 10 statement 1 (CLEAR 24000): the program no longer fits below its CLEAR "
+       "on TR-DOS"},
+      // The array takes its 1,003 bytes and 3 more, as DIM a(200) would.
+      {"LoadedArrayNoLongerFitsBelowClear",
+       TrdDisk()
+           .AddBasic("loader", Lines({"10 CLEAR 25000: LOAD \"\" DATA a(): PRINT a(1)"}), 10)
+           .AddData("a", 'D', 0, 1003, NumberArray(200))
+           .bytes(),
+       "\"loader\" line 10 statement 1 (CLEAR 25000): the program no longer fits below its CLEAR "
        "on TR-DOS"},
       {"NoFreeLineAfterTheLoad", OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "11 STOP"}),
        "\"loader\" line 10 statement 2 (LOAD \"\"CODE): no free line numbers after the line for "

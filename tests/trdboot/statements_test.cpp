@@ -98,8 +98,7 @@ TEST(SplitStatements, SplitsAtColonsAndThenOutsideStringsNumbersAndRem) {
       // INK 7, AT 1,2 and their operands; the codes the ROM steps over alone.
       {"control codes before the keyword",
        Text({0x10, 7, 0x16, 1, 2, 0x06, 0x08, 0x01, kCls, ":", 0x18, 0x11, ':', kCls}),
-       {{"\x10\x07\x16\x01\x02\x06\x08\x01\xFB", kCls, false},
-        {"\x18\x11:\xFB", kCls, false}}},
+       {{"\x10\x07\x16\x01\x02\x06\x08\x01\xFB", kCls, false}, {"\x18\x11:\xFB", kCls, false}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
