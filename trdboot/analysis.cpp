@@ -553,7 +553,11 @@ class Analyser {
       const Jump jump = JumpOf(keyword);
       if (jump != Jump::kNone && jump != Jump::kContinue) {
         const Value target = Argument(node);
-        if (IsWhole16(target)) result_.jump_targets.push_back(static_cast<uint16_t>(target.number));
+        if (IsWhole16(target)) {
+          result_.jump_targets.push_back(static_cast<uint16_t>(target.number));
+        } else if (target.kind != Value::kNone) {
+          result_.computed_target = true;
+        }
         if (jump == Jump::kRun && target.kind == Value::kNone) result_.runs_from_start = true;
       }
       ScanAddresses(node);

@@ -110,11 +110,12 @@ struct VariableRoom {
 
 struct Analysis {
   std::vector<Node> nodes;
-  std::vector<TapeLoad> loads;                // reachable loads in program order
-  std::vector<bool> reachable;                // by node
-  bool computed_jump = false;                 // a reachable jump with a computed target
-  std::vector<uint16_t> jump_targets;         // constant targets of reachable jumps
-  bool runs_from_start = false;               // a reachable RUN without a line number
+  std::vector<TapeLoad> loads;         // reachable loads in program order
+  std::vector<bool> reachable;         // by node
+  bool computed_jump = false;          // a reachable jump with a computed target
+  std::vector<uint16_t> jump_targets;  // constant targets of reachable jumps
+  bool computed_target = false;  // a reachable GO TO, GO SUB, RUN, RESTORE or LIST of any line
+  bool runs_from_start = false;  // a reachable RUN without a line number
   std::vector<Noted<double>> numbers;         // numbers of reachable statements
   std::vector<Noted<uint16_t>> clear_values;  // constant CLEARs of reachable statements
   std::vector<Noted<uint16_t>> addresses;     // constant PEEK, POKE and USR addresses

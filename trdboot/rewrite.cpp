@@ -593,9 +593,9 @@ class DiskWork {
   // Where the first program's PRINT '"Program: name" goes: the tape printed
   // it before the program ran, and TR-DOS clears the screen when it loads a
   // program. On a free line of its own before the entry line, which becomes
-  // the autostart line, where no line runs on into it and no jump lands
-  // there; else in front of the entry line's statements, where the program
-  // never comes back to them; else nowhere.
+  // the autostart line, where no line runs on into it and no jump, RESTORE
+  // or LIST can name it (none with a computed line number); else in front of the entry line's
+  // statements, where the program never comes back to them; else nowhere.
   struct EntryPlan {
     enum Place { kNone, kThere, kOwnLine, kInLine } place = kNone;
     std::vector<uint8_t> text;  // kInLine: the PRINT and its ':'; kOwnLine: the PRINT
@@ -640,7 +640,7 @@ class DiskWork {
       }
     }
     if (number >= 2 && number - 1 > before && !before_splits && !analysis.entry_fallen_into &&
-        !TargetIn(analysis, before, number - 1) &&
+        !analysis.computed_target && !TargetIn(analysis, before, number - 1) &&
         !(line == 0 && (HasTarget(analysis, 0) || analysis.runs_from_start))) {
       plan.place = EntryPlan::kOwnLine;
       plan.text = print;
@@ -693,7 +693,7 @@ class DiskWork {
       // RUN as typed at the tape: from the first line, after a line of its own.
       const uint16_t first = lines.front().number;
       if (first < 2) return Refuse(here, Reason::kNoFirstLine);
-      if (analysis.computed_jump) return Refuse(here, Reason::kComputedJump);
+      if (analysis.computed_target) return Refuse(here, Reason::kComputedJump);
       for (uint16_t t : analysis.jump_targets) {
         if (t < first) return Refuse(here, Reason::kTargetInGap);
       }

@@ -269,6 +269,12 @@ std::vector<RefusalCase> RefusalCases() {
            .bytes(),
        "\"loader\" line 10 statement 2 (LOAD \"\"CODE): a jump goes to a line number that the "
        "added lines would take"},
+      // GO TO t reaches line 19, where the tape's message would go: the
+      // message has no place, and the program can stop on TR-DOS's screen.
+      {"ComputedGoToReachesTheLineBeforeTheEntry",
+       OneLoader({"10 STOP", "20 PRINT \"hello\": PAUSE 50: LET t=19: GO TO t"}, 20, {}),
+       "\"loader\" line 20 statement 1 (PRINT \"hello\"): TR-DOS clears the screen that the tape "
+       "leaves to this program, and it can stop at a key wait before it clears the screen itself"},
       // Named as the disk, left as it was, names it: not by the name it would have had.
       {"InAFileThatWouldHaveBeenRenamed", BootAfterTheGame().bytes(),
        "\"boot\" line 10 statement 1 (LOAD \"\"): no file after the one read before it is of the "

@@ -256,6 +256,24 @@ d.trd: "loader" rewritten
     7 POKE 23692,3: PRINT '"Program: loader    ": CLEAR 24999: GO TO 5
 (autostart 7)
 )"},
+      // RESTORE t may name line 19 and LIST t line 1: the tape's message
+      // goes in front of the entry line's statements.
+      {"ComputedRestoreAndListKeepTheMessageInItsLine",
+       TrdDisk()
+           .AddBasic("loader",
+                     Lines({"10 STOP", "20 LET t=19: RESTORE t: READ a: PRINT a: LIST t-18",
+                            "30 DATA 5"}),
+                     20)
+           .bytes(),
+       R"(d.trd: "loader" rewritten
+  -    20 LET t=19: RESTORE t: READ a: PRINT a: LIST t-18
+  +    20 POKE 23692,3: PRINT '"Program: loader    ": LET t=19: RESTORE t: READ a: PRINT a: LIST t-18
+)" + kBootAdded,
+       R"(   10 STOP 
+   20 POKE 23692,3: PRINT '"Program: loader    ": LET t=19: RESTORE t: READ a: PRINT a: LIST t-18
+   30 DATA 5
+(autostart 20)
+)"},
       // Each RETURN goes back to its own GO SUB: the load runs once.
       {"SubroutineCalledBeforeAndAfterTheLoad",
        Loader(Lines({"10 CLEAR 24999: GO SUB 900: LOAD \"\" CODE: GO SUB 900: RANDOMIZE USR 25000",
