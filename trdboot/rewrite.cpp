@@ -594,8 +594,9 @@ class DiskWork {
   // it before the program ran, and TR-DOS clears the screen when it loads a
   // program. On a free line of its own before the entry line, which becomes
   // the autostart line, where no line runs on into it and no jump, RESTORE
-  // or LIST can name it (none with a computed line number); else in front of the entry line's
-  // statements, where the program never comes back to them; else nowhere.
+  // or LIST can name it (none with a computed line number); else in front
+  // of the entry line's statements, where the program never comes back to
+  // them; else nowhere.
   struct EntryPlan {
     enum Place { kNone, kThere, kOwnLine, kInLine } place = kNone;
     std::vector<uint8_t> text;  // kInLine: the PRINT and its ':'; kOwnLine: the PRINT
