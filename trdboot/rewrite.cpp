@@ -9,6 +9,7 @@
 #include "common/bytes.h"
 #include "trdos/image_writer.h"
 #include "trdos/layout.h"
+#include "trdos/names.h"
 
 namespace trdboot {
 
@@ -50,18 +51,6 @@ struct Stop {
 };
 
 bool IsWhite(uint8_t byte) { return byte == ' '; }
-
-// The name bytes a BASIC line quotes for a file: its 8 bytes without the
-// trailing blanks; empty when they cannot stand inside quotes.
-std::vector<uint8_t> QuotedName(const uint8_t* name) {
-  std::size_t n = trdos::kNameSize;
-  while (n > 0 && IsWhite(name[n - 1])) --n;
-  std::vector<uint8_t> bytes(name, name + n);
-  for (uint8_t byte : bytes) {
-    if (byte == kQuote || byte < ' ') return {};
-  }
-  return bytes;
-}
 
 void AppendNumber(std::vector<uint8_t>& out, uint16_t value, bool hidden) {
   char digits[8];
@@ -282,11 +271,14 @@ class DiskWork {
     std::vector<bool> rename(entries_.size(), false);
     // A name that cannot stand between quotes: its bad bytes made '_'.
     for (std::size_t k = 0; k < entries_.size(); ++k) {
-      if (!Live(static_cast<int>(k)) || !QuotedName(entries_[k].file.name).empty()) continue;
-      SafeName(entries_[k].file.name);
+      if (!Live(static_cast<int>(k)) ||
+          trdos::NameFits(entries_[k].file.name, trdos::NameUse::kCommand)) {
+        continue;
+      }
+      trdos::FitName(entries_[k].file.name, trdos::NameUse::kCommand);
       rename[k] = true;
     }
-    const std::vector<uint8_t> first_name = QuotedName(entries_[first_].file.name);
+    const std::vector<uint8_t> first_name = trdos::QuotedName(entries_[first_].file.name);
     const std::vector<uint8_t> boot = basic::WriteProgram(BootProgram(first_name));
     boot_ok_ = false;
     for (std::size_t k = 0; k < entries_.size(); ++k) {
@@ -324,16 +316,6 @@ class DiskWork {
 
   // The name with every byte that cannot stand between quotes made '_';
   // "noname" for a name of blanks.
-  static void SafeName(uint8_t* name) {
-    static const uint8_t kNoName[] = "noname  ";
-    bool blank = true;
-    for (std::size_t c = 0; c < trdos::kNameSize; ++c) {
-      if (name[c] == kQuote || name[c] < ' ') name[c] = '_';
-      blank = blank && IsWhite(name[c]);
-    }
-    if (blank) std::memcpy(name, kNoName, trdos::kNameSize);
-  }
-
   // Whether no other live file has entry k's name and type, and a BASIC
   // file's name is not boot's.
   bool Unique(std::size_t k) const {
@@ -497,7 +479,7 @@ class DiskWork {
           }
         }
         const trdos::Descriptor& d = entries_[static_cast<std::size_t>(found)].file;
-        if (QuotedName(d.name).empty()) return Refuse(here, Reason::kBadName);
+        if (trdos::QuotedName(d.name).empty()) return Refuse(here, Reason::kBadName);
         if ((load.kind == LoadKind::kCode && load.has_length && d.length > load.length) ||
             (load.kind == LoadKind::kScreen && d.length > kScreenLength)) {
           return Refuse(here, Reason::kLengthTooShort);
@@ -786,8 +768,8 @@ class DiskWork {
                                  text.begin() + static_cast<std::ptrdiff_t>(node.span.begin));
       const int passed =
           load.previous < 0 ? file.entry : file.load_files[static_cast<std::size_t>(load.previous)];
-      const std::vector<uint8_t> load_text =
-          TrdosLoad(TapeMessages(MessagesBetween(passed, read)), QuotedName(d.name), load, d.start);
+      const std::vector<uint8_t> load_text = TrdosLoad(TapeMessages(MessagesBetween(passed, read)),
+                                                       trdos::QuotedName(d.name), load, d.start);
       piece.insert(piece.end(), load_text.begin(), load_text.end());
       pieces.push_back(piece);
       from = node.span.end < last ? node.span.end + 1 : last;
@@ -982,7 +964,7 @@ class DiskWork {
 
   // The boot file that runs the disk's first program, and its program.
   Piece BootPiece(basic::Program* program) const {
-    *program = BootProgram(QuotedName(entries_[static_cast<std::size_t>(first_)].file.name));
+    *program = BootProgram(trdos::QuotedName(entries_[static_cast<std::size_t>(first_)].file.name));
     Piece boot;
     std::memcpy(boot.file.name, kBootName, trdos::kNameSize);
     boot.file.type = trdos::kBasicType;
