@@ -5,6 +5,7 @@
 
 #include "basic/keywords.h"
 #include "trdos/catalogue.h"
+#include "trdos/command.h"
 
 namespace trdboot {
 
@@ -545,6 +546,20 @@ class Analyser {
     return at + 2 == items.size() && IsByte(items[at], '(') && IsByte(items[at + 1], ')');
   }
 
+  // RANDOMIZE USR 15619 with a REM after it in its line: TR-DOS reads the
+  // command in the REM's text.
+  bool IsTrdosCommand(std::size_t i) const {
+    const Node& node = result_.nodes[i];
+    const std::vector<Item>& items = node.items;
+    if (node.span.keyword != tk::kRandomize || items.size() != 3 ||
+        !IsKeyword(items[1], tk::kUsr) || items[2].kind != Item::kNumber ||
+        items[2].number != trdos::kCommandEntry || i + 1 >= result_.nodes.size()) {
+      return false;
+    }
+    const Node& next = result_.nodes[i + 1];
+    return next.line == node.line && next.span.keyword == tk::kRem;
+  }
+
   void Classify() {
     for (std::size_t i = 0; i < result_.nodes.size(); ++i) {
       if (!result_.reachable[i]) continue;
@@ -562,6 +577,7 @@ class Analyser {
       }
       ScanAddresses(node);
       NoteVariables(node);
+      if (IsTrdosCommand(i)) result_.trdos_commands = true;
       if (keyword == tk::kMerge || keyword == tk::kVerify) {
         Refuse(Reason::kMergeOrVerify, static_cast<int>(i));
       }

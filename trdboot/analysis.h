@@ -114,6 +114,7 @@ struct Analysis {
   std::vector<bool> reachable;         // by node
   bool computed_jump = false;          // a reachable jump with a computed target
   std::vector<uint16_t> jump_targets;  // constant targets of reachable jumps
+  bool trdos_commands = false;   // a reachable RANDOMIZE USR 15619 before a REM: a TR-DOS command
   bool computed_target = false;  // a reachable GO TO, GO SUB, RUN, RESTORE or LIST of any line
   bool runs_from_start = false;  // a reachable RUN without a line number
   std::vector<Noted<double>> numbers;         // numbers of reachable statements

@@ -40,6 +40,8 @@ struct BasicFile {
   basic::Program new_program;
   uint16_t new_autostart = trdos::kNoAutostart;
   uint32_t new_total = 0;
+  // Its loads are TR-DOS commands already: it is left as it is.
+  bool runs_from_trdos = false;
 };
 
 // A refusal raised while the disk is worked out.
@@ -180,19 +182,22 @@ class DiskWork {
     }
     for (BasicFile& file : basic_) {
       file.analysis = AnalyseProgram(file.program, file.autostart);
-      if (file.analysis.refusal.reason != Reason::kNone) {
+      file.runs_from_trdos = RunsFromTrdos(file.analysis);
+      trdos_commands_ = trdos_commands_ || file.runs_from_trdos;
+      if (file.analysis.refusal.reason != Reason::kNone && !file.runs_from_trdos) {
         return Refused(Stop{file.analysis.refusal.reason, Index(file), file.analysis.refusal.node});
       }
     }
     Stop stop = PlanNames();
     const BasicFile& first = basic_.front();
-    if (stop.reason == Reason::kNone && first.autostart < trdos::kNoAutostart &&
+    if (stop.reason == Reason::kNone && !first.runs_from_trdos &&
+        first.autostart < trdos::kNoAutostart &&
         PlanEntryMessage(first).place == EntryPlan::kNone && first.analysis.stops_uncleared) {
       return Refused(Stop{Reason::kScreenDiffers, 0, first.analysis.entry});
     }
     if (stop.reason == Reason::kNone && !NeedsChange()) {
       outcome_.status = Outcome::kAlreadyRuns;
-      if (!boot_ok_) outcome_.changes.push_back(NoRoomForBoot());
+      if (!boot_ok_ && boot_wanted_) outcome_.changes.push_back(NoRoomForBoot());
       return outcome_;
     }
     if (stop.reason == Reason::kNone) stop = MapLoads();
@@ -207,6 +212,11 @@ class DiskWork {
   }
 
  private:
+  // Whether a program loads with TR-DOS commands and never from the tape.
+  static bool RunsFromTrdos(const Analysis& analysis) {
+    return analysis.trdos_commands && analysis.loads.empty();
+  }
+
   int Index(const BasicFile& file) const { return static_cast<int>(&file - basic_.data()); }
 
   bool Live(int entry) const {
@@ -252,7 +262,10 @@ class DiskWork {
         return false;
       }
       file.program = program.program;
-      if (!trdos::DecodeBasicTrailer(DataOf(entry) + total, &file.autostart)) {
+      // A program that loads with TR-DOS commands may lack the trailer, as
+      // an SCL archive's loader does: it is never rewritten.
+      if (!trdos::DecodeBasicTrailer(DataOf(entry) + total, &file.autostart) &&
+          !RunsFromTrdos(AnalyseProgram(file.program, trdos::kNoAutostart))) {
         Refused(Stop{Reason::kNoTrailer, static_cast<int>(basic_.size()), -1});
         outcome_.file = ListName(d.name);
         outcome_.entry = entry;
@@ -281,6 +294,10 @@ class DiskWork {
     const std::vector<uint8_t> first_name = trdos::QuotedName(entries_[first_].file.name);
     const std::vector<uint8_t> boot = basic::WriteProgram(BootProgram(first_name));
     boot_ok_ = false;
+    // The boot's LOAD starts a program at its autostart line, as RUN "name"
+    // does; one saved without it RUN would start, LOAD would not.
+    boot_wanted_ = !basic_.front().runs_from_trdos ||
+                   basic_.front().autostart < trdos::kNoAutostart;
     for (std::size_t k = 0; k < entries_.size(); ++k) {
       const int entry = static_cast<int>(k);
       if (!Live(entry)) continue;
@@ -361,7 +378,7 @@ class DiskWork {
   // the boot file where there is room for it.
   bool NeedsChange() const {
     if (changed_) return true;
-    if (!boot_ok_) {
+    if (!boot_ok_ && boot_wanted_) {
       // The files as they stand, packed from track 1 as the new image packs
       // them (entries that share sectors may take more than the disk has).
       trdos::Layout layout = trdos::EmptyLayout(catalogue_.geometry);
@@ -378,13 +395,13 @@ class DiskWork {
     // A program without lines is left as it is (RewriteProgram), its
     // autostart line too.
     for (const BasicFile& file : basic_) {
-      if (file.program.lines.empty()) continue;
+      if (file.program.lines.empty() || file.runs_from_trdos) continue;
       if (!file.analysis.loads.empty() || !file.analysis.relocations.empty() ||
           file.autostart == 0) {
         return true;
       }
     }
-    if (basic_.front().program.lines.empty()) return false;
+    if (basic_.front().program.lines.empty() || basic_.front().runs_from_trdos) return false;
     const EntryPlan::Place place = PlanEntryMessage(basic_.front()).place;
     return basic_.front().autostart >= trdos::kNoAutostart ||
            (place != EntryPlan::kNone && place != EntryPlan::kThere);
@@ -526,6 +543,7 @@ class DiskWork {
   // chains; a file after the last one any of them reads is left to
   // machine code, which reads the tape.
   Stop CheckLeftOver() {
+    if (trdos_commands_) return Stop{};  // which files TR-DOS commands read is not followed
     std::vector<int> chain = {0};
     int last = first_;
     for (std::size_t c = 0; c < chain.size(); ++c) {
@@ -587,7 +605,8 @@ class DiskWork {
   EntryPlan PlanEntryMessage(const BasicFile& file) const {
     EntryPlan plan;
     const Analysis& analysis = file.analysis;
-    if (file.entry != first_ || file.autostart >= trdos::kNoAutostart || analysis.entry < 0) {
+    if (file.runs_from_trdos || file.entry != first_ || file.autostart >= trdos::kNoAutostart ||
+        analysis.entry < 0) {
       return plan;
     }
     const uint8_t* name = catalogue_.entries[static_cast<std::size_t>(file.entry)].file.name;
@@ -645,6 +664,7 @@ class DiskWork {
   Stop RewriteProgram(BasicFile& file) {
     const Analysis& analysis = file.analysis;
     if (file.program.lines.empty()) return Stop{};  // nothing runs, from the tape or the disk
+    if (file.runs_from_trdos) return Stop{};
     const bool fix_start = file.entry == first_ && file.autostart >= trdos::kNoAutostart;
     // TR-DOS starts no program at line 0: the line or the autostart moves to 1.
     const bool zero_start = file.autostart == 0;
@@ -800,10 +820,12 @@ class DiskWork {
   Stop CheckMemory() {
     uint32_t high = 0;
     for (const BasicFile& file : basic_) {
+      if (file.runs_from_trdos) continue;  // where TR-DOS has it already
       high = std::max<uint32_t>(high, kDiskProgramStart + file.new_total + kRoomAboveProgram +
                                           VariableRoom(file));
     }
     for (const BasicFile& file : basic_) {
+      if (file.runs_from_trdos) continue;
       const Analysis& a = file.analysis;
       const int index = Index(file);
       for (const Noted<uint16_t>& clear : a.clear_values) {
@@ -931,7 +953,7 @@ class DiskWork {
         return Stop{Reason::kProgramTooLong, -1, -1};
       }
     }
-    if (!boot_ok_) {
+    if (!boot_ok_ && boot_wanted_) {
       basic::Program program;
       Piece boot = BootPiece(&program);
       if (trdos::Place(&layout, boot.file, boot.file.sectors) == trdos::PlaceFault::kNone) {
@@ -1046,6 +1068,8 @@ class DiskWork {
   int first_ = -1;
   int own_boot_ = -1;
   bool boot_ok_ = false;
+  bool boot_wanted_ = true;
+  bool trdos_commands_ = false;  // a program loads with TR-DOS commands
   bool changed_ = false;
 };
 

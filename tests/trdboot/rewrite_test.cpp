@@ -460,6 +460,69 @@ TEST(MakeDiskRun, RenamesFilesThatTrdosCannotTellApart) {
   }
 }
 
+// The loader of a TR-DOS magic set: line 1, RANDOMIZE USR 0 whose hidden
+// number is 15619, then GO TO "snap" CODE; its sector holds no trailer.
+BasicBytes MagicLoader() {
+  return BasicLine(1, Text({0xF9, 0xC0, "0", 0x0E, 0, 0, 0x03, 0x3D, 0, ":", 0xEA, ":", 0xEC,
+                            "\"snap\"", 0xAF}));
+}
+
+// Disks whose programs load with TR-DOS commands already: left as they are,
+// a boot file added only where its LOAD starts what RUN "name" would.
+TEST(MakeDiskRun, LeavesProgramsThatLoadFromTrdosAlready) {
+  const BasicBytes boot = Lines(
+      {"10 BORDER 0: RANDOMIZE USR 15619: REM : LOAD \"game\" CODE", "20 RANDOMIZE USR 30000"});
+  const BasicBytes magic = MagicLoader();
+  const uint16_t magic_length = static_cast<uint16_t>(magic.size());
+  const std::string kLeft = "d.trd: runs from TR-DOS already; left as it was\n";
+  const struct {
+    const char* name;
+    std::vector<uint8_t> image;
+    std::string out;
+  } rows[] = {
+      {"boot before its game",
+       TrdDisk().AddBasic("boot", boot, 10).AddData("game", 'C', 30000, 300, Data(300, 1)).bytes(),
+       kLeft},
+      {"boot after its game",
+       TrdDisk().AddData("game", 'C', 30000, 300, Data(300, 1)).AddBasic("boot", boot, 10).bytes(),
+       kLeft},
+      {"magic set from an SCL archive",
+       TrdDisk()
+           .AddData("snap", 'B', magic_length, magic_length, magic)
+           .AddData("snap", 'C', 16384, 768, Data(768, 2))
+           .bytes(),
+       kLeft},
+      {"saved without an autostart line: LOAD would not run it",
+       TrdDisk()
+           .AddBasic("loader", boot, trdtest::kNoLine)
+           .AddData("game", 'C', 30000, 300, Data(300, 1))
+           .bytes(),
+       kLeft},
+      {"another name: the boot runs it",
+       TrdDisk()
+           .AddBasic("loader", boot, 10)
+           .AddData("game", 'C', 30000, 300, Data(300, 1))
+           .bytes(),
+       kBootAdded},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Result result = MakeRun(row.image);
+    EXPECT_EQ(result.out, row.out);
+    EXPECT_EQ(result.err, "");
+    if (row.out == kLeft) {
+      EXPECT_EQ(result.outcome.status, Outcome::kAlreadyRuns);
+      EXPECT_TRUE(result.outcome.image.empty());
+      continue;
+    }
+    ASSERT_EQ(result.outcome.status, Outcome::kChanged);
+    EXPECT_EQ(ListFile(result.outcome.image, 0), ListFile(row.image, 0));
+    const Result again = MakeRun(result.outcome.image);
+    EXPECT_EQ(again.outcome.status, Outcome::kAlreadyRuns);
+    EXPECT_EQ(again.out, kLeft);
+  }
+}
+
 struct BootCase {
   const char* name;
   std::vector<uint8_t> image;
