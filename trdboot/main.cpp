@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "common/output_file.h"
+#include "trdboot/command_line.h"
 #include "trdboot/messages.h"
 #include "trdboot/rewrite.h"
 
@@ -69,13 +71,27 @@ bool MakeRun(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc <= 1) {
-    std::fputs(trdboot::kUsage, stderr);
-    return 1;
+  const trdboot::CommandLine line =
+      trdboot::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (line.action) {
+    case trdboot::CommandLine::kNoImage:
+      std::fputs(trdboot::kUsage, stderr);
+      return 1;
+    case trdboot::CommandLine::kHelp:
+      std::fputs(trdboot::kUsage, stdout);
+      return 0;
+    case trdboot::CommandLine::kVersion:
+      std::fputs(trdboot::FormatVersion().c_str(), stdout);
+      return 0;
+    case trdboot::CommandLine::kBadOption:
+      std::fputs(trdboot::FormatBadOption(line.option).c_str(), stderr);
+      return 2;
+    case trdboot::CommandLine::kRun:
+      break;
   }
   bool all = true;
-  for (int k = 1; k < argc; ++k) {
-    if (!MakeRun(argv[k])) all = false;
+  for (const std::string& image : line.images) {
+    if (!MakeRun(image.c_str())) all = false;
   }
   return all ? 0 : 1;
 }

@@ -236,6 +236,12 @@ Report FormatOutcome(const char* image_name, const Outcome& o) {
   return report;
 }
 
+std::string FormatVersion() { return std::string("trdboot (zx-trdos-tools) ") + ZX_VERSION + "\n"; }
+
+std::string FormatBadOption(const std::string& option) {
+  return Printf("trdboot: unknown option: %s\n%s", option.c_str(), kUsage);
+}
+
 std::string FormatFileError(const char* image_name, const char* system_text) {
   return Printf("trdboot: %s: %s\n", image_name, system_text);
 }
