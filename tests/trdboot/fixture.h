@@ -12,6 +12,7 @@
 #include "basic/listing.h"
 #include "basic/program.h"
 #include "builders/basic_builder.h"
+#include "builders/basic_tokeniser.h"
 #include "builders/trd_builder.h"
 #include "builders/trd_reader.h"
 #include "trdboot/messages.h"
@@ -25,17 +26,9 @@ using zxtest::TrdDisk;
 constexpr uint16_t kNoLine = 0x8000;  // saved without an autostart line
 
 // Program lines from their listed text ("10 CLEAR 24999: LOAD \"\" CODE"),
-// tokenised with hidden numbers.
+// tokenised with hidden numbers by the tests' own tokeniser.
 inline BasicBytes Lines(std::initializer_list<std::string> lines) {
-  BasicBytes bytes;
-  for (const std::string& line : lines) {
-    char* rest = nullptr;
-    const unsigned long number = std::strtoul(line.c_str(), &rest, 10);
-    const BasicBytes text = basic::Tokenise(rest);
-    const BasicBytes whole = zxtest::BasicLine(static_cast<uint16_t>(number), text);
-    bytes.insert(bytes.end(), whole.begin(), whole.end());
-  }
-  return bytes;
+  return zxtest::TokenisedLines(lines);
 }
 
 // `count` distinct bytes, told apart from other files' by `seed`.

@@ -81,7 +81,7 @@ std::vector<uint8_t> NumberArray(uint16_t count) {
 BasicBytes CodedLine(uint16_t number, const std::string& head, const BasicBytes& codes,
                      const std::string& rest) {
   return zxtest::BasicLine(number,
-                           zxtest::Join({basic::Tokenise(head), codes, basic::Tokenise(rest)}));
+                           zxtest::Join({zxtest::Tokenise(head), codes, zxtest::Tokenise(rest)}));
 }
 
 std::vector<RefusalCase> RefusalCases() {

@@ -8,6 +8,7 @@
 
 #include "basic/program.h"
 #include "builders/basic_builder.h"
+#include "builders/basic_tokeniser.h"
 
 namespace {
 
@@ -140,24 +141,24 @@ TEST(Evaluate, ConstantsAreKnownAndAnythingElseIsNot) {
     double number;
   };
   const Row rows[] = {
-      {"sum and product", basic::Tokenise("1+2*3"), Value::kNumber, 7},
-      {"brackets", basic::Tokenise("(1+2)*3-4/2"), Value::kNumber, 7},
-      {"VAL of digits", basic::Tokenise("VAL \"25000\""), Value::kNumber, 25000},
-      {"VAL with an exponent", basic::Tokenise("VAL \"2.5e4\""), Value::kNumber, 25000},
-      {"number with an exponent", basic::Tokenise("25e3"), Value::kNumber, 25000},
-      {"unary minus", basic::Tokenise("-5+10"), Value::kNumber, 5},
-      {"SGN, INT, NOT", basic::Tokenise("SGN 7+INT 2.5+NOT 0"), Value::kNumber, 4},
-      {"NOT of all that follows", basic::Tokenise("NOT 0+1"), Value::kNumber, 0},
-      {"BIN", basic::Tokenise("BIN 101"), Value::kNumber, 5},
-      {"CODE of a string", basic::Tokenise("CODE \"A\""), Value::kNumber, 65},
+      {"sum and product", zxtest::Tokenise("1+2*3"), Value::kNumber, 7},
+      {"brackets", zxtest::Tokenise("(1+2)*3-4/2"), Value::kNumber, 7},
+      {"VAL of digits", zxtest::Tokenise("VAL \"25000\""), Value::kNumber, 25000},
+      {"VAL with an exponent", zxtest::Tokenise("VAL \"2.5e4\""), Value::kNumber, 25000},
+      {"number with an exponent", zxtest::Tokenise("25e3"), Value::kNumber, 25000},
+      {"unary minus", zxtest::Tokenise("-5+10"), Value::kNumber, 5},
+      {"SGN, INT, NOT", zxtest::Tokenise("SGN 7+INT 2.5+NOT 0"), Value::kNumber, 4},
+      {"NOT of all that follows", zxtest::Tokenise("NOT 0+1"), Value::kNumber, 0},
+      {"BIN", zxtest::Tokenise("BIN 101"), Value::kNumber, 5},
+      {"CODE of a string", zxtest::Tokenise("CODE \"A\""), Value::kNumber, 65},
       {"hidden value, not its digits", Text({"10", 0x0E, 0, 0, 20, 0, 0}), Value::kNumber, 20},
-      {"a string", basic::Tokenise("\"game\""), Value::kString, 0},
+      {"a string", zxtest::Tokenise("\"game\""), Value::kString, 0},
       {"nothing", {}, Value::kNone, 0},
-      {"a variable", basic::Tokenise("a+1"), Value::kUnknown, 0},
-      {"PEEK", basic::Tokenise("PEEK 23635"), Value::kUnknown, 0},
-      {"division by zero", basic::Tokenise("1/0"), Value::kUnknown, 0},
-      {"VAL of a name", basic::Tokenise("VAL \"a\""), Value::kUnknown, 0},
-      {"an operator left over", basic::Tokenise("1+"), Value::kUnknown, 0},
+      {"a variable", zxtest::Tokenise("a+1"), Value::kUnknown, 0},
+      {"PEEK", zxtest::Tokenise("PEEK 23635"), Value::kUnknown, 0},
+      {"division by zero", zxtest::Tokenise("1/0"), Value::kUnknown, 0},
+      {"VAL of a name", zxtest::Tokenise("VAL \"a\""), Value::kUnknown, 0},
+      {"an operator left over", zxtest::Tokenise("1+"), Value::kUnknown, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -171,7 +172,7 @@ TEST(Evaluate, ConstantsAreKnownAndAnythingElseIsNot) {
 }
 
 TEST(ItemsOf, ANumberIsOneItemThatSpansItsDigitsAndHiddenForm) {
-  const BasicBytes text = basic::Tokenise("LET a=2.5e4:");
+  const BasicBytes text = zxtest::Tokenise("LET a=2.5e4:");
   const std::vector<trdboot::Item> items = trdboot::ItemsOf(text, 0, text.size() - 1);
   ASSERT_EQ(items.size(), 4u);
   EXPECT_EQ(items[0].kind, trdboot::Item::kKeyword);
@@ -183,7 +184,7 @@ TEST(ItemsOf, ANumberIsOneItemThatSpansItsDigitsAndHiddenForm) {
 }
 
 TEST(SplitArguments, CommasInsideBracketsStay) {
-  const BasicBytes text = basic::Tokenise("a(1,2),3");
+  const BasicBytes text = zxtest::Tokenise("a(1,2),3");
   const std::vector<trdboot::Item> items = trdboot::ItemsOf(text, 0, text.size());
   const auto parts = trdboot::SplitArguments(items, 0, items.size());
   ASSERT_EQ(parts.size(), 2u);
