@@ -172,6 +172,22 @@ std::vector<RefusalCase> RefusalCases() {
       {"JumpIntoTheAddedLines", OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "12 GO TO 11"}),
        "\"loader\" line 10 statement 2 (LOAD \"\"CODE): a jump goes to a line number that the "
        "added lines would take"},
+      {"RestoreIntoTheAddedLines",
+       OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "12 RESTORE 11: READ a", "13 DATA 1"}),
+       "\"loader\" line 10 statement 2 (LOAD \"\"CODE): a jump goes to a line number that the "
+       "added lines would take"},
+      {"ListIntoTheAddedLines", OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "12 LIST 11"}),
+       "\"loader\" line 10 statement 2 (LOAD \"\"CODE): a jump goes to a line number that the "
+       "added lines would take"},
+      // The load's last byte is the printer buffer's first: 23296.
+      {"LoadOneByteIntoThePrinterBuffer",
+       OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr}, 10, {{"game", 22997, 300}}),
+       "\"loader\" line 10 statement 2 (LOAD \"\"CODE): it loads into the printer buffer, "
+       "the system variables or the BASIC area"},
+      {"LoadOneByteBelowTheScreen",
+       OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr}, 10, {{"game", 16383, 300}}),
+       "\"loader\" line 10 statement 2 (LOAD \"\"CODE): it loads into the printer buffer, "
+       "the system variables or the BASIC area"},
       {"StatementsAfterTheLoadUnderAnIf",
        OneLoader({"10 CLEAR 24999: IF 1 THEN LOAD \"\" CODE" + kUsr}),
        "\"loader\" line 10 statement 3 (LOAD \"\"CODE): statements after the load depend on an IF, "
@@ -280,6 +296,25 @@ std::vector<RefusalCase> RefusalCases() {
        "\"boot\" line 10 statement 1 (LOAD \"\"): no file after the one read before it is of the "
        "type and name it loads"},
   };
+}
+
+// Loads that end where the printer buffer starts, or start on the screen's
+// first byte: the edges of what may be loaded.
+TEST(MakeDiskRun, LoadsUpToTheEdgesOfTheSystemArea) {
+  const struct {
+    const char* name;
+    Code code;
+  } rows[] = {
+      {"ending at the printer buffer", {"game", 22996, 300}},
+      {"starting at the screen", {"game", 16384, 300}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Result result =
+        MakeRun(OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr}, 10, {row.code}));
+    EXPECT_EQ(result.outcome.status, Outcome::kChanged) << result.err;
+    EXPECT_EQ(result.err, "");
+  }
 }
 
 TEST(MakeDiskRun, RefusesWhatItCannotProveSafe) {

@@ -148,6 +148,7 @@ TEST(Evaluate, ConstantsAreKnownAndAnythingElseIsNot) {
       {"number with an exponent", zxtest::Tokenise("25e3"), Value::kNumber, 25000},
       {"unary minus", zxtest::Tokenise("-5+10"), Value::kNumber, 5},
       {"SGN, INT, NOT", zxtest::Tokenise("SGN 7+INT 2.5+NOT 0"), Value::kNumber, 4},
+      {"INT rounds down", zxtest::Tokenise("INT (-2.5)"), Value::kNumber, -3},
       {"NOT of all that follows", zxtest::Tokenise("NOT 0+1"), Value::kNumber, 0},
       {"BIN", zxtest::Tokenise("BIN 101"), Value::kNumber, 5},
       {"CODE of a string", zxtest::Tokenise("CODE \"A\""), Value::kNumber, 65},
