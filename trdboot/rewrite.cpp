@@ -192,7 +192,7 @@ class DiskWork {
     const BasicFile& first = basic_.front();
     if (stop.reason == Reason::kNone && !first.runs_from_trdos &&
         first.autostart < trdos::kNoAutostart &&
-        PlanEntryMessage(first).place == EntryPlan::kNone && first.analysis.stops_uncleared) {
+        PlanEntryMessage(first).where == EntryPlan::kNone && first.analysis.stops_uncleared) {
       return Refused(Stop{Reason::kScreenDiffers, 0, first.analysis.entry});
     }
     if (stop.reason == Reason::kNone && !NeedsChange()) {
@@ -402,9 +402,9 @@ class DiskWork {
       }
     }
     if (basic_.front().program.lines.empty() || basic_.front().runs_from_trdos) return false;
-    const EntryPlan::Place place = PlanEntryMessage(basic_.front()).place;
+    const EntryPlan::Where where = PlanEntryMessage(basic_.front()).where;
     return basic_.front().autostart >= trdos::kNoAutostart ||
-           (place != EntryPlan::kNone && place != EntryPlan::kThere);
+           (where != EntryPlan::kNone && where != EntryPlan::kThere);
   }
 
   const BasicFile* BasicAt(int entry) const {
@@ -598,7 +598,7 @@ class DiskWork {
   // of the entry line's statements, where the program never comes back to
   // them; else nowhere.
   struct EntryPlan {
-    enum Place { kNone, kThere, kOwnLine, kInLine } place = kNone;
+    enum Where { kNone, kThere, kOwnLine, kInLine } where = kNone;
     std::vector<uint8_t> text;  // kInLine: the PRINT and its ':'; kOwnLine: the PRINT
   };
 
@@ -621,14 +621,14 @@ class DiskWork {
         {std::vector<uint8_t>(kProgramMessage, kProgramMessage + sizeof kProgramMessage - 1)});
     head.resize(head.size() - 2);  // the closing quote and ':'
     if (text.size() > head.size() && std::equal(head.begin(), head.end(), text.begin())) {
-      plan.place = EntryPlan::kThere;
+      plan.where = EntryPlan::kThere;
       return plan;
     }
     // The RUN line an earlier run put before a program saved without an
     // autostart line: RUN clears the screen, as it did after the tape.
     if (line == 0 && file.program.lines.size() > 1 &&
         RunLine(file.program.lines[1].number).text == text) {
-      plan.place = EntryPlan::kThere;
+      plan.where = EntryPlan::kThere;
       return plan;
     }
     const uint32_t number = file.program.lines[line].number;
@@ -644,12 +644,12 @@ class DiskWork {
     if (number >= 2 && number - 1 > before && !before_splits && !analysis.entry_fallen_into &&
         !analysis.computed_target && !TargetIn(analysis, before, number - 1) &&
         !(line == 0 && (HasTarget(analysis, 0) || analysis.runs_from_start))) {
-      plan.place = EntryPlan::kOwnLine;
+      plan.where = EntryPlan::kOwnLine;
       plan.text = print;
       return plan;
     }
     if (!analysis.entry_again) {
-      plan.place = EntryPlan::kInLine;
+      plan.where = EntryPlan::kInLine;
       plan.text = print;
       plan.text.push_back(':');
     }
@@ -670,10 +670,10 @@ class DiskWork {
     const bool zero_start = file.autostart == 0;
     const EntryPlan entry_plan = PlanEntryMessage(file);
     const std::vector<uint8_t> entry_message =
-        entry_plan.place == EntryPlan::kInLine ? entry_plan.text : std::vector<uint8_t>();
+        entry_plan.where == EntryPlan::kInLine ? entry_plan.text : std::vector<uint8_t>();
     const int entry_line = analysis.entry >= 0 ? analysis.nodes[analysis.entry].line : -1;
     if (analysis.loads.empty() && !fix_start && !zero_start && analysis.relocations.empty() &&
-        (entry_plan.place == EntryPlan::kNone || entry_plan.place == EntryPlan::kThere)) {
+        (entry_plan.where == EntryPlan::kNone || entry_plan.where == EntryPlan::kThere)) {
       return Stop{};
     }
     std::vector<basic::Line> lines = file.program.lines;
@@ -715,7 +715,7 @@ class DiskWork {
           nodes.push_back(static_cast<int>(n));
         }
       }
-      if (entry_plan.place == EntryPlan::kOwnLine && static_cast<int>(l) == entry_line) {
+      if (entry_plan.where == EntryPlan::kOwnLine && static_cast<int>(l) == entry_line) {
         const uint16_t number = static_cast<uint16_t>(lines[l].number - 1);
         out.lines.push_back(MakeLine(number, entry_plan.text));
         file.new_autostart = number;
@@ -733,7 +733,7 @@ class DiskWork {
       }
       const std::size_t before = out.lines.size();
       const uint16_t number = renumber ? 1 : lines[l].number;
-      const Stop stop = SplitLine(file, l, lines[l], number, nodes, out);
+      const Stop stop = SplitAtLoads(file, l, lines[l], number, nodes, out);
       if (stop.reason != Reason::kNone) return stop;
       if (message_here) {
         std::vector<uint8_t>& text = out.lines[before].text;
@@ -772,7 +772,7 @@ class DiskWork {
 
   // Line l with its loads rewritten, numbered `number`: each TR-DOS load
   // ends a line, and what followed it goes on the next free line numbers.
-  Stop SplitLine(const BasicFile& file, std::size_t l, const basic::Line& line, uint16_t number,
+  Stop SplitAtLoads(const BasicFile& file, std::size_t l, const basic::Line& line, uint16_t number,
                  const std::vector<int>& nodes, basic::Program& out) {
     const Analysis& analysis = file.analysis;
     const std::vector<uint8_t>& text = line.text;
