@@ -86,7 +86,7 @@ class Analyser {
 
   bool Split() {
     for (std::size_t l = 0; l < program_.lines.size(); ++l) {
-      const SplitLine split = SplitStatements(program_.lines[l].text);
+      const SplitLine split = basic::SplitStatements(program_.lines[l].text);
       first_of_line_.push_back(static_cast<int>(result_.nodes.size()));
       if (split.fault != LineFault::kNone || !KeptInOrder(l)) {
         Node node;
@@ -100,7 +100,7 @@ class Analyser {
         node.line = static_cast<int>(l);
         node.statement = static_cast<int>(s);
         node.span = split.statements[s];
-        node.items = ItemsOf(program_.lines[l].text, node.span.begin, node.span.end);
+        node.items = basic::ItemsOf(program_.lines[l].text, node.span.begin, node.span.end);
         result_.nodes.push_back(node);
       }
     }

@@ -9,9 +9,15 @@
 #include <vector>
 
 #include "basic/program.h"
-#include "trdboot/statements.h"
+#include "basic/statements.h"
 
 namespace trdboot {
+
+using basic::Item;
+using basic::LineFault;
+using basic::SplitLine;
+using basic::Statement;
+using basic::Value;
 
 // Memory as the tape's 48K machine has it, and as TR-DOS moves it: its own
 // variables take 112 bytes at 23734, and the channels and the program

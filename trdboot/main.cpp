@@ -10,11 +10,9 @@
 #include "trdboot/command_line.h"
 #include "trdboot/messages.h"
 #include "trdboot/rewrite.h"
+#include "trdos/catalogue.h"
 
 namespace {
-
-// The longest disk TR-DOS knows: 80 tracks on two sides.
-constexpr std::size_t kLongestImage = 655360;
 
 void Print(const trdboot::Report& report) {
   std::fputs(report.out.c_str(), stdout);
@@ -27,7 +25,7 @@ void Print(const trdboot::Report& report) {
 bool ReadImage(const char* name, std::vector<uint8_t>* image, bool* too_long) {
   std::FILE* in = std::fopen(name, "rb");
   if (in == nullptr) return false;
-  image->assign(kLongestImage + 1, 0);
+  image->assign(trdos::kLargestImageSize + 1, 0);
   const std::size_t got = std::fread(image->data(), 1, image->size(), in);
   const bool failed = std::ferror(in) != 0;
   const int error = errno;
@@ -36,7 +34,7 @@ bool ReadImage(const char* name, std::vector<uint8_t>* image, bool* too_long) {
     errno = error != 0 ? error : EIO;
     return false;
   }
-  *too_long = got > kLongestImage;
+  *too_long = got > trdos::kLargestImageSize;
   image->resize(got);
   return true;
 }

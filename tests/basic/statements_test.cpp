@@ -1,5 +1,5 @@
 // A line's statements and the constants in them.
-#include "trdboot/statements.h"
+#include "basic/statements.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 
 namespace {
 
-using trdboot::LineFault;
-using trdboot::Value;
+using basic::LineFault;
+using basic::Value;
 using zxtest::BasicBytes;
 using zxtest::Text;
 
@@ -40,9 +40,9 @@ void PrintTo(const Piece& p, std::ostream* os) {
       << (p.conditional ? " conditional" : "");
 }
 
-std::vector<Piece> Pieces(const BasicBytes& text, const trdboot::SplitLine& split) {
+std::vector<Piece> Pieces(const BasicBytes& text, const basic::SplitLine& split) {
   std::vector<Piece> pieces;
-  for (const trdboot::Statement& s : split.statements) {
+  for (const basic::Statement& s : split.statements) {
     pieces.push_back({std::string(text.begin() + static_cast<std::ptrdiff_t>(s.begin),
                                   text.begin() + static_cast<std::ptrdiff_t>(s.end)),
                       s.keyword, s.conditional});
@@ -104,7 +104,7 @@ TEST(SplitStatements, SplitsAtColonsAndThenOutsideStringsNumbersAndRem) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const BasicBytes text = Ended(row.text);
-    const trdboot::SplitLine split = trdboot::SplitStatements(text);
+    const basic::SplitLine split = basic::SplitStatements(text);
     EXPECT_EQ(split.fault, LineFault::kNone);
     EXPECT_EQ(Pieces(text, split), row.pieces);
   }
@@ -127,7 +127,7 @@ TEST(SplitStatements, LinesThatBasicDoesNotKeep) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(trdboot::SplitStatements(row.text).fault, row.fault);
+    EXPECT_EQ(basic::SplitStatements(row.text).fault, row.fault);
   }
 }
 
@@ -163,8 +163,8 @@ TEST(Evaluate, ConstantsAreKnownAndAnythingElseIsNot) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const std::vector<trdboot::Item> items = trdboot::ItemsOf(row.text, 0, row.text.size());
-    const Value value = trdboot::Evaluate(items, 0, items.size());
+    const std::vector<basic::Item> items = basic::ItemsOf(row.text, 0, row.text.size());
+    const Value value = basic::Evaluate(items, 0, items.size());
     EXPECT_EQ(value.kind, row.kind);
     if (row.kind == Value::kNumber) {
       EXPECT_DOUBLE_EQ(value.number, row.number);
@@ -174,11 +174,11 @@ TEST(Evaluate, ConstantsAreKnownAndAnythingElseIsNot) {
 
 TEST(ItemsOf, ANumberIsOneItemThatSpansItsDigitsAndHiddenForm) {
   const BasicBytes text = zxtest::Tokenise("LET a=2.5e4:");
-  const std::vector<trdboot::Item> items = trdboot::ItemsOf(text, 0, text.size() - 1);
+  const std::vector<basic::Item> items = basic::ItemsOf(text, 0, text.size() - 1);
   ASSERT_EQ(items.size(), 4u);
-  EXPECT_EQ(items[0].kind, trdboot::Item::kKeyword);
+  EXPECT_EQ(items[0].kind, basic::Item::kKeyword);
   EXPECT_EQ(items[0].byte, kLet);
-  EXPECT_EQ(items[3].kind, trdboot::Item::kNumber);
+  EXPECT_EQ(items[3].kind, basic::Item::kNumber);
   EXPECT_DOUBLE_EQ(items[3].number, 25000);
   EXPECT_EQ(items[3].begin, 3u);
   EXPECT_EQ(items[3].end, text.size() - 1);
@@ -186,11 +186,11 @@ TEST(ItemsOf, ANumberIsOneItemThatSpansItsDigitsAndHiddenForm) {
 
 TEST(SplitArguments, CommasInsideBracketsStay) {
   const BasicBytes text = zxtest::Tokenise("a(1,2),3");
-  const std::vector<trdboot::Item> items = trdboot::ItemsOf(text, 0, text.size());
-  const auto parts = trdboot::SplitArguments(items, 0, items.size());
+  const std::vector<basic::Item> items = basic::ItemsOf(text, 0, text.size());
+  const auto parts = basic::SplitArguments(items, 0, items.size());
   ASSERT_EQ(parts.size(), 2u);
-  EXPECT_EQ(trdboot::Evaluate(items, parts[1].first, parts[1].second).number, 3);
-  EXPECT_EQ(trdboot::PrimaryEnd(items, 0, items.size()), parts[0].second);
+  EXPECT_EQ(basic::Evaluate(items, parts[1].first, parts[1].second).number, 3);
+  EXPECT_EQ(basic::PrimaryEnd(items, 0, items.size()), parts[0].second);
 }
 
 }  // namespace
