@@ -404,7 +404,7 @@ class Analyser {
       return;
     }
     const uint16_t value = static_cast<uint16_t>(address.number);
-    if (value >= kChannelArea && value < kTapeProgramStart) {
+    if (value >= trdos::kChannelArea && value < trdos::kTapeProgramStart) {
       Relocation relocation;
       relocation.line = node.line;
       relocation.value = value;
@@ -551,11 +551,7 @@ class Analyser {
   bool IsTrdosCommand(std::size_t i) const {
     const Node& node = result_.nodes[i];
     const std::vector<Item>& items = node.items;
-    if (node.span.keyword != tk::kRandomize || items.size() != 3 ||
-        !IsKeyword(items[1], tk::kUsr) || items[2].kind != Item::kNumber ||
-        items[2].number != trdos::kCommandEntry || i + 1 >= result_.nodes.size()) {
-      return false;
-    }
+    if (!trdos::EntersTrdos(items) || i + 1 >= result_.nodes.size()) return false;
     const Node& next = result_.nodes[i + 1];
     return next.line == node.line && next.span.keyword == tk::kRem;
   }

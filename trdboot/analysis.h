@@ -19,14 +19,6 @@ using basic::SplitLine;
 using basic::Statement;
 using basic::Value;
 
-// Memory as the tape's 48K machine has it, and as TR-DOS moves it: its own
-// variables take 112 bytes at 23734, and the channels and the program
-// after them stand 112 bytes higher.
-constexpr uint16_t kChannelArea = 23734;       // CHANS on the tape's machine
-constexpr uint16_t kTapeProgramStart = 23755;  // PROG on the tape's machine
-constexpr uint16_t kTrdosShift = 112;
-constexpr uint16_t kDiskProgramStart = kTapeProgramStart + kTrdosShift;
-
 // Why a program cannot be made to run from the disk.
 enum class Reason {
   kNone,

@@ -7,6 +7,7 @@
 #include "basic/listing.h"
 #include "basic/number.h"
 #include "common/bytes.h"
+#include "trdos/command.h"
 #include "trdos/image_writer.h"
 #include "trdos/layout.h"
 #include "trdos/names.h"
@@ -102,9 +103,9 @@ std::vector<uint8_t> TrdosLoad(const std::vector<uint8_t>& messages,
                                const std::vector<uint8_t>& name, const TapeLoad& load,
                                uint16_t file_start) {
   std::vector<uint8_t> out = messages;
-  out.insert(out.end(), {tk::kRandomize, tk::kUsr});
-  AppendNumber(out, kTrdosEntry, true);
-  out.insert(out.end(), {':', tk::kRem, ':', tk::kLoad, kQuote});
+  const std::vector<uint8_t> command = trdos::CommandStart();
+  out.insert(out.end(), command.begin(), command.end());
+  out.insert(out.end(), {tk::kLoad, kQuote});
   out.insert(out.end(), name.begin(), name.end());
   out.push_back(kQuote);
   switch (load.kind) {
@@ -760,7 +761,7 @@ class DiskWork {
   // hidden form alone changes: the interpreter reads that one, and the line
   // keeps its length.
   static void Relocate(const Relocation& r, std::vector<uint8_t>& text) {
-    const uint16_t moved = static_cast<uint16_t>(r.value + kTrdosShift);
+    const uint16_t moved = static_cast<uint16_t>(r.value + trdos::kTrdosShift);
     std::vector<uint8_t> bytes;
     AppendNumber(bytes, moved, !r.in_string);
     if (bytes.size() != r.end - r.begin) {
@@ -773,7 +774,7 @@ class DiskWork {
   // Line l with its loads rewritten, numbered `number`: each TR-DOS load
   // ends a line, and what followed it goes on the next free line numbers.
   Stop SplitAtLoads(const BasicFile& file, std::size_t l, const basic::Line& line, uint16_t number,
-                 const std::vector<int>& nodes, basic::Program& out) {
+                    const std::vector<int>& nodes, basic::Program& out) {
     const Analysis& analysis = file.analysis;
     const std::vector<uint8_t>& text = line.text;
     const std::size_t last = text.size() - 1;
@@ -821,8 +822,8 @@ class DiskWork {
     uint32_t high = 0;
     for (const BasicFile& file : basic_) {
       if (file.runs_from_trdos) continue;  // where TR-DOS has it already
-      high = std::max<uint32_t>(high, kDiskProgramStart + file.new_total + kRoomAboveProgram +
-                                          VariableRoom(file));
+      high = std::max<uint32_t>(high, trdos::kDiskProgramStart + file.new_total +
+                                          trdos::kRoomAboveProgram + VariableRoom(file));
     }
     for (const BasicFile& file : basic_) {
       if (file.runs_from_trdos) continue;
@@ -835,7 +836,7 @@ class DiskWork {
         if (address.value >= kFirstPointer && address.value < kPointersEnd) {
           return Stop{Reason::kSystemPointer, index, address.node};
         }
-        if (address.value >= kChannelArea && address.value < high) {
+        if (address.value >= trdos::kChannelArea && address.value < high) {
           return Stop{Reason::kAddressInProgram, index, address.node};
         }
       }
@@ -843,7 +844,7 @@ class DiskWork {
         if (number.value >= kFirstPointer && number.value < kPointersEnd) {
           return Stop{Reason::kSystemPointer, index, number.node};
         }
-        if (a.computed_address && number.value >= kChannelArea && number.value < high) {
+        if (a.computed_address && number.value >= trdos::kChannelArea && number.value < high) {
           return Stop{Reason::kAddressInProgram, index, number.node};
         }
       }
