@@ -66,8 +66,6 @@ Stop DiskWork::PlanNames() {
   return Stop{};
 }
 
-// The name with every byte that cannot stand between quotes made '_';
-// "noname" for a name of blanks.
 // Whether no other live file has entry k's name and type, and a BASIC
 // file's name is not boot's.
 bool DiskWork::Unique(std::size_t k) const {

@@ -51,7 +51,7 @@ struct BasicFile {
   bool runs_from_trdos = false;
 };
 
-// A refusal raised while the disk is worked out.
+// A refusal, as a part of the work returns it: the reason and where.
 struct Stop {
   Reason reason = Reason::kNone;
   int file = -1;  // index in the BASIC files
@@ -139,8 +139,6 @@ class DiskWork {
   // one get a digit at the end; a BASIC file named boot that is not the
   // disk's first program, nor the boot this program wrote, is renamed too.
   Stop PlanNames();
-  // The name with every byte that cannot stand between quotes made '_';
-  // "noname" for a name of blanks.
   // Whether no other live file has entry k's name and type, and a BASIC
   // file's name is not boot's.
   bool Unique(std::size_t k) const;
