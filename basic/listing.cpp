@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "basic/control_codes.h"
 #include "basic/keywords.h"
 #include "basic/number.h"
 
@@ -10,13 +11,6 @@ namespace basic {
 namespace {
 
 constexpr uint16_t kFirstUnlistedLine = 16384;  // the ROM's listing ends at such a number
-
-// Control codes whose operand bytes follow them: the colours and modes
-// (INK to OVER) take one, AT and TAB two.
-constexpr uint8_t kFirstColourCode = 0x10;
-constexpr uint8_t kLastColourCode = 0x15;
-constexpr uint8_t kAtCode = 0x16;
-constexpr uint8_t kTabCode = 0x17;
 
 constexpr uint8_t kSpectrumToken = 0xA3;  // the 128's SPECTRUM and PLAY
 constexpr uint8_t kPlayToken = 0xA4;
@@ -52,10 +46,8 @@ class Lister {
       const uint8_t byte = text[at++];
       if (byte == kNumberMark) {
         at += kNumberFormSize;  // the hidden number
-      } else if (byte >= kFirstColourCode && byte <= kLastColourCode) {
-        ++at;
-      } else if (byte == kAtCode || byte == kTabCode) {
-        at += 2;
+      } else if (OperandBytes(byte) > 0) {
+        at += OperandBytes(byte);
       } else {
         Byte(byte);
       }

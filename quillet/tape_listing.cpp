@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "quillet/messages.h"
+#include "trdos/names.h"
 
 namespace quillet {
 
@@ -30,7 +31,10 @@ std::string FormatListing(const StagingRecord& record) {
       std::snprintf(text, sizeof text, "Unknown header type %d\n", record.type);
       return text;
   }
-  std::snprintf(text, sizeof text, " %10s, %5u byte(s)", DisplayName(record).c_str(),
+  // The name as the catalogue gets it.
+  StagingRecord shown = record;
+  trdos::FitName(shown.name, trdos::NameUse::kCatalogue);
+  std::snprintf(text, sizeof text, " %10s, %5u byte(s)", DisplayName(shown).c_str(),
                 static_cast<unsigned>(record.length));
   line += text;
   if (record.type == kTapeTypeProgram && record.param1 < kNoAutostart) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/platform.h"
+#include "trdos/names.h"
 
 namespace quillet {
 
@@ -38,6 +39,7 @@ LeftOff EntryRefusal(int entries, const StagingRecord& record) {
 trdos::Descriptor TrdDescriptor(const StagingRecord& record, uint32_t count) {
   trdos::Descriptor d;
   std::memcpy(d.name, record.name, trdos::kNameSize);
+  trdos::FitName(d.name, trdos::NameUse::kCatalogue);
   if (record.type == kTapeTypeProgram) {
     d.type = trdos::kBasicType;
     d.start = record.length;

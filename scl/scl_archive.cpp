@@ -7,6 +7,7 @@
 #include "basic/number.h"
 #include "basic/program.h"
 #include "common/bytes.h"
+#include "trdos/command.h"
 
 namespace scl {
 
@@ -28,7 +29,6 @@ void EncodeArchiveStart(uint8_t file_count, uint8_t* out) {
 
 namespace {
 
-constexpr uint16_t kTrDosEntry = 15619;  // 0x3D03, where USR enters TR-DOS
 constexpr uint16_t kLoaderLine = 1;
 
 // Copies `base` up to its end, its first '.', or `limit` characters.
@@ -88,7 +88,7 @@ int BuildLoaderSector(const char* main_name8, uint8_t* sector) {
   // the hidden number, the one USR receives, is TR-DOS's entry point.
   namespace token = basic::token;
   const int n = QuotedNameLength(main_name8);
-  const basic::NumberForm entry = basic::EncodeNumber(kTrDosEntry);
+  const basic::NumberForm entry = basic::EncodeNumber(trdos::kCommandEntry);
   basic::Line line;
   line.number = kLoaderLine;
   line.text = {token::kRandomize, token::kUsr, '0', basic::kNumberMark};

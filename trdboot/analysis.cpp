@@ -5,6 +5,7 @@
 
 #include "basic/keywords.h"
 #include "trdos/catalogue.h"
+#include "trdos/command.h"
 
 namespace trdboot {
 
@@ -66,7 +67,8 @@ class Analyser {
     Reach();
     Classify();
     CheckLoads();
-    for (const auto& variable : variables_) result_.variable_room += variable.second;
+    for (const auto& variable : variables_)
+      result_.variables.push_back({variable.first, variable.second});
     return std::move(result_);
   }
 
@@ -84,7 +86,7 @@ class Analyser {
 
   bool Split() {
     for (std::size_t l = 0; l < program_.lines.size(); ++l) {
-      const SplitLine split = SplitStatements(program_.lines[l].text);
+      const SplitLine split = basic::SplitStatements(program_.lines[l].text);
       first_of_line_.push_back(static_cast<int>(result_.nodes.size()));
       if (split.fault != LineFault::kNone || !KeptInOrder(l)) {
         Node node;
@@ -98,7 +100,7 @@ class Analyser {
         node.line = static_cast<int>(l);
         node.statement = static_cast<int>(s);
         node.span = split.statements[s];
-        node.items = ItemsOf(program_.lines[l].text, node.span.begin, node.span.end);
+        node.items = basic::ItemsOf(program_.lines[l].text, node.span.begin, node.span.end);
         result_.nodes.push_back(node);
       }
     }
@@ -402,7 +404,7 @@ class Analyser {
       return;
     }
     const uint16_t value = static_cast<uint16_t>(address.number);
-    if (value >= kChannelArea && value < kTapeProgramStart) {
+    if (value >= trdos::kChannelArea && value < trdos::kTapeProgramStart) {
       Relocation relocation;
       relocation.line = node.line;
       relocation.value = value;
@@ -544,6 +546,16 @@ class Analyser {
     return at + 2 == items.size() && IsByte(items[at], '(') && IsByte(items[at + 1], ')');
   }
 
+  // RANDOMIZE USR 15619 with a REM after it in its line: TR-DOS reads the
+  // command in the REM's text.
+  bool IsTrdosCommand(std::size_t i) const {
+    const Node& node = result_.nodes[i];
+    const std::vector<Item>& items = node.items;
+    if (!trdos::EntersTrdos(items) || i + 1 >= result_.nodes.size()) return false;
+    const Node& next = result_.nodes[i + 1];
+    return next.line == node.line && next.span.keyword == tk::kRem;
+  }
+
   void Classify() {
     for (std::size_t i = 0; i < result_.nodes.size(); ++i) {
       if (!result_.reachable[i]) continue;
@@ -552,11 +564,16 @@ class Analyser {
       const Jump jump = JumpOf(keyword);
       if (jump != Jump::kNone && jump != Jump::kContinue) {
         const Value target = Argument(node);
-        if (IsWhole16(target)) result_.jump_targets.push_back(static_cast<uint16_t>(target.number));
+        if (IsWhole16(target)) {
+          result_.jump_targets.push_back(static_cast<uint16_t>(target.number));
+        } else if (target.kind != Value::kNone) {
+          result_.computed_target = true;
+        }
         if (jump == Jump::kRun && target.kind == Value::kNone) result_.runs_from_start = true;
       }
       ScanAddresses(node);
       NoteVariables(node);
+      if (IsTrdosCommand(i)) result_.trdos_commands = true;
       if (keyword == tk::kMerge || keyword == tk::kVerify) {
         Refuse(Reason::kMergeOrVerify, static_cast<int>(i));
       }

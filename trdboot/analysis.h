@@ -9,17 +9,15 @@
 #include <vector>
 
 #include "basic/program.h"
-#include "trdboot/statements.h"
+#include "basic/statements.h"
 
 namespace trdboot {
 
-// Memory as the tape's 48K machine has it, and as TR-DOS moves it: its own
-// variables take 112 bytes at 23734, and the channels and the program
-// after them stand 112 bytes higher.
-constexpr uint16_t kChannelArea = 23734;       // CHANS on the tape's machine
-constexpr uint16_t kTapeProgramStart = 23755;  // PROG on the tape's machine
-constexpr uint16_t kTrdosShift = 112;
-constexpr uint16_t kDiskProgramStart = kTapeProgramStart + kTrdosShift;
+using basic::Item;
+using basic::LineFault;
+using basic::SplitLine;
+using basic::Statement;
+using basic::Value;
 
 // Why a program cannot be made to run from the disk.
 enum class Reason {
@@ -46,6 +44,7 @@ enum class Reason {
   kComputedUsr,       // USR of a computed address
   kNoRoomBelowClear,  // the program no longer fits below its CLEAR
   kTapeLeftOver,      // tape files after the last load that only machine code can read
+  kHeaderlessBlock,   // a block without a header before a file a load reads: machine code reads it
   kNoFirstLine,       // a program without an autostart line whose first line is 0
   kNoTrailer,         // the BASIC file has no autostart trailer
   kProgramTooLong,    // the rewritten program does not fit in a file
@@ -101,24 +100,32 @@ struct Noted {
   int node;
 };
 
+// The most a variable of a name ("a", "a$") may take.
+struct VariableRoom {
+  std::vector<uint8_t> name;
+  uint32_t bytes = 0;
+};
+
 struct Analysis {
   std::vector<Node> nodes;
-  std::vector<TapeLoad> loads;                // reachable loads in program order
-  std::vector<bool> reachable;                // by node
-  bool computed_jump = false;                 // a reachable jump with a computed target
-  std::vector<uint16_t> jump_targets;         // constant targets of reachable jumps
-  bool runs_from_start = false;               // a reachable RUN without a line number
+  std::vector<TapeLoad> loads;         // reachable loads in program order
+  std::vector<bool> reachable;         // by node
+  bool computed_jump = false;          // a reachable jump with a computed target
+  std::vector<uint16_t> jump_targets;  // constant targets of reachable jumps
+  bool trdos_commands = false;   // a reachable RANDOMIZE USR 15619 before a REM: a TR-DOS command
+  bool computed_target = false;  // a reachable GO TO, GO SUB, RUN, RESTORE or LIST of any line
+  bool runs_from_start = false;  // a reachable RUN without a line number
   std::vector<Noted<double>> numbers;         // numbers of reachable statements
   std::vector<Noted<uint16_t>> clear_values;  // constant CLEARs of reachable statements
   std::vector<Noted<uint16_t>> addresses;     // constant PEEK, POKE and USR addresses
   bool computed_address = false;              // a PEEK or POKE of a computed address
   std::vector<Relocation> relocations;
-  uint32_t variable_room = 0;      // bytes the variables it makes may take, as far as known
-  bool stops_uncleared = false;    // it can stop at a key wait before CLS, CLEAR, RUN or USR
-  int entry = -1;                  // the statement the program starts at
-  bool entry_again = false;        // whether the program can come back to it
-  bool entry_fallen_into = false;  // whether the line before it runs on into it
-  Finding refusal;                 // the first refusal, if any
+  std::vector<VariableRoom> variables;  // the variables it makes, as far as known
+  bool stops_uncleared = false;         // it can stop at a key wait before CLS, CLEAR, RUN or USR
+  int entry = -1;                       // the statement the program starts at
+  bool entry_again = false;             // whether the program can come back to it
+  bool entry_fallen_into = false;       // whether the line before it runs on into it
+  Finding refusal;                      // the first refusal, if any
 };
 
 // The entry line: the autostart line, or the first line for none (32768

@@ -3,16 +3,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "common/output_file.h"
+#include "trdboot/command_line.h"
 #include "trdboot/messages.h"
 #include "trdboot/rewrite.h"
+#include "trdos/catalogue.h"
 
 namespace {
-
-// The longest disk TR-DOS knows: 80 tracks on two sides.
-constexpr std::size_t kLongestImage = 655360;
 
 void Print(const trdboot::Report& report) {
   std::fputs(report.out.c_str(), stdout);
@@ -25,7 +25,7 @@ void Print(const trdboot::Report& report) {
 bool ReadImage(const char* name, std::vector<uint8_t>* image, bool* too_long) {
   std::FILE* in = std::fopen(name, "rb");
   if (in == nullptr) return false;
-  image->assign(kLongestImage + 1, 0);
+  image->assign(trdos::kLargestImageSize + 1, 0);
   const std::size_t got = std::fread(image->data(), 1, image->size(), in);
   const bool failed = std::ferror(in) != 0;
   const int error = errno;
@@ -34,7 +34,7 @@ bool ReadImage(const char* name, std::vector<uint8_t>* image, bool* too_long) {
     errno = error != 0 ? error : EIO;
     return false;
   }
-  *too_long = got > kLongestImage;
+  *too_long = got > trdos::kLargestImageSize;
   image->resize(got);
   return true;
 }
@@ -69,13 +69,27 @@ bool MakeRun(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc <= 1) {
-    std::fputs(trdboot::kUsage, stderr);
-    return 1;
+  const trdboot::CommandLine line =
+      trdboot::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (line.action) {
+    case trdboot::CommandLine::kNoImage:
+      std::fputs(trdboot::kUsage, stderr);
+      return 1;
+    case trdboot::CommandLine::kHelp:
+      std::fputs(trdboot::kUsage, stdout);
+      return 0;
+    case trdboot::CommandLine::kVersion:
+      std::fputs(trdboot::FormatVersion().c_str(), stdout);
+      return 0;
+    case trdboot::CommandLine::kBadOption:
+      std::fputs(trdboot::FormatBadOption(line.option).c_str(), stderr);
+      return 2;
+    case trdboot::CommandLine::kRun:
+      break;
   }
   bool all = true;
-  for (int k = 1; k < argc; ++k) {
-    if (!MakeRun(argv[k])) all = false;
+  for (const std::string& image : line.images) {
+    if (!MakeRun(image.c_str())) all = false;
   }
   return all ? 0 : 1;
 }

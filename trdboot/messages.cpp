@@ -1,44 +1,31 @@
 #include "trdboot/messages.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <vector>
+
+#include "common/format.h"
 
 namespace trdboot {
 
+using zx::Format;
+
 namespace {
-
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-std::string Printf(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int length = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  std::vector<char> buffer(static_cast<std::size_t>(length < 0 ? 0 : length) + 1);
-  std::vsnprintf(buffer.data(), buffer.size(), format, again);
-  va_end(again);
-  return buffer.data();
-}
 
 void AppendLines(std::string& out, const char* mark, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) out += std::string("  ") + mark + line + "\n";
 }
 
 // Where a refusal lies: the BASIC file, its line and statement.
-std::string Place(const Outcome& o) {
-  std::string place;
-  if (!o.file.empty() || o.entry >= 0) place += Printf("\"%s\"", o.file.c_str());
-  if (o.has_line) place += Printf(" line %u", static_cast<unsigned>(o.line_number));
-  if (o.statement > 0) place += Printf(" statement %d", o.statement);
-  if (!o.statement_text.empty()) place += Printf(" (%s)", o.statement_text.c_str());
-  return place;
+std::string WhereText(const Outcome& o) {
+  std::string where;
+  if (!o.file.empty() || o.entry >= 0) where += Format("\"%s\"", o.file.c_str());
+  if (o.has_line) where += Format(" line %u", static_cast<unsigned>(o.line_number));
+  if (o.statement > 0) where += Format(" statement %d", o.statement);
+  if (!o.statement_text.empty()) where += Format(" (%s)", o.statement_text.c_str());
+  return where;
 }
 
 std::string NoRoomText(const char* image_name, const Change& change) {
-  return Printf("trdboot: %s: no room for a boot file; start the disk with RUN \"%s\"\n",
+  return Format("trdboot: %s: no room for a boot file; start the disk with RUN \"%s\"\n",
                 image_name, change.file.c_str());
 }
 
@@ -93,6 +80,8 @@ const char* ReasonText(Reason reason) {
       return "the program no longer fits below its CLEAR on TR-DOS";
     case Reason::kTapeLeftOver:
       return "comes after the last file that a LOAD reads: machine code reads the tape";
+    case Reason::kHeaderlessBlock:
+      return "is a block without a header, which no LOAD reads: machine code reads the tape";
     case Reason::kNoFirstLine:
       return "the program has no autostart line and no free line number before its first line to "
              "start it from";
@@ -158,39 +147,39 @@ Report FormatOutcome(const char* image_name, const Outcome& o) {
       std::string what;
       if (o.catalogue_fault != trdos::CatalogueFault::kNone) {
         what = CatalogueFaultText(o.catalogue_fault);
-        if (o.entry >= 0) what += Printf(" (entry %d, \"%s\")", o.entry + 1, o.file.c_str());
+        if (o.entry >= 0) what += Format(" (entry %d, \"%s\")", o.entry + 1, o.file.c_str());
       } else if (o.sectors_short) {
-        what = Printf("BASIC file \"%s\" is longer than its sectors", o.file.c_str());
+        what = Format("BASIC file \"%s\" is longer than its sectors", o.file.c_str());
       } else {
-        what = Printf("BASIC file \"%s\"", o.file.c_str());
-        if (o.has_line) what += Printf(" line %u", static_cast<unsigned>(o.line_number));
-        what += Printf(": %s", ProgramFaultText(o.program_fault));
+        what = Format("BASIC file \"%s\"", o.file.c_str());
+        if (o.has_line) what += Format(" line %u", static_cast<unsigned>(o.line_number));
+        what += Format(": %s", ProgramFaultText(o.program_fault));
       }
       report.err =
-          Printf("trdboot: %s: damaged image: %s; left as it was\n", image_name, what.c_str());
+          Format("trdboot: %s: damaged image: %s; left as it was\n", image_name, what.c_str());
       return report;
     }
     case Outcome::kNoProgram:
       report.err =
-          Printf("trdboot: %s: no BASIC program on the disk; left as it was\n", image_name);
+          Format("trdboot: %s: no BASIC program on the disk; left as it was\n", image_name);
       return report;
     case Outcome::kRefused: {
       std::string why;
-      if (o.reason == Reason::kTapeLeftOver) {
-        why = Printf("file \"%s\" %s", o.other_file.c_str(), ReasonText(o.reason));
+      if (o.reason == Reason::kTapeLeftOver || o.reason == Reason::kHeaderlessBlock) {
+        why = Format("file \"%s\" %s", o.other_file.c_str(), ReasonText(o.reason));
       } else {
         why = ReasonText(o.reason);
         if (!o.other_file.empty() && o.reason == Reason::kAmbiguousName) {
-          why += Printf(" (\"%s\")", o.other_file.c_str());
+          why += Format(" (\"%s\")", o.other_file.c_str());
         }
       }
-      const std::string place = Place(o);
-      report.err = Printf("trdboot: %s: refused: %s%s%s; left as it was\n", image_name,
-                          place.c_str(), place.empty() ? "" : ": ", why.c_str());
+      const std::string where = WhereText(o);
+      report.err = Format("trdboot: %s: refused: %s%s%s; left as it was\n", image_name,
+                          where.c_str(), where.empty() ? "" : ": ", why.c_str());
       return report;
     }
     case Outcome::kAlreadyRuns:
-      report.out = Printf("%s: runs from TR-DOS already; left as it was\n", image_name);
+      report.out = Format("%s: runs from TR-DOS already; left as it was\n", image_name);
       for (const Change& change : o.changes) {
         if (change.kind == Change::kNoRoomForBoot) report.err += NoRoomText(image_name, change);
       }
@@ -201,28 +190,28 @@ Report FormatOutcome(const char* image_name, const Outcome& o) {
   for (const Change& change : o.changes) {
     switch (change.kind) {
       case Change::kRename:
-        report.out += Printf("%s: \"%s\" renamed \"%s\"\n", image_name, change.from.c_str(),
+        report.out += Format("%s: \"%s\" renamed \"%s\"\n", image_name, change.from.c_str(),
                              change.file.c_str());
         break;
       case Change::kStartLine:
-        report.out += Printf("%s: \"%s\" starts from a line of its own, as RUN starts it\n",
+        report.out += Format("%s: \"%s\" starts from a line of its own, as RUN starts it\n",
                              image_name, change.file.c_str());
         AppendLines(report.out, "+ ", change.after);
         break;
       case Change::kEntryLine:
-        report.out += Printf(
+        report.out += Format(
             "%s: \"%s\" starts from a line of its own that prints what the tape "
             "printed before it\n",
             image_name, change.file.c_str());
         AppendLines(report.out, "+ ", change.after);
         break;
       case Change::kLine:
-        report.out += Printf("%s: \"%s\" rewritten\n", image_name, change.file.c_str());
+        report.out += Format("%s: \"%s\" rewritten\n", image_name, change.file.c_str());
         AppendLines(report.out, "- ", change.before);
         AppendLines(report.out, "+ ", change.after);
         break;
       case Change::kBoot:
-        report.out += Printf("%s: \"boot\" added\n", image_name);
+        report.out += Format("%s: \"boot\" added\n", image_name);
         AppendLines(report.out, "+ ", change.after);
         break;
       case Change::kNoRoomForBoot:
@@ -230,21 +219,27 @@ Report FormatOutcome(const char* image_name, const Outcome& o) {
         break;
     }
   }
-  report.out += Printf("%s: runs from TR-DOS\n", image_name);
+  report.out += Format("%s: runs from TR-DOS\n", image_name);
   return report;
 }
 
+std::string FormatVersion() { return std::string("trdboot (zx-trdos-tools) ") + ZX_VERSION + "\n"; }
+
+std::string FormatBadOption(const std::string& option) {
+  return Format("trdboot: unknown option: %s\n%s", option.c_str(), kUsage);
+}
+
 std::string FormatFileError(const char* image_name, const char* system_text) {
-  return Printf("trdboot: %s: %s\n", image_name, system_text);
+  return Format("trdboot: %s: %s\n", image_name, system_text);
 }
 
 std::string FormatWriteError(const char* image_name, const char* system_text) {
-  return Printf("trdboot: %s: cannot write the new image: %s; left as it was\n", image_name,
+  return Format("trdboot: %s: cannot write the new image: %s; left as it was\n", image_name,
                 system_text);
 }
 
 std::string FormatTooLong(const char* image_name) {
-  return Printf("trdboot: %s: damaged image: %s; left as it was\n", image_name,
+  return Format("trdboot: %s: damaged image: %s; left as it was\n", image_name,
                 CatalogueFaultText(trdos::CatalogueFault::kImageSize));
 }
 

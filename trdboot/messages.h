@@ -11,6 +11,13 @@ namespace trdboot {
 
 constexpr char kUsage[] = "usage: trdboot IMAGE.trd...\n";
 
+// --version: "trdboot (zx-trdos-tools) VERSION\n".
+std::string FormatVersion();
+
+// An option that is none of trdboot's: "trdboot: unknown option: OPTION\n"
+// and the usage.
+std::string FormatBadOption(const std::string& option);
+
 // What a run on one image printed: the standard output part and the
 // standard error part.
 struct Report {

@@ -17,7 +17,6 @@
 
 namespace trdboot {
 
-constexpr uint16_t kTrdosEntry = 15619;     // RANDOMIZE USR 15619: REM : command
 constexpr uint16_t kPrinterBuffer = 23296;  // the 128's own memory on a 128K machine
 constexpr uint16_t kFirstPointer = 23627;   // VARS, the first system variable into BASIC
 constexpr uint16_t kPointersEnd = 23655;    // after STKEND
@@ -25,12 +24,6 @@ constexpr uint16_t kDefaultRamtop = 65367;
 constexpr uint16_t kScreenStart = 16384;
 constexpr uint16_t kScreenLength = 6912;
 constexpr uint16_t kBootLine = 10;
-// Room that BASIC and TR-DOS need above a program, its variables and the
-// variables it makes: the edit line, the workspace, TR-DOS's sector buffer,
-// the calculator stack and the machine stack. Measured: a TR-DOS LOAD ...
-// CODE stops with "4 Out of memory" with 395 bytes between the program's
-// end and RAMTOP, and loads with 403.
-constexpr uint16_t kRoomAboveProgram = 416;
 constexpr char kBootName[] = "boot    ";
 
 // One thing changed on the disk, for the report.

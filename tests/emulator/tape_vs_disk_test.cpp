@@ -168,6 +168,36 @@ const TapeCase kCases[] = {
      {Basic("LOADER", 10, "10 LOAD \"\" DATA a(): PRINT a(1),a(2),a(3)\n"),
       NumberArray("nums", 'a', {17, 4242, 999})}},
 
+    // Line 10's TR-DOS command never runs, here or there: a program that
+    // loads with TR-DOS commands is left as it is, its file too.
+    {"TrdosCommandLeftAsItIs",
+     kPass,
+     {Basic("LOADER", 10,
+            "10 IF PEEK 16384=255 THEN RANDOMIZE USR 15619: REM : LOAD \"game\"CODE: "
+            "RANDOMIZE USR 30000\n"
+            "20 CLS: PRINT \"from the tape\"\n"),
+      Code("game", 30000, 300, 38)}},
+
+    // The IF behind the INK code is an IF all the same: the tape gives line
+    // 20 the first file when PEEK 40000 is not 1, the second when it is.
+    {"IfBehindAnInkCode",
+     kRefused,
+     {BasicBytes("LOADER", 10,
+                 zxtest::Join(
+                     {zxtest::BasicLine(10,
+                                        zxtest::Text({0x10, 7,    0xFA, 0xBE, "40000", 0x0E, 0, 0,
+                                                      0x40, 0x9C, 0,    "=1", 0x0E,    0,    0, 1,
+                                                      0,    0,    0xCB, 0xEF, "\"\"",  0xAF})),
+                      zxtest::BasicLine(20, zxtest::Text({0xEF, "\"\"", 0xAF, ":", 0xF9, 0xC0,
+                                                          "40000", 0x0E, 0, 0, 0x40, 0x9C, 0}))})),
+      Code("c1", 40000, 100, 39), Code("c2", 40000, 100, 40)}},
+    // The tape prints a(1); on TR-DOS the array no longer fits below CLEAR:
+    // "4 Out of memory".
+    {"LoadedArrayBelowClear",
+     kRefused,
+     {Basic("LOADER", 10, "10 CLEAR 25000: LOAD \"\" DATA a(): PRINT a(1)\n"),
+      NumberArray("nums", 'a', std::vector<uint16_t>(200, 0))}},
+
     // The machine code reads on from the tape: a headerless block, or a file
     // that no LOAD of the program names.
     {"HeaderlessBlockAfterTheLoader",

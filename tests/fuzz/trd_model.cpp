@@ -34,6 +34,13 @@ bool AllZero(const uint8_t* bytes, std::size_t count) {
   return true;
 }
 
+// The record with its name as the disk gets it: a first byte that TR-DOS
+// reads as the catalogue's end or a deleted file made '_'.
+StagingRecord DiskName(StagingRecord record) {
+  if (record.name[0] == 0x00 || record.name[0] == 0x01) record.name[0] = '_';
+  return record;
+}
+
 }  // namespace
 
 int LayOutImage(const std::vector<StagedFile>& files) {
@@ -51,7 +58,6 @@ int LayOutImage(const std::vector<StagedFile>& files) {
   int32_t free_sectors = kFreeOnEmptyDisk;
   std::size_t entries = 0;
   uint32_t used = 0;
-  bool readable = true;  // no name that the catalogue reader takes for an end or a deletion
   for (std::size_t k = 0; k < records.size(); ++k) {
     const StagingRecord& record = records[k];
     if (record.valid == 0) continue;
@@ -77,8 +83,6 @@ int LayOutImage(const std::vector<StagedFile>& files) {
     FUZZ_CHECK(position.track >= 1 &&
                (position.track < kTracks ||
                 (count == 0 && position.track == kTracks && position.sector == 0)));
-    readable = readable && record.name[0] != trdos::kEndMark &&
-               record.name[0] != trdos::kDeletedMark;
     used += count;
     ++entries;
   }
@@ -108,7 +112,7 @@ int LayOutImage(const std::vector<StagedFile>& files) {
     const uint8_t* entry = image.data() + k * trdos::kEntrySize;
     const StagingRecord& record = plan.files[k].record;
     const trdos::CatalogueEntry& placed = layout.entries[k];
-    FUZZ_CHECK(std::memcmp(entry, record.name, trdos::kNameSize) == 0);
+    FUZZ_CHECK(std::memcmp(entry, DiskName(record).name, trdos::kNameSize) == 0);
     const uint8_t type = entry[trdos::kTypeField];
     FUZZ_CHECK(type ==
                (record.type == kTapeTypeProgram ? trdos::kBasicType
@@ -129,11 +133,10 @@ int LayOutImage(const std::vector<StagedFile>& files) {
   FUZZ_CHECK(info[trdos::kInfoDiskType] == trdos::kDiskType80Double &&
              info[trdos::kInfoTrdosId] == trdos::kTrdosId);
   FUZZ_CHECK(std::memcmp(info + trdos::kInfoLabel, kDiskLabel, trdos::kNameSize) == 0);
-  if (readable) {
-    const trdos::CatalogueRead read = trdos::ReadCatalogue(image.data(), image.size());
-    FUZZ_CHECK(read.fault == trdos::CatalogueFault::kNone);
-    FUZZ_CHECK(read.catalogue.entries.size() == entries);
-  }
+  // Whatever the tape names, TR-DOS reads every entry.
+  const trdos::CatalogueRead read = trdos::ReadCatalogue(image.data(), image.size());
+  FUZZ_CHECK(read.fault == trdos::CatalogueFault::kNone);
+  FUZZ_CHECK(read.catalogue.entries.size() == entries);
 
   // Each file's sectors: its data, then for programs and arrays the
   // trailer, then zeros; the free sectors are zeros to the image's end.
@@ -176,7 +179,7 @@ void CheckListing(const StagingRecord& record, const std::string& line) {
     return;
   }
   const std::size_t kind = 10;
-  const std::size_t name = DisplayName(record).size();
+  const std::size_t name = DisplayName(DiskName(record)).size();
   const std::size_t comma = kind + 1 + (name > 10 ? name : 10);
   FUZZ_CHECK(line.size() >= comma + 2 + 5 + 8 + 1);
   FUZZ_CHECK(line[kind] == ' ' && line.compare(comma, 2, ", ") == 0);

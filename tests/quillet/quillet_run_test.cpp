@@ -120,6 +120,30 @@ TEST_P(QuilletRun, OneScreenOfCodeMakesTheWholeImage) {
   EXPECT_EQ(Read("scr.trd"), expected);
 }
 
+// A first name byte 0x00 would end the catalogue and 0x01 make a deleted
+// file: each is written '_', and every file stays on the disk.
+TEST_P(QuilletRun, FirstNameByteThatTrdosReadsAsAMark) {
+  Tape tape;
+  tape.Code(std::string("\0first", 6), Payload(10, 1), 0x8000)
+      .Code("\x01second", Payload(10, 2), 0x8000)
+      .Code("third", Payload(10, 3), 0x8000);
+  Put("names.tap", tape.bytes());
+  auto r = Run({"names.tap"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "Code       _first    ,    10 byte(s), start address 0x8000\n"
+            "Code       _second   ,    10 byte(s), start address 0x8000\n"
+            "Code       third     ,    10 byte(s), start address 0x8000\n");
+  const Bytes image = Read("names.trd");
+  const char* const names[] = {"_first  ", "_second ", "third   "};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const TrdEntry entry = ReadTrdEntry(image, k);
+    EXPECT_EQ(std::string(entry.bytes.begin(), entry.bytes.begin() + 8), names[k]);
+  }
+  EXPECT_EQ(ReadTrdDiskInfo(image).files, 3);
+}
+
 TEST_P(QuilletRun, ProgramsArraysAndCodeWithTheirTrailers) {
   Tape tape;
   tape.File(0, "p300", Payload(300, 1), 10, 0x0120)

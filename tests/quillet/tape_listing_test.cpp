@@ -48,6 +48,24 @@ TEST(Listing, LinesForEveryTypeByteExact) {
   }
 }
 
+// A first name byte that TR-DOS would read as the catalogue's end or a
+// deleted file is listed as the '_' the disk gets for it.
+TEST(Listing, FirstNameByteAsTheDiskHasIt) {
+  const struct {
+    uint8_t first;
+    std::string line;
+  } cases[] = {
+      {0x00, "Code       _ame      ,    10 byte(s), start address 0x8000\n"},
+      {0x01, "Code       _ame      ,    10 byte(s), start address 0x8000\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    StagingRecord record = Record(3, "name      ", 10, 0x8000);
+    record.name[0] = c.first;
+    EXPECT_EQ(quillet::FormatListing(record), c.line);
+  }
+}
+
 // Whatever the name byte, an array's line keeps its columns: the kind in
 // ten characters with the letter at the seventh, then the name and length.
 TEST(Listing, EveryArrayNameByteKeepsTheColumns) {

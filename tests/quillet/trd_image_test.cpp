@@ -249,6 +249,35 @@ TEST(TrdEntry, FieldsPerType) {
   }
 }
 
+// The catalogue would end at a first byte 0x00 and take 0x01 for a deleted
+// file: such a byte becomes '_'; the other bytes stay as they are.
+TEST(TrdEntry, FirstNameByteThatTrdosReadsAsAMark) {
+  const struct {
+    const char* name;
+    uint8_t first;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"end of the catalogue",
+       0x00,
+       {'_', 0x01, '"', 0x00, '5', '6', '7', '8', 'C', 0, 0x80, 10, 0, 1, 0x0B, 0x23}},
+      {"deleted file",
+       0x01,
+       {'_', 0x01, '"', 0x00, '5', '6', '7', '8', 'C', 0, 0x80, 10, 0, 1, 0x0B, 0x23}},
+      {"any other byte",
+       0x02,
+       {0x02, 0x01, '"', 0x00, '5', '6', '7', '8', 'C', 0, 0x80, 10, 0, 1, 0x0B, 0x23}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StagingRecord record = Record(3, "N\x01\"N5678XY", 10, 0x8000);
+    record.name[0] = c.first;
+    record.name[3] = 0x00;
+    uint8_t entry[16];
+    trdos::EncodeEntry({quillet::TrdDescriptor(record, 1), Position{11, 0x23}}, entry);
+    EXPECT_EQ(std::vector<uint8_t>(entry, entry + 16), c.bytes);
+  }
+}
+
 // The disk information sector of quillet's track 0 for `files` entries,
 // the first free sector and the free count as given.
 std::vector<uint8_t> DiskInfoSector(Position first_free, int files, int32_t free_sectors) {

@@ -249,4 +249,27 @@ TEST_F(Routes, SclArchivesGoOntoATrdWithScl2trd) {
   }
 }
 
+// A magic set that morvane writes, put on a disk with scl2trd, runs from
+// TR-DOS already: its loader's GO TO "name" CODE is a TR-DOS command, and
+// trdboot leaves the disk as it is.
+TEST_F(Routes, MagicSetOnADiskIsLeftAsItIsByTrdboot) {
+  zxtest::Z80Builder z48(zxtest::Z80Version::k300);
+  zxtest::Z80Builder z128(zxtest::Z80Version::k201);
+  z128.Hardware(3).Port7ffd(0x13);
+  zxtest::WriteFile(dir_.File("small.z80"), z48.Build48(true));
+  zxtest::WriteFile(dir_.File("large.z80"), z128.Build128(true));
+  for (const char* stem : {"small", "large"}) {
+    SCOPED_TRACE(stem);
+    const std::string base = stem;
+    ASSERT_EQ(Run("morvane", false, {base + ".z80"}).status, 0);
+    ASSERT_EQ(RunProgram(scl2trd_, {base + ".scl", base + ".trd"}, dir_.path()).status, 0);
+    const Bytes before = zxtest::ReadFile(dir_.File(base + ".trd"));
+    const auto r = Run("trdboot", false, {base + ".trd"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, base + ".trd: runs from TR-DOS already; left as it was\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(zxtest::ReadFile(dir_.File(base + ".trd")) == before);
+  }
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 #ifndef ZX_TESTS_TRDBOOT_FIXTURE_H
 #define ZX_TESTS_TRDBOOT_FIXTURE_H
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
@@ -12,6 +14,7 @@
 #include "basic/listing.h"
 #include "basic/program.h"
 #include "builders/basic_builder.h"
+#include "builders/basic_tokeniser.h"
 #include "builders/trd_builder.h"
 #include "builders/trd_reader.h"
 #include "trdboot/messages.h"
@@ -25,17 +28,9 @@ using zxtest::TrdDisk;
 constexpr uint16_t kNoLine = 0x8000;  // saved without an autostart line
 
 // Program lines from their listed text ("10 CLEAR 24999: LOAD \"\" CODE"),
-// tokenised with hidden numbers.
+// tokenised with hidden numbers by the tests' own tokeniser.
 inline BasicBytes Lines(std::initializer_list<std::string> lines) {
-  BasicBytes bytes;
-  for (const std::string& line : lines) {
-    char* rest = nullptr;
-    const unsigned long number = std::strtoul(line.c_str(), &rest, 10);
-    const BasicBytes text = basic::Tokenise(rest);
-    const BasicBytes whole = zxtest::BasicLine(static_cast<uint16_t>(number), text);
-    bytes.insert(bytes.end(), whole.begin(), whole.end());
-  }
-  return bytes;
+  return zxtest::TokenisedLines(lines);
 }
 
 // `count` distinct bytes, told apart from other files' by `seed`.
@@ -77,6 +72,16 @@ inline Result MakeRun(const std::vector<uint8_t>& image) {
   return result;
 }
 
+// A second run on an image that a run made: nothing left to change.
+inline void ExpectRunsAgainUnchanged(const std::vector<uint8_t>& image,
+                                     const std::string& err = "") {
+  const Result again = MakeRun(image);
+  EXPECT_EQ(again.outcome.status, trdboot::Outcome::kAlreadyRuns);
+  EXPECT_EQ(again.out, "d.trd: runs from TR-DOS already; left as it was\n");
+  EXPECT_EQ(again.err, err);
+  EXPECT_TRUE(again.outcome.image.empty());
+}
+
 // The BASIC file of catalogue entry `k` as listed, then its autostart line.
 inline std::string ListFile(const std::vector<uint8_t>& image, std::size_t k) {
   const zxtest::TrdEntry entry = zxtest::ReadTrdEntry(image, k);
@@ -89,6 +94,45 @@ inline std::string ListFile(const std::vector<uint8_t>& image, std::size_t k) {
   const unsigned line = data[total + 2] | (data[total + 3] << 8);
   return text + (line >= kNoLine ? std::string("(no autostart)\n")
                                  : "(autostart " + std::to_string(line) + ")\n");
+}
+
+// The BASIC file of catalogue entry `k` as the catalogue gives it: the
+// length of its lines, then its lines and variables (as many bytes as its
+// start field says) and the 4 bytes of the trailer.
+inline BasicBytes FileOf(const std::vector<uint8_t>& image, std::size_t k) {
+  const zxtest::TrdEntry entry = zxtest::ReadTrdEntry(image, k);
+  const std::size_t total = entry.bytes[9] | (entry.bytes[10] << 8);
+  BasicBytes bytes = {entry.bytes[11], entry.bytes[12]};
+  const uint8_t* data = image.data() + entry.offset();
+  bytes.insert(bytes.end(), data, data + total + 4);
+  return bytes;
+}
+
+// What FileOf must give for a file listed as ListFile lists it: its lines,
+// read back by the tests' tokeniser, `variables`, and the trailer of the
+// autostart line.
+inline BasicBytes ExpectedFile(const std::string& listing, const BasicBytes& variables = {},
+                               const BasicBytes& lines = {}) {
+  std::vector<std::string> listed;
+  unsigned autostart = kNoLine;
+  for (std::size_t at = 0; at < listing.size();) {
+    const std::size_t end = listing.find('\n', at);
+    const std::string line = listing.substr(at, end - at);
+    at = end + 1;
+    if (line.compare(0, 11, "(autostart ") == 0) {
+      autostart = static_cast<unsigned>(std::strtoul(line.c_str() + 11, nullptr, 10));
+    } else if (line != "(no autostart)") {
+      listed.push_back(line);
+    }
+  }
+  const BasicBytes program = lines.empty() ? zxtest::TokenisedLines(listed) : lines;
+  BasicBytes bytes = {static_cast<uint8_t>(program.size() & 0xFF),
+                      static_cast<uint8_t>(program.size() >> 8)};
+  bytes.insert(bytes.end(), program.begin(), program.end());
+  bytes.insert(bytes.end(), variables.begin(), variables.end());
+  bytes.insert(bytes.end(), {0x80, 0xAA, static_cast<uint8_t>(autostart & 0xFF),
+                             static_cast<uint8_t>(autostart >> 8)});
+  return bytes;
 }
 
 }  // namespace trdtest

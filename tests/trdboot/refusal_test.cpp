@@ -17,6 +17,8 @@ using trdtest::Loader;
 using trdtest::MakeRun;
 using trdtest::Result;
 using trdtest::TrdDisk;
+using zxtest::BasicBytes;
+using zxtest::Join;
 
 const Code kGame = {"game", 25000, 300};
 const std::string kUsr = ": RANDOMIZE USR 25000";
@@ -61,6 +63,25 @@ TrdDisk FullDisk() {
                 10)
       .AddData("game", 'C', 25000, 113 * 256, Data(113 * 256, 3));
   return disk;
+}
+
+// A number array a() of `count` numbers, as a TR-DOS DATA file holds it:
+// the dimensions, the count, the numbers, then the trailer.
+std::vector<uint8_t> NumberArray(uint16_t count) {
+  std::vector<uint8_t> data = {1, static_cast<uint8_t>(count & 0xFF),
+                               static_cast<uint8_t>(count >> 8)};
+  for (uint16_t k = 0; k < count; ++k)
+    data.insert(data.end(), {0, 0, static_cast<uint8_t>(k), 0, 0});
+  data.insert(data.end(), {0x80, 0xAA, 0, 0x81});
+  return data;
+}
+
+// Line `number`: the statements `head` as listed, the control bytes
+// `codes`, then the statements `rest`.
+BasicBytes CodedLine(uint16_t number, const std::string& head, const BasicBytes& codes,
+                     const std::string& rest) {
+  return zxtest::BasicLine(number,
+                           zxtest::Join({zxtest::Tokenise(head), codes, zxtest::Tokenise(rest)}));
 }
 
 std::vector<RefusalCase> RefusalCases() {
@@ -134,6 +155,14 @@ std::vector<RefusalCase> RefusalCases() {
                  10, {{"game", 24001, 300}}),
        "\"loader\" line 10 statement 1 (CLEAR 24000): the program no longer fits below its CLEAR "
        "on TR-DOS"},
+      // The array takes its 1,003 bytes and 3 more, as DIM a(200) would.
+      {"LoadedArrayNoLongerFitsBelowClear",
+       TrdDisk()
+           .AddBasic("loader", Lines({"10 CLEAR 25000: LOAD \"\" DATA a(): PRINT a(1)"}), 10)
+           .AddData("a", 'D', 0, 1003, NumberArray(200))
+           .bytes(),
+       "\"loader\" line 10 statement 1 (CLEAR 25000): the program no longer fits below its CLEAR "
+       "on TR-DOS"},
       {"NoFreeLineAfterTheLoad", OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "11 STOP"}),
        "\"loader\" line 10 statement 2 (LOAD \"\"CODE): no free line numbers after the line for "
        "the statements after the load"},
@@ -143,6 +172,22 @@ std::vector<RefusalCase> RefusalCases() {
       {"JumpIntoTheAddedLines", OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "12 GO TO 11"}),
        "\"loader\" line 10 statement 2 (LOAD \"\"CODE): a jump goes to a line number that the "
        "added lines would take"},
+      {"RestoreIntoTheAddedLines",
+       OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "12 RESTORE 11: READ a", "13 DATA 1"}),
+       "\"loader\" line 10 statement 2 (LOAD \"\"CODE): a jump goes to a line number that the "
+       "added lines would take"},
+      {"ListIntoTheAddedLines", OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "12 LIST 11"}),
+       "\"loader\" line 10 statement 2 (LOAD \"\"CODE): a jump goes to a line number that the "
+       "added lines would take"},
+      // The load's last byte is the printer buffer's first: 23296.
+      {"LoadOneByteIntoThePrinterBuffer",
+       OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr}, 10, {{"game", 22997, 300}}),
+       "\"loader\" line 10 statement 2 (LOAD \"\"CODE): it loads into the printer buffer, "
+       "the system variables or the BASIC area"},
+      {"LoadOneByteBelowTheScreen",
+       OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr}, 10, {{"game", 16383, 300}}),
+       "\"loader\" line 10 statement 2 (LOAD \"\"CODE): it loads into the printer buffer, "
+       "the system variables or the BASIC area"},
       {"StatementsAfterTheLoadUnderAnIf",
        OneLoader({"10 CLEAR 24999: IF 1 THEN LOAD \"\" CODE" + kUsr}),
        "\"loader\" line 10 statement 3 (LOAD \"\"CODE): statements after the load depend on an IF, "
@@ -155,6 +200,13 @@ std::vector<RefusalCase> RefusalCases() {
        OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr}, 10, {kGame, {"code01", 0, 200}}),
        "\"loader\": file \"code01\" comes after the last file that a LOAD reads: machine code "
        "reads the tape"},
+      // The code at 30000 reads the block that the second LOAD would pass by.
+      {"HeaderlessBlockBetweenTwoLoads",
+       OneLoader({"10 CLEAR 29999: LOAD \"\" CODE: RANDOMIZE USR 30000: LOAD \"\" CODE: "
+                  "RANDOMIZE USR 40000"},
+                 10, {{"turbo", 30000, 100}, {"code01", 0, 2000}, {"game", 40000, 300}}),
+       "\"loader\": file \"code01\" is a block without a header, which no LOAD reads: machine "
+       "code reads the tape"},
       {"NoFileOfTheType", OneLoader({"10 LOAD \"\" DATA a(): PRINT a(1)"}),
        "\"loader\" line 10 statement 1 (LOAD \"\" DATA a()): no file after the one read before it "
        "is of the type and name it loads"},
@@ -193,7 +245,7 @@ std::vector<RefusalCase> RefusalCases() {
        "the rewritten programs do not fit on the disk"},
       {"LineThatBasicDoesNotKeep",
        Loader(zxtest::Join({Lines({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr}),
-                            zxtest::BasicLine(20, zxtest::Text({0xF5, 0x01}))}),
+                            zxtest::BasicLine(20, zxtest::Text({0xF5, 0x0D, "1"}))}),
               10, {kGame})
            .bytes(),
        "\"loader\" line 20 statement 1: the line is not tokenised BASIC as the ROM keeps it"},
@@ -205,11 +257,64 @@ std::vector<RefusalCase> RefusalCases() {
                  10, {}),
        "\"loader\" line 10 statement 1 (PRINT \"a\"): TR-DOS clears the screen that the tape "
        "leaves to this program, and it can stop at a key wait before it clears the screen itself"},
+      // The ROM steps over control codes before a keyword: colours and
+      // positions with their operands, the other codes alone.
+      {"InkCodeBeforeAnIf",
+       Loader(Join({CodedLine(10, "", {0x10, 7}, "IF PEEK 40000=1 THEN LOAD \"\" CODE"),
+                    Lines({"20 LOAD \"\" CODE: RANDOMIZE USR 40000"})}),
+              10, {{"c1", 40000, 100}, {"c2", 40000, 100}})
+           .bytes(),
+       "\"loader\" line 20 statement 1 (LOAD \"\"CODE): which file the tape gives this load "
+       "depends on the way the program goes"},
+      {"PaperCodeBeforeMerge",
+       Loader(CodedLine(10, "CLEAR 24999:", {0x11, 1}, "MERGE \"\": LOAD \"\" CODE" + kUsr), 10,
+              {kGame})
+           .bytes(),
+       "\"loader\" line 10 statement 2 (MERGE \"\"): MERGE and VERIFY read the tape"},
+      {"AtCodeBeforeGoSub",
+       Loader(Join({CodedLine(10, "CLEAR 24999: GO SUB 900:", {0x16, 1, 2}, "GO SUB 900" + kUsr),
+                    Lines({"900 LOAD \"\" CODE: RETURN"})}),
+              10, {kGame, {"more", 26000, 300}})
+           .bytes(),
+       "\"loader\" line 900 statement 1 (LOAD \"\"CODE): the load can run again (a loop or a jump "
+       "back), and the tape would give it the next file each time"},
+      {"CommaCodeBeforeGoTo",
+       Loader(Join({Lines({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr}),
+                    CodedLine(12, "", {0x06, 0x08}, "GO TO 11")}),
+              10, {kGame})
+           .bytes(),
+       "\"loader\" line 10 statement 2 (LOAD \"\"CODE): a jump goes to a line number that the "
+       "added lines would take"},
+      // GO TO t reaches line 19, where the tape's message would go: the
+      // message has no place, and the program can stop on TR-DOS's screen.
+      {"ComputedGoToReachesTheLineBeforeTheEntry",
+       OneLoader({"10 STOP", "20 PRINT \"hello\": PAUSE 50: LET t=19: GO TO t"}, 20, {}),
+       "\"loader\" line 20 statement 1 (PRINT \"hello\"): TR-DOS clears the screen that the tape "
+       "leaves to this program, and it can stop at a key wait before it clears the screen itself"},
       // Named as the disk, left as it was, names it: not by the name it would have had.
       {"InAFileThatWouldHaveBeenRenamed", BootAfterTheGame().bytes(),
        "\"boot\" line 10 statement 1 (LOAD \"\"): no file after the one read before it is of the "
        "type and name it loads"},
   };
+}
+
+// Loads that end where the printer buffer starts, or start on the screen's
+// first byte: the edges of what may be loaded.
+TEST(MakeDiskRun, LoadsUpToTheEdgesOfTheSystemArea) {
+  const struct {
+    const char* name;
+    Code code;
+  } rows[] = {
+      {"ending at the printer buffer", {"game", 22996, 300}},
+      {"starting at the screen", {"game", 16384, 300}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Result result =
+        MakeRun(OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr}, 10, {row.code}));
+    EXPECT_EQ(result.outcome.status, Outcome::kChanged) << result.err;
+    EXPECT_EQ(result.err, "");
+  }
 }
 
 TEST(MakeDiskRun, RefusesWhatItCannotProveSafe) {

@@ -15,6 +15,8 @@ using trdboot::Outcome;
 using trdtest::BasicBytes;
 using trdtest::Code;
 using trdtest::Data;
+using trdtest::ExpectedFile;
+using trdtest::FileOf;
 using trdtest::Lines;
 using trdtest::ListFile;
 using trdtest::Loader;
@@ -37,8 +39,10 @@ const Code kGame = {"game", 25000, 300};
 struct RewriteCase {
   const char* name;
   std::vector<uint8_t> image;
-  std::string out;      // the whole account
-  std::string listing;  // the first BASIC file afterwards
+  std::string out;       // the whole account
+  std::string listing;   // the first BASIC file afterwards
+  BasicBytes variables;  // its variables, as they were
+  BasicBytes lines;      // its lines, where the listing does not give their hidden numbers
 };
 
 // Numbers whose text is not their five digits: the hidden form holds the
@@ -65,6 +69,9 @@ TrdDisk Chain() {
   return disk;
 }
 
+// a=7 and b$="xy", as the variables area holds them.
+const BasicBytes kVariables = {0x61, 0, 0, 7, 0, 0, 0x42, 2, 0, 'x', 'y'};
+
 std::vector<RewriteCase> RewriteCases() {
   return {
       {"ScreenCodeAndUsr",
@@ -82,7 +89,9 @@ std::vector<RewriteCase> RewriteCases() {
    11 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
    12 RANDOMIZE USR 25000
 (autostart 9)
-)"},
+)",
+       {},
+       {}},
       {"StatementsAfterTheLoadOnTheNextFreeLine",
        Loader(Lines(
                   {"10 CLEAR 24999: LOAD \"\" CODE: POKE 23692,255: BORDER 1: RANDOMIZE USR 25000",
@@ -99,7 +108,9 @@ std::vector<RewriteCase> RewriteCases() {
    11 POKE 23692,255: BORDER 1: RANDOMIZE USR 25000
    20 STOP 
 (autostart 9)
-)"},
+)",
+       {},
+       {}},
       {"ForLoopAfterTheLoad",
        Loader(Lines({"10 CLEAR 24999: LOAD \"\" CODE: FOR i=0 TO 7: POKE 40000+i,i: NEXT i: "
                      "RANDOMIZE USR 25000"}),
@@ -114,7 +125,9 @@ std::vector<RewriteCase> RewriteCases() {
    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
    11 FOR i=0 TO 7: POKE 40000+i,i: NEXT i: RANDOMIZE USR 25000
 (autostart 9)
-)"},
+)",
+       {},
+       {}},
       {"GoToTargetsKept",
        Loader(Lines({"10 CLEAR 24999: LOAD \"\" CODE: GO TO 30", "20 STOP",
                      "30 RANDOMIZE USR 25000"}),
@@ -131,7 +144,9 @@ std::vector<RewriteCase> RewriteCases() {
    20 STOP 
    30 RANDOMIZE USR 25000
 (autostart 9)
-)"},
+)",
+       {},
+       {}},
       // TR-DOS starts no program at line 0: RUN's line 0 is the first line.
       {"AutostartLineZeroStartsFromTheFirstLine",
        Loader(Lines({"10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000"}), 0, {kGame}).bytes(),
@@ -144,7 +159,9 @@ std::vector<RewriteCase> RewriteCases() {
    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
    11 RANDOMIZE USR 25000
 (autostart 9)
-)"},
+)",
+       {},
+       {}},
       {"LineZeroBecomesLineOne",
        Loader(Lines({"0 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000"}), 0, {kGame}).bytes(),
        R"(d.trd: "loader" rewritten
@@ -155,7 +172,9 @@ std::vector<RewriteCase> RewriteCases() {
        R"(    1 POKE 23692,3: PRINT '"Program: loader    ": CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
     2 RANDOMIZE USR 25000
 (autostart 1)
-)"},
+)",
+       {},
+       {}},
       // As the tape's LOAD "" and RUN run it.
       {"NoAutostartGetsARunLine",
        Loader(Lines({"10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000"}), trdtest::kNoLine,
@@ -172,7 +191,9 @@ d.trd: "loader" rewritten
    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
    11 RANDOMIZE USR 25000
 (autostart 9)
-)"},
+)",
+       {},
+       {}},
       // The tape passes "intro" by and prints its header.
       {"LoadByNamePassesOtherFilesBy",
        Loader(Lines({"10 CLEAR 24999: LOAD \"game\" CODE: RANDOMIZE USR 25000"}), 10,
@@ -187,7 +208,9 @@ d.trd: "loader" rewritten
    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: intro     "'"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
    11 RANDOMIZE USR 25000
 (autostart 9)
-)"},
+)",
+       {},
+       {}},
       // The load's address wins over the file's; its own is left out, as is a length.
       {"CodeAddressesKeptWhereTheyDiffer",
        Loader(Lines({"10 CLEAR 24999: LOAD \"\" CODE 30000,300: LOAD \"\" CODE 26000: "
@@ -205,9 +228,12 @@ d.trd: "loader" rewritten
    11 POKE 23692,3: PRINT '"Bytes: more      ": RANDOMIZE USR 15619: REM : LOAD "more"CODE 
    12 RANDOMIZE USR 30000
 (autostart 9)
-)"},
+)",
+       {},
+       {}},
       // Two arrays of one name and type: the second is renamed, and loaded by its new name.
-      {"NumberAndCharacterArrays", Arrays().bytes(),
+      {"NumberAndCharacterArrays",
+       Arrays().bytes(),
        "d.trd: \"nums\" renamed \"nums1\"\n" + kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
   -    10 LOAD "" DATA a(): LOAD "nums" DATA b$(): PRINT a(1);b$(1)
   +    10 POKE 23692,3: PRINT '"Number array: nums      ": RANDOMIZE USR 15619: REM : LOAD "nums" DATA a()
@@ -219,8 +245,12 @@ d.trd: "loader" rewritten
    11 POKE 23692,3: PRINT '"Character array: nums      ": RANDOMIZE USR 15619: REM : LOAD "nums1" DATA b$()
    12 PRINT a(1);b$(1)
 (autostart 9)
-)"},
-      {"ChainedProgram", Chain().bytes(), kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
+)",
+       {},
+       {}},
+      {"ChainedProgram",
+       Chain().bytes(),
+       kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
   -    10 LOAD ""
   +    10 POKE 23692,3: PRINT '"Program: main      ": RANDOMIZE USR 15619: REM : LOAD "main"
 d.trd: "main" rewritten
@@ -231,12 +261,17 @@ d.trd: "main" rewritten
        R"(    9 POKE 23692,3: PRINT '"Program: loader    "
    10 POKE 23692,3: PRINT '"Program: main      ": RANDOMIZE USR 15619: REM : LOAD "main"
 (autostart 9)
-)"},
+)",
+       {},
+       {}},
       // RUN comes back to the first line: a line of its own before it would
       // print the tape's message a second time, on the screen RUN cleared.
       {"RunWithoutANumberComesBackToTheFirstLine",
        TrdDisk().AddBasic("loader", Lines({"10 PRINT \"hello\": PAUSE 0: RUN"}), 10).bytes(),
-       kBootAdded, "   10 PRINT \"hello\": PAUSE 0: RUN \n(autostart 10)\n"},
+       kBootAdded,
+       "   10 PRINT \"hello\": PAUSE 0: RUN \n(autostart 10)\n",
+       {},
+       {}},
       // The statements after the load of line 5 take line 6: the tape's
       // message goes in front of the autostart line's own statements.
       {"LineBeforeTheAutostartLineSplitIntoItsGap",
@@ -255,7 +290,29 @@ d.trd: "loader" rewritten
     6 PRINT PEEK 25000: STOP 
     7 POKE 23692,3: PRINT '"Program: loader    ": CLEAR 24999: GO TO 5
 (autostart 7)
-)"},
+)",
+       {},
+       {}},
+      // RESTORE t may name line 19 and LIST t line 1: the tape's message
+      // goes in front of the entry line's statements.
+      {"ComputedRestoreAndListKeepTheMessageInItsLine",
+       TrdDisk()
+           .AddBasic("loader",
+                     Lines({"10 STOP", "20 LET t=19: RESTORE t: READ a: PRINT a: LIST t-18",
+                            "30 DATA 5"}),
+                     20)
+           .bytes(),
+       R"(d.trd: "loader" rewritten
+  -    20 LET t=19: RESTORE t: READ a: PRINT a: LIST t-18
+  +    20 POKE 23692,3: PRINT '"Program: loader    ": LET t=19: RESTORE t: READ a: PRINT a: LIST t-18
+)" + kBootAdded,
+       R"(   10 STOP 
+   20 POKE 23692,3: PRINT '"Program: loader    ": LET t=19: RESTORE t: READ a: PRINT a: LIST t-18
+   30 DATA 5
+(autostart 20)
+)",
+       {},
+       {}},
       // Each RETURN goes back to its own GO SUB: the load runs once.
       {"SubroutineCalledBeforeAndAfterTheLoad",
        Loader(Lines({"10 CLEAR 24999: GO SUB 900: LOAD \"\" CODE: GO SUB 900: RANDOMIZE USR 25000",
@@ -273,7 +330,9 @@ d.trd: "loader" rewritten
   899 STOP 
   900 BORDER 1: RETURN 
 (autostart 9)
-)"},
+)",
+       {},
+       {}},
       // The channels stand 112 bytes higher: so do the addresses that name them.
       {"ChannelAddressesMoved",
        Loader(Lines({"10 LET a=PEEK 23734: POKE 23754,0: CLEAR 24999: LOAD \"\" CODE: "
@@ -289,7 +348,9 @@ d.trd: "loader" rewritten
    10 LET a=PEEK 23846: POKE 23866,0: CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
    11 RANDOMIZE USR 25000
 (autostart 9)
-)"},
+)",
+       {},
+       {}},
       // The listing keeps the digits; the hidden forms, which the interpreter reads, move.
       {"ChannelAddressesMovedWhateverTheirDigits",
        Loader(PeekWithoutItsDigits(), 10, {kGame}).bytes(),
@@ -306,7 +367,57 @@ d.trd: "loader" rewritten
    20 LET b=PEEK 0023735: CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
    21 RANDOMIZE USR 25000
 (autostart 9)
-)"},
+)",
+       {},
+       Join({Lines({"9 POKE 23692,3: PRINT '\"Program: loader    \""}),
+             BasicLine(10, Text({0xF1, "a=", 0xBE, "0", 0x0E, 0, 0, 0x26, 0x5D, 0})),
+             BasicLine(20, Join({Text({0xF1, "b=", 0xBE, "0023735", 0x0E, 0, 0, 0x27, 0x5D, 0}),
+                                 zxtest::Tokenise(": CLEAR 24999: POKE 23692,3: PRINT "
+                                                  "'\"Bytes: game      \": RANDOMIZE USR 15619: "
+                                                  "REM : LOAD \"game\"CODE")})),
+             Lines({"21 RANDOMIZE USR 25000"})})},
+      // BORDER goes on to the load; the tape prints the quote in the name it
+      // passes, which the PRINT doubles.
+      {"BorderAndAQuoteInAPassedName",
+       TrdDisk()
+           .AddBasic("loader",
+                     Lines({"10 BORDER 0: CLEAR 24999: LOAD \"game\" CODE: RANDOMIZE USR 25000"}),
+                     10)
+           .AddData("a\"b", 'C', 30000, 10, Data(10, 1))
+           .AddData("game", 'C', 25000, 300, Data(300, 2))
+           .bytes(),
+       "d.trd: \"a\"b\" renamed \"a_b\"\n" + kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
+  -    10 BORDER 0: CLEAR 24999: LOAD "game"CODE : RANDOMIZE USR 25000
+  +    10 BORDER 0: CLEAR 24999: POKE 23692,3: PRINT '"Bytes: a""b       "'"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    11 RANDOMIZE USR 25000
+)" + kBootAdded,
+       R"(    9 POKE 23692,3: PRINT '"Program: loader    "
+   10 BORDER 0: CLEAR 24999: POKE 23692,3: PRINT '"Bytes: a""b       "'"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   11 RANDOMIZE USR 25000
+(autostart 9)
+)",
+       {},
+       {}},
+      // The variables saved with the program stay after its lines.
+      {"SavedVariablesKept",
+       TrdDisk()
+           .AddBasic("loader",
+                     Lines({"10 CLEAR 24999: LOAD \"\" CODE: PRINT a: RANDOMIZE USR 25000"}), 10,
+                     kVariables)
+           .AddData("game", 'C', 25000, 300, Data(300, 1))
+           .bytes(),
+       kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
+  -    10 CLEAR 24999: LOAD ""CODE : PRINT a: RANDOMIZE USR 25000
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    11 PRINT a: RANDOMIZE USR 25000
+)" + kBootAdded,
+       R"(    9 POKE 23692,3: PRINT '"Program: loader    "
+   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   11 PRINT a: RANDOMIZE USR 25000
+(autostart 9)
+)",
+       kVariables,
+       {}},
   };
 }
 
@@ -318,6 +429,7 @@ TEST(MakeDiskRun, RewritesEveryTapeLoadAndRunsAgainUnchanged) {
     EXPECT_EQ(result.out, row.out);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(ListFile(result.outcome.image, 0), row.listing);
+    EXPECT_EQ(FileOf(result.outcome.image, 0), ExpectedFile(row.listing, row.variables, row.lines));
     const Result again = MakeRun(result.outcome.image);
     EXPECT_EQ(again.outcome.status, Outcome::kAlreadyRuns);
     EXPECT_EQ(again.out, "d.trd: runs from TR-DOS already; left as it was\n");
@@ -394,6 +506,7 @@ TEST(MakeDiskRun, LaysTheFilesOutAgainAndCountsThem) {
   for (std::size_t at = 4096 + 6 * 256; at < image.size(); ++at) {
     ASSERT_EQ(image[at], 0) << "free sectors at " << at;
   }
+  trdtest::ExpectRunsAgainUnchanged(image);
 }
 
 // Names TR-DOS cannot tell apart, and names that cannot stand between
@@ -431,6 +544,7 @@ TEST(MakeDiskRun, RenamesFilesThatTrdosCannotTellApart) {
       name.erase(name.find_last_not_of(' ') + 1);
       loads += "LOAD \"" + name + "\"CODE \n";
     }
+    trdtest::ExpectRunsAgainUnchanged(result.outcome.image);
     // Each TR-DOS load ends its line: the names, in order, at the lines' ends.
     std::string listed;
     const std::string listing = ListFile(result.outcome.image, 0);
@@ -439,6 +553,69 @@ TEST(MakeDiskRun, RenamesFilesThatTrdosCannotTellApart) {
       listed += listing.substr(at, listing.find('\n', at) + 1 - at);
     }
     EXPECT_EQ(listed, loads);
+  }
+}
+
+// The loader of a TR-DOS magic set: line 1, RANDOMIZE USR 0 whose hidden
+// number is 15619, then GO TO "snap" CODE; its sector holds no trailer.
+BasicBytes MagicLoader() {
+  return BasicLine(1, Text({0xF9, 0xC0, "0", 0x0E, 0, 0, 0x03, 0x3D, 0, ":", 0xEA, ":", 0xEC,
+                            "\"snap\"", 0xAF}));
+}
+
+// Disks whose programs load with TR-DOS commands already: left as they are,
+// a boot file added only where its LOAD starts what RUN "name" would.
+TEST(MakeDiskRun, LeavesProgramsThatLoadFromTrdosAlready) {
+  const BasicBytes boot = Lines(
+      {"10 BORDER 0: RANDOMIZE USR 15619: REM : LOAD \"game\" CODE", "20 RANDOMIZE USR 30000"});
+  const BasicBytes magic = MagicLoader();
+  const uint16_t magic_length = static_cast<uint16_t>(magic.size());
+  const std::string kLeft = "d.trd: runs from TR-DOS already; left as it was\n";
+  const struct {
+    const char* name;
+    std::vector<uint8_t> image;
+    std::string out;
+  } rows[] = {
+      {"boot before its game",
+       TrdDisk().AddBasic("boot", boot, 10).AddData("game", 'C', 30000, 300, Data(300, 1)).bytes(),
+       kLeft},
+      {"boot after its game",
+       TrdDisk().AddData("game", 'C', 30000, 300, Data(300, 1)).AddBasic("boot", boot, 10).bytes(),
+       kLeft},
+      {"magic set from an SCL archive",
+       TrdDisk()
+           .AddData("snap", 'B', magic_length, magic_length, magic)
+           .AddData("snap", 'C', 16384, 768, Data(768, 2))
+           .bytes(),
+       kLeft},
+      {"saved without an autostart line: LOAD would not run it",
+       TrdDisk()
+           .AddBasic("loader", boot, trdtest::kNoLine)
+           .AddData("game", 'C', 30000, 300, Data(300, 1))
+           .bytes(),
+       kLeft},
+      {"another name: the boot runs it",
+       TrdDisk()
+           .AddBasic("loader", boot, 10)
+           .AddData("game", 'C', 30000, 300, Data(300, 1))
+           .bytes(),
+       kBootAdded},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Result result = MakeRun(row.image);
+    EXPECT_EQ(result.out, row.out);
+    EXPECT_EQ(result.err, "");
+    if (row.out == kLeft) {
+      EXPECT_EQ(result.outcome.status, Outcome::kAlreadyRuns);
+      EXPECT_TRUE(result.outcome.image.empty());
+      continue;
+    }
+    ASSERT_EQ(result.outcome.status, Outcome::kChanged);
+    EXPECT_EQ(ListFile(result.outcome.image, 0), ListFile(row.image, 0));
+    const Result again = MakeRun(result.outcome.image);
+    EXPECT_EQ(again.outcome.status, Outcome::kAlreadyRuns);
+    EXPECT_EQ(again.out, kLeft);
   }
 }
 

@@ -66,6 +66,29 @@ TEST(TrdbootRun, NoArgumentPrintsUsage) {
             (RunSummary{1, "", "usage: trdboot IMAGE.trd...\n", {}}));
 }
 
+// The options, and "--" before a disk whose name looks like one.
+TEST(TrdbootRun, OptionsAndTheEndOfOptions) {
+  const std::string usage = "usage: trdboot IMAGE.trd...\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    RunSummary expected;
+  } rows[] = {
+      {"help", {"--help", "--help"}, {0, usage, "", {"--help"}}},
+      {"version", {"--version"}, {0, "trdboot (zx-trdos-tools) 1.0.0\n", "", {"--help"}}},
+      {"unknown option",
+       {"g.trd", "-v"},
+       {2, "", "trdboot: unknown option: -v\n" + usage, {"--help"}}},
+      {"a disk named --help", {"--", "--help"}, {0, RunnableReport("--help"), "", {"--help"}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto r = zxtest::RunIn(kTrdboot, {{"--help", Runnable()}}, row.args);
+    EXPECT_EQ(Summary(r), row.expected);
+    EXPECT_EQ(r.Read("--help"), row.args.front() == "--" ? Rewritten(Runnable()) : Runnable());
+  }
+}
+
 TEST(TrdbootRun, RewritesTheImageInPlace) {
   const auto r = zxtest::RunIn(kTrdboot, {{"g.trd", Runnable()}}, {"g.trd"});
   EXPECT_EQ(Summary(r), (RunSummary{0, RunnableReport("g.trd"), "", {"g.trd"}}));

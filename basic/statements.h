@@ -1,29 +1,29 @@
-// The statements of a tokenised BASIC line and the constant values in
-// them, as far as the rewrite needs to know them: where each statement
+// The statements of a tokenised BASIC line, walked as the interpreter
+// walks it, and the constant values in them: where each statement
 // starts and ends, the keyword it starts with, the arguments of LOAD, the
 // targets of jumps, and the addresses that PEEK, POKE, USR and CLEAR name.
-#ifndef ZX_TRDBOOT_STATEMENTS_H
-#define ZX_TRDBOOT_STATEMENTS_H
+#ifndef ZX_BASIC_STATEMENTS_H
+#define ZX_BASIC_STATEMENTS_H
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace trdboot {
+namespace basic {
 
 // A statement: bytes [begin, end) of the line text, without the ':' or
 // THEN that ends it.
 struct Statement {
   std::size_t begin = 0;
   std::size_t end = 0;
-  uint8_t keyword = 0;       // its first significant byte; 0 for an empty statement
+  uint8_t keyword = 0;       // its first byte the ROM reads; 0 for an empty statement
   bool conditional = false;  // after a THEN of its line
 };
 
 enum class LineFault {
   kNone,
-  kStrayByte,   // a control byte that BASIC does not keep in a line
+  kStrayByte,   // an end of line (0x0D) before the line's end
   kCutNumber,   // a number's hidden form runs past the line's end
   kCutControl,  // a colour code's operand runs past the line's end
   kOpenString,  // a string that the line's end cuts off
@@ -72,6 +72,6 @@ std::size_t PrimaryEnd(const std::vector<Item>& items, std::size_t from, std::si
 std::vector<std::pair<std::size_t, std::size_t>> SplitArguments(const std::vector<Item>& items,
                                                                 std::size_t from, std::size_t to);
 
-}  // namespace trdboot
+}  // namespace basic
 
 #endif

@@ -1,27 +1,19 @@
-#include "trdboot/statements.h"
+#include "basic/statements.h"
 
 #include <cmath>
 #include <cstdlib>
 
+#include "basic/control_codes.h"
 #include "basic/keywords.h"
 #include "basic/number.h"
 #include "basic/program.h"
 
-namespace trdboot {
+namespace basic {
 
 namespace {
 
 constexpr uint8_t kQuote = '"';
 constexpr uint8_t kColon = ':';
-constexpr uint8_t kFirstColourCode = 0x10;  // INK to OVER take one operand byte
-constexpr uint8_t kAtCode = 0x16;           // AT and TAB take two
-constexpr uint8_t kLastControlCode = 0x17;
-
-// Operand bytes after a colour or position code; 0 for any other byte.
-std::size_t OperandBytes(uint8_t byte) {
-  if (byte < kFirstColourCode || byte > kLastControlCode) return 0;
-  return byte >= kAtCode ? 2 : 1;
-}
 
 bool IsDigit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
 
@@ -49,8 +41,8 @@ void FoldNumber(std::vector<Item>& items, const uint8_t* form, std::size_t end) 
   }
   Item number;
   number.kind = Item::kNumber;
-  number.number = basic::DecodeNumber(form);
-  number.begin = first < items.size() ? items[first].begin : end - 1 - basic::kNumberFormSize;
+  number.number = DecodeNumber(form);
+  number.begin = first < items.size() ? items[first].begin : end - 1 - kNumberFormSize;
   number.end = end;
   items.resize(first);
   items.push_back(number);
@@ -76,9 +68,10 @@ class Walker {
         at = last;
         break;
       }
-      if (statement.keyword == 0 && byte != ' ' && byte != kColon && byte != basic::token::kThen) {
+      if (statement.keyword == 0 && SkippedBytes(byte) == 0 && byte != kColon &&
+          byte != token::kThen) {
         statement.keyword = byte;
-        if (byte == basic::token::kRem) in_rem = true;
+        if (byte == token::kRem) in_rem = true;
       }
       if (byte == kQuote) {
         std::size_t close = 0;
@@ -89,31 +82,31 @@ class Walker {
         at = close;
         continue;
       }
-      if (byte == basic::kNumberMark) {
-        if (at + 1 + basic::kNumberFormSize > last) {
+      if (byte == kNumberMark) {
+        if (at + 1 + kNumberFormSize > last) {
           line.fault = LineFault::kCutNumber;
           return line;
         }
-        at += 1 + basic::kNumberFormSize;
+        at += 1 + kNumberFormSize;
         continue;
       }
-      const std::size_t operands = OperandBytes(byte);
-      if (operands > 0) {
-        if (at + 1 + operands > last) {
+      const std::size_t skipped = SkippedBytes(byte);
+      if (skipped > 0) {
+        if (at + skipped > last) {
           line.fault = LineFault::kCutControl;
           return line;
         }
-        at += 1 + operands;
+        at += skipped;
         continue;
       }
-      if (byte < ' ') {
+      if (byte < ' ') {  // an end of line inside the line
         line.fault = LineFault::kStrayByte;
         return line;
       }
-      if (byte == kColon || byte == basic::token::kThen) {
+      if (byte == kColon || byte == token::kThen) {
         statement.end = at;
         line.statements.push_back(statement);
-        if (byte == basic::token::kThen) conditional = true;
+        if (byte == token::kThen) conditional = true;
         statement = Statement();
         statement.begin = at + 1;
         statement.conditional = conditional;
@@ -141,7 +134,7 @@ class Walker {
         *after = p + 1;
         return true;
       }
-      if (byte == basic::kEndOfLine) return false;
+      if (byte == kEndOfLine) return false;
       p += 1 + OperandBytes(byte);
     }
     return false;
@@ -183,7 +176,7 @@ class Evaluator {
   }
 
   Value Expression() {
-    if (AtKeyword(basic::token::kNot)) {
+    if (AtKeyword(token::kNot)) {
       ++at_;
       const Value operand = Expression();
       if (operand.kind != Value::kNumber) return Unknown();
@@ -248,31 +241,31 @@ class Evaluator {
     if (item.kind != Item::kKeyword) return Unknown();
     ++at_;
     switch (item.byte) {
-      case basic::token::kPi:
+      case token::kPi:
         return Number(3.14159265358979);
-      case basic::token::kBin:  // its digits carry a hidden value
+      case token::kBin:  // its digits carry a hidden value
         return at_ < to_ && items_[at_].kind == Item::kNumber ? Number(items_[at_++].number)
                                                               : Unknown();
-      case basic::token::kVal:
+      case token::kVal:
         return ValOf(Primary());
-      case basic::token::kCode: {
+      case token::kCode: {
         const Value operand = Primary();
         if (operand.kind != Value::kString) return Unknown();
         return Number(operand.text.empty() ? 0 : operand.text[0]);
       }
-      case basic::token::kNot: {
+      case token::kNot: {
         const Value operand = Primary();
         if (operand.kind != Value::kNumber) return Unknown();
         return Number(operand.number == 0 ? 1 : 0);
       }
-      case basic::token::kSgn:
-      case basic::token::kInt:
-      case basic::token::kAbs: {
+      case token::kSgn:
+      case token::kInt:
+      case token::kAbs: {
         const Value operand = Primary();
         if (operand.kind != Value::kNumber) return Unknown();
         const double x = operand.number;
-        if (item.byte == basic::token::kSgn) return Number(x > 0 ? 1 : (x < 0 ? -1 : 0));
-        if (item.byte == basic::token::kInt) return Number(std::floor(x));
+        if (item.byte == token::kSgn) return Number(x > 0 ? 1 : (x < 0 ? -1 : 0));
+        if (item.byte == token::kInt) return Number(std::floor(x));
         return Number(std::fabs(x));
       }
       default:
@@ -309,7 +302,7 @@ class Evaluator {
 
 SplitLine SplitStatements(const std::vector<uint8_t>& text) {
   SplitLine line;
-  if (text.empty() || text.back() != basic::kEndOfLine) {
+  if (text.empty() || text.back() != kEndOfLine) {
     line.fault = LineFault::kOpenString;
     return line;
   }
@@ -323,11 +316,7 @@ std::vector<Item> ItemsOf(const std::vector<uint8_t>& text, std::size_t begin, s
     const uint8_t byte = text[at];
     Item item;
     item.begin = at;
-    if (byte == ' ') {
-      ++at;
-      continue;
-    }
-    if (byte == basic::token::kRem) {
+    if (byte == token::kRem) {
       item.kind = Item::kKeyword;
       item.byte = byte;
       items.push_back(item);
@@ -360,18 +349,17 @@ std::vector<Item> ItemsOf(const std::vector<uint8_t>& text, std::size_t begin, s
       at = p + 1;
       continue;
     }
-    if (byte == basic::kNumberMark) {
-      if (at + basic::kNumberFormSize >= end) break;
-      FoldNumber(items, &text[at + 1], at + 1 + basic::kNumberFormSize);
-      at += 1 + basic::kNumberFormSize;
+    if (byte == kNumberMark) {
+      if (at + kNumberFormSize >= end) break;
+      FoldNumber(items, &text[at + 1], at + 1 + kNumberFormSize);
+      at += 1 + kNumberFormSize;
       continue;
     }
-    const std::size_t operands = OperandBytes(byte);
-    if (operands > 0) {
-      at += 1 + operands;
+    if (SkippedBytes(byte) > 0) {
+      at += SkippedBytes(byte);
       continue;
     }
-    item.kind = byte >= basic::kFirstToken ? Item::kKeyword : Item::kByte;
+    item.kind = byte >= kFirstToken ? Item::kKeyword : Item::kByte;
     item.byte = byte;
     items.push_back(item);
     ++at;
@@ -427,4 +415,4 @@ std::vector<std::pair<std::size_t, std::size_t>> SplitArguments(const std::vecto
   return parts;
 }
 
-}  // namespace trdboot
+}  // namespace basic

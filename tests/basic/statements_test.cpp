@@ -1,5 +1,5 @@
 // A line's statements and the constants in them.
-#include "trdboot/statements.h"
+#include "basic/statements.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,12 @@
 
 #include "basic/program.h"
 #include "builders/basic_builder.h"
+#include "builders/basic_tokeniser.h"
 
 namespace {
 
-using trdboot::LineFault;
-using trdboot::Value;
+using basic::LineFault;
+using basic::Value;
 using zxtest::BasicBytes;
 using zxtest::Text;
 
@@ -39,9 +40,9 @@ void PrintTo(const Piece& p, std::ostream* os) {
       << (p.conditional ? " conditional" : "");
 }
 
-std::vector<Piece> Pieces(const BasicBytes& text, const trdboot::SplitLine& split) {
+std::vector<Piece> Pieces(const BasicBytes& text, const basic::SplitLine& split) {
   std::vector<Piece> pieces;
-  for (const trdboot::Statement& s : split.statements) {
+  for (const basic::Statement& s : split.statements) {
     pieces.push_back({std::string(text.begin() + static_cast<std::ptrdiff_t>(s.begin),
                                   text.begin() + static_cast<std::ptrdiff_t>(s.end)),
                       s.keyword, s.conditional});
@@ -95,11 +96,15 @@ TEST(SplitStatements, SplitsAtColonsAndThenOutsideStringsNumbersAndRem) {
        Text({"::", kCls}),
        {{"", 0, false}, {"", 0, false}, {"\xFB", kCls, false}}},
       {"blanks before the keyword", Text({"  ", kCls}), {{"  \xFB", kCls, false}}},
+      // INK 7, AT 1,2 and their operands; the codes the ROM steps over alone.
+      {"control codes before the keyword",
+       Text({0x10, 7, 0x16, 1, 2, 0x06, 0x08, 0x01, kCls, ":", 0x18, 0x11, ':', kCls}),
+       {{"\x10\x07\x16\x01\x02\x06\x08\x01\xFB", kCls, false}, {"\x18\x11:\xFB", kCls, false}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const BasicBytes text = Ended(row.text);
-    const trdboot::SplitLine split = trdboot::SplitStatements(text);
+    const basic::SplitLine split = basic::SplitStatements(text);
     EXPECT_EQ(split.fault, LineFault::kNone);
     EXPECT_EQ(Pieces(text, split), row.pieces);
   }
@@ -112,16 +117,17 @@ TEST(SplitStatements, LinesThatBasicDoesNotKeep) {
     LineFault fault;
   };
   const Row rows[] = {
-      {"stray control byte", Text({kPrint, 0x01, 0x0D}), LineFault::kStrayByte},
+      {"end of line inside the line", Text({kPrint, 0x0D, "1", 0x0D}), LineFault::kStrayByte},
       {"hidden number cut by the line's end", Text({kPrint, "1", 0x0E, 0, 0, 0x0D}),
        LineFault::kCutNumber},
       {"AT without its operands", Text({kPrint, 0x16, 1, 0x0D}), LineFault::kCutControl},
+      {"INK without its operand", Text({kPrint, 0x10, 0x0D}), LineFault::kCutControl},
       {"string left open", Text({kPrint, "\"abc", 0x0D}), LineFault::kOpenString},
       {"no final 0x0D", Text({kPrint, "1"}), LineFault::kOpenString},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(trdboot::SplitStatements(row.text).fault, row.fault);
+    EXPECT_EQ(basic::SplitStatements(row.text).fault, row.fault);
   }
 }
 
@@ -135,29 +141,30 @@ TEST(Evaluate, ConstantsAreKnownAndAnythingElseIsNot) {
     double number;
   };
   const Row rows[] = {
-      {"sum and product", basic::Tokenise("1+2*3"), Value::kNumber, 7},
-      {"brackets", basic::Tokenise("(1+2)*3-4/2"), Value::kNumber, 7},
-      {"VAL of digits", basic::Tokenise("VAL \"25000\""), Value::kNumber, 25000},
-      {"VAL with an exponent", basic::Tokenise("VAL \"2.5e4\""), Value::kNumber, 25000},
-      {"number with an exponent", basic::Tokenise("25e3"), Value::kNumber, 25000},
-      {"unary minus", basic::Tokenise("-5+10"), Value::kNumber, 5},
-      {"SGN, INT, NOT", basic::Tokenise("SGN 7+INT 2.5+NOT 0"), Value::kNumber, 4},
-      {"NOT of all that follows", basic::Tokenise("NOT 0+1"), Value::kNumber, 0},
-      {"BIN", basic::Tokenise("BIN 101"), Value::kNumber, 5},
-      {"CODE of a string", basic::Tokenise("CODE \"A\""), Value::kNumber, 65},
+      {"sum and product", zxtest::Tokenise("1+2*3"), Value::kNumber, 7},
+      {"brackets", zxtest::Tokenise("(1+2)*3-4/2"), Value::kNumber, 7},
+      {"VAL of digits", zxtest::Tokenise("VAL \"25000\""), Value::kNumber, 25000},
+      {"VAL with an exponent", zxtest::Tokenise("VAL \"2.5e4\""), Value::kNumber, 25000},
+      {"number with an exponent", zxtest::Tokenise("25e3"), Value::kNumber, 25000},
+      {"unary minus", zxtest::Tokenise("-5+10"), Value::kNumber, 5},
+      {"SGN, INT, NOT", zxtest::Tokenise("SGN 7+INT 2.5+NOT 0"), Value::kNumber, 4},
+      {"INT rounds down", zxtest::Tokenise("INT (-2.5)"), Value::kNumber, -3},
+      {"NOT of all that follows", zxtest::Tokenise("NOT 0+1"), Value::kNumber, 0},
+      {"BIN", zxtest::Tokenise("BIN 101"), Value::kNumber, 5},
+      {"CODE of a string", zxtest::Tokenise("CODE \"A\""), Value::kNumber, 65},
       {"hidden value, not its digits", Text({"10", 0x0E, 0, 0, 20, 0, 0}), Value::kNumber, 20},
-      {"a string", basic::Tokenise("\"game\""), Value::kString, 0},
+      {"a string", zxtest::Tokenise("\"game\""), Value::kString, 0},
       {"nothing", {}, Value::kNone, 0},
-      {"a variable", basic::Tokenise("a+1"), Value::kUnknown, 0},
-      {"PEEK", basic::Tokenise("PEEK 23635"), Value::kUnknown, 0},
-      {"division by zero", basic::Tokenise("1/0"), Value::kUnknown, 0},
-      {"VAL of a name", basic::Tokenise("VAL \"a\""), Value::kUnknown, 0},
-      {"an operator left over", basic::Tokenise("1+"), Value::kUnknown, 0},
+      {"a variable", zxtest::Tokenise("a+1"), Value::kUnknown, 0},
+      {"PEEK", zxtest::Tokenise("PEEK 23635"), Value::kUnknown, 0},
+      {"division by zero", zxtest::Tokenise("1/0"), Value::kUnknown, 0},
+      {"VAL of a name", zxtest::Tokenise("VAL \"a\""), Value::kUnknown, 0},
+      {"an operator left over", zxtest::Tokenise("1+"), Value::kUnknown, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const std::vector<trdboot::Item> items = trdboot::ItemsOf(row.text, 0, row.text.size());
-    const Value value = trdboot::Evaluate(items, 0, items.size());
+    const std::vector<basic::Item> items = basic::ItemsOf(row.text, 0, row.text.size());
+    const Value value = basic::Evaluate(items, 0, items.size());
     EXPECT_EQ(value.kind, row.kind);
     if (row.kind == Value::kNumber) {
       EXPECT_DOUBLE_EQ(value.number, row.number);
@@ -166,24 +173,24 @@ TEST(Evaluate, ConstantsAreKnownAndAnythingElseIsNot) {
 }
 
 TEST(ItemsOf, ANumberIsOneItemThatSpansItsDigitsAndHiddenForm) {
-  const BasicBytes text = basic::Tokenise("LET a=2.5e4:");
-  const std::vector<trdboot::Item> items = trdboot::ItemsOf(text, 0, text.size() - 1);
+  const BasicBytes text = zxtest::Tokenise("LET a=2.5e4:");
+  const std::vector<basic::Item> items = basic::ItemsOf(text, 0, text.size() - 1);
   ASSERT_EQ(items.size(), 4u);
-  EXPECT_EQ(items[0].kind, trdboot::Item::kKeyword);
+  EXPECT_EQ(items[0].kind, basic::Item::kKeyword);
   EXPECT_EQ(items[0].byte, kLet);
-  EXPECT_EQ(items[3].kind, trdboot::Item::kNumber);
+  EXPECT_EQ(items[3].kind, basic::Item::kNumber);
   EXPECT_DOUBLE_EQ(items[3].number, 25000);
   EXPECT_EQ(items[3].begin, 3u);
   EXPECT_EQ(items[3].end, text.size() - 1);
 }
 
 TEST(SplitArguments, CommasInsideBracketsStay) {
-  const BasicBytes text = basic::Tokenise("a(1,2),3");
-  const std::vector<trdboot::Item> items = trdboot::ItemsOf(text, 0, text.size());
-  const auto parts = trdboot::SplitArguments(items, 0, items.size());
+  const BasicBytes text = zxtest::Tokenise("a(1,2),3");
+  const std::vector<basic::Item> items = basic::ItemsOf(text, 0, text.size());
+  const auto parts = basic::SplitArguments(items, 0, items.size());
   ASSERT_EQ(parts.size(), 2u);
-  EXPECT_EQ(trdboot::Evaluate(items, parts[1].first, parts[1].second).number, 3);
-  EXPECT_EQ(trdboot::PrimaryEnd(items, 0, items.size()), parts[0].second);
+  EXPECT_EQ(basic::Evaluate(items, parts[1].first, parts[1].second).number, 3);
+  EXPECT_EQ(basic::PrimaryEnd(items, 0, items.size()), parts[0].second);
 }
 
 }  // namespace

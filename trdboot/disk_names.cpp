@@ -1,0 +1,110 @@
+// The disk's names: made distinct and quotable, the boot file found.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "basic/listing.h"
+#include "basic/number.h"
+#include "common/bytes.h"
+#include "trdboot/disk_work.h"
+#include "trdos/command.h"
+#include "trdos/names.h"
+
+namespace trdboot {
+
+// The disk names: later files that TR-DOS cannot tell from an earlier
+// one get a digit at the end; a BASIC file named boot that is not the
+// disk's first program, nor the boot this program wrote, is renamed too.
+Stop DiskWork::PlanNames() {
+  first_ = basic_.front().entry;
+  std::vector<bool> rename(entries_.size(), false);
+  // A name that cannot stand between quotes: its bad bytes made '_'.
+  for (std::size_t k = 0; k < entries_.size(); ++k) {
+    if (!Live(static_cast<int>(k)) ||
+        trdos::NameFits(entries_[k].file.name, trdos::NameUse::kCommand)) {
+      continue;
+    }
+    trdos::FitName(entries_[k].file.name, trdos::NameUse::kCommand);
+    rename[k] = true;
+  }
+  const std::vector<uint8_t> first_name = trdos::QuotedName(entries_[first_].file.name);
+  const std::vector<uint8_t> boot = basic::WriteProgram(BootProgram(first_name));
+  boot_ok_ = false;
+  // The boot's LOAD starts a program at its autostart line, as RUN "name"
+  // does; one saved without it RUN would start, LOAD would not.
+  boot_wanted_ = !basic_.front().runs_from_trdos || basic_.front().autostart < trdos::kNoAutostart;
+  for (std::size_t k = 0; k < entries_.size(); ++k) {
+    const int entry = static_cast<int>(k);
+    if (!Live(entry)) continue;
+    const trdos::Descriptor& d = entries_[k].file;
+    if (d.type == trdos::kBasicType && std::memcmp(d.name, kBootName, trdos::kNameSize) == 0) {
+      if (entry == first_) {
+        boot_ok_ = true;
+      } else if (!boot_ok_ && d.start == boot.size() && d.length == boot.size() &&
+                 std::memcmp(DataOf(entry), boot.data(), boot.size()) == 0) {
+        boot_ok_ = true;
+        own_boot_ = entry;
+      } else {
+        rename[k] = true;
+      }
+      continue;
+    }
+    for (std::size_t j = 0; j < k; ++j) {
+      if (Live(static_cast<int>(j)) && trdos::SameFile(entries_[j].file, d)) rename[k] = true;
+    }
+  }
+  for (std::size_t k = 0; k < entries_.size(); ++k) {
+    if (!rename[k]) continue;
+    if (!Unique(k) && !NewName(k)) return Stop{Reason::kBadName, -1, -1, static_cast<int>(k)};
+    Change change;
+    change.kind = Change::kRename;
+    change.from = ListName(catalogue_.entries[k].file.name);
+    change.file = ListName(entries_[k].file.name);
+    outcome_.changes.push_back(change);
+    changed_ = true;
+  }
+  return Stop{};
+}
+
+// Whether no other live file has entry k's name and type, and a BASIC
+// file's name is not boot's.
+bool DiskWork::Unique(std::size_t k) const {
+  const trdos::Descriptor& d = entries_[k].file;
+  if (d.type == trdos::kBasicType && std::memcmp(d.name, kBootName, trdos::kNameSize) == 0) {
+    return false;
+  }
+  for (std::size_t j = 0; j < entries_.size(); ++j) {
+    if (j != k && Live(static_cast<int>(j)) && trdos::SameFile(entries_[j].file, d)) return false;
+  }
+  return true;
+}
+
+// A name no other live file of the same type has: the name's first
+// characters and a number 1 to 999 at its end.
+bool DiskWork::NewName(std::size_t k) {
+  trdos::Descriptor& d = entries_[k].file;
+  std::size_t length = trdos::kNameSize;
+  while (length > 0 && IsWhite(d.name[length - 1])) --length;
+  for (unsigned n = 1; n < 1000; ++n) {
+    char suffix[4];
+    const std::size_t digits =
+        static_cast<std::size_t>(std::snprintf(suffix, sizeof suffix, "%u", n));
+    trdos::Descriptor candidate = d;
+    std::memset(candidate.name, ' ', trdos::kNameSize);
+    const std::size_t keep = std::min(length, trdos::kNameSize - digits);
+    std::memcpy(candidate.name, d.name, keep);
+    std::memcpy(candidate.name + keep, suffix, digits);
+    bool taken = std::memcmp(candidate.name, kBootName, trdos::kNameSize) == 0 &&
+                 d.type == trdos::kBasicType;
+    for (std::size_t j = 0; j < entries_.size() && !taken; ++j) {
+      taken = j != k && Live(static_cast<int>(j)) && trdos::SameFile(entries_[j].file, candidate);
+    }
+    if (!taken) {
+      std::memcpy(d.name, candidate.name, trdos::kNameSize);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace trdboot
