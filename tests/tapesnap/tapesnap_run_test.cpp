@@ -82,6 +82,11 @@ TEST(TapesnapRun, WritesTheSnapshotBesideEachTape) {
   EXPECT_EQ(z80[34], 0);
 }
 
+// A run that gives no snapshot: status 1, nothing on standard output.
+RunSummary Failed(const std::string& err, const std::vector<std::string>& files) {
+  return {1, "", err, files};
+}
+
 TEST(TapesnapRun, FailuresAreSaidAndLeaveNothingBehind) {
   const Bytes small(100, 0);
   const std::string tzx = "ZXTape!\x1A\x01\x14\xFE";
@@ -95,21 +100,22 @@ TEST(TapesnapRun, FailuresAreSaidAndLeaveNothingBehind) {
       {"no ROM file",
        {{"t.tap", GameTape()}},
        {"--rom", "none.rom", "t.tap"},
-       {1, "", "tapesnap: none.rom: No such file or directory\n", {"t.tap"}}},
+       Failed("tapesnap: none.rom: No such file or directory\n", {"t.tap"})},
       {"a ROM of the wrong size",
        {{"small.rom", small}, {"t.tap", GameTape()}},
        {"--rom", "small.rom", "t.tap"},
-       {1,
-        "",
-        "tapesnap: small.rom: 100 bytes, not a 48K ROM (16384 bytes)\n",
-        {"small.rom", "t.tap"}}},
+       Failed("tapesnap: small.rom: 100 bytes, not a 48K ROM (16384 bytes)\n",
+              {"small.rom", "t.tap"})},
+      {"a ROM too long",
+       {{"big.rom", Bytes(16385, 0)}, {"t.tap", GameTape()}},
+       {"--rom", "big.rom", "t.tap"},
+       Failed("tapesnap: big.rom: more than 16384 bytes, not a 48K ROM (16384 bytes)\n",
+              {"big.rom", "t.tap"})},
       {"a ROM with no BASIC",
        {{"zero.rom", Bytes(16384, 0)}, {"t.tap", GameTape()}},
        {"--rom", "zero.rom", "t.tap", "t.tap"},
-       {1,
-        "",
-        "tapesnap: zero.rom: no 48K BASIC in this ROM (it never waits for a key)\n",
-        {"t.tap", "zero.rom"}}},
+       Failed("tapesnap: zero.rom: no 48K BASIC in this ROM (it never waits for a key)\n",
+              {"t.tap", "zero.rom"})},
       {"no tape, then a good one",
        {{"48.rom", snaptest::Rom()}, {"t.tap", GameTape()}},
        {"--rom", "48.rom", "none.tap", "t.tap"},
@@ -120,21 +126,17 @@ TEST(TapesnapRun, FailuresAreSaidAndLeaveNothingBehind) {
       {"a directory",
        {{"48.rom", snaptest::Rom()}, {"d.tap/x", {}}},
        {"--rom", "48.rom", "d.tap"},
-       {1, "", "tapesnap: d.tap: Is a directory\n", {"48.rom", "d.tap/x"}}},
+       Failed("tapesnap: d.tap: Is a directory\n", {"48.rom", "d.tap/x"})},
       {"a tape named as its snapshot would be",
        {{"48.rom", snaptest::Rom()}, {"t.z80", GameTape()}},
        {"--rom", "48.rom", "t.z80"},
-       {1,
-        "",
-        "tapesnap: t.z80: the snapshot would take the tape's own name\n",
-        {"48.rom", "t.z80"}}},
+       Failed("tapesnap: t.z80: the snapshot would take the tape's own name\n",
+              {"48.rom", "t.z80"})},
       {"a damaged tape",
        {{"48.rom", snaptest::Rom()}, {"bad.tzx", Bytes(tzx.begin(), tzx.end())}},
        {"--rom", "48.rom", "bad.tzx"},
-       {1,
-        "",
-        "tapesnap: bad.tzx: not a tape: libspectrum_tzx_create: unknown block type 0xfe\n",
-        {"48.rom", "bad.tzx"}}},
+       Failed("tapesnap: bad.tzx: not a tape: libspectrum_tzx_create: unknown block type 0xfe\n",
+              {"48.rom", "bad.tzx"})},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
