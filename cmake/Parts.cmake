@@ -10,8 +10,8 @@
 # extension of its input files in ZX_INPUT_<program>.
 
 # The libraries below the programs, each a folder of its own, in the order
-# they are built.
-set(ZX_LIBRARIES common basic trdos scl)
+# they are built (tape/, libspectrum's tapes, only where libspectrum is).
+set(ZX_LIBRARIES common basic trdos scl tape)
 
 # The programs.
 set(ZX_PROGRAMS morvane tessolk quillet trdboot)
