@@ -26,4 +26,4 @@ set(ZX_INPUT_quillet tap)
 set(ZX_INPUT_trdboot trd)
 
 # The in-process fuzz targets of tests/fuzz/ (tools/libfuzz.sh).
-set(ZX_FUZZ_TARGETS z80_header z80_snapshot z80_v145 z80_blocks sna tap trd basic trd_catalogue trdboot names names_dos)
+set(ZX_FUZZ_TARGETS z80_header z80_snapshot z80_v145 z80_blocks sna tap tzx trd basic trd_catalogue trdboot names names_dos)

@@ -3,13 +3,17 @@
 // signature in the header breaks the build, not a run.
 #include "tape/tape_reader.h"
 
+#include <bzlib.h>
 #include <dlfcn.h>
 #include <libspectrum.h>
+#include <strings.h>
 
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace tape {
 
@@ -21,6 +25,8 @@ struct Library {
   libspectrum_error_function_t* error_function = nullptr;
   decltype(&libspectrum_init) init = nullptr;
   decltype(&libspectrum_identify_file) identify_file = nullptr;
+  decltype(&libspectrum_identify_file_raw) identify_file_raw = nullptr;
+  decltype(&libspectrum_identify_class) identify_class = nullptr;
   decltype(&libspectrum_tape_alloc) tape_alloc = nullptr;
   decltype(&libspectrum_tape_read) tape_read = nullptr;
   decltype(&libspectrum_tape_free) tape_free = nullptr;
@@ -36,6 +42,11 @@ struct Library {
   decltype(&libspectrum_tape_block_bit1_pulse_count) bit1_pulse_count = nullptr;
   decltype(&libspectrum_tape_block_bit0_pulses) bit0_pulses = nullptr;
   decltype(&libspectrum_tape_block_bit1_pulses) bit1_pulses = nullptr;
+  // libbz2, as libspectrum links it, for the check of bzip2 data; null
+  // when libspectrum has no bzip2.
+  decltype(&BZ2_bzDecompressInit) bz_init = nullptr;
+  decltype(&BZ2_bzDecompress) bz_decompress = nullptr;
+  decltype(&BZ2_bzDecompressEnd) bz_end = nullptr;
 };
 
 // Sets `to` to the symbol `name` of `handle`; false when it is missing.
@@ -67,6 +78,8 @@ const Library& Load() {
   ZX_RESOLVE(error_function, libspectrum_error_function);
   ZX_RESOLVE(init, libspectrum_init);
   ZX_RESOLVE(identify_file, libspectrum_identify_file);
+  ZX_RESOLVE(identify_file_raw, libspectrum_identify_file_raw);
+  ZX_RESOLVE(identify_class, libspectrum_identify_class);
   ZX_RESOLVE(tape_alloc, libspectrum_tape_alloc);
   ZX_RESOLVE(tape_read, libspectrum_tape_read);
   ZX_RESOLVE(tape_free, libspectrum_tape_free);
@@ -86,6 +99,12 @@ const Library& Load() {
   if (missing != nullptr) {
     library.error = std::string(ZX_LIBSPECTRUM_SONAME) + " has no " + missing;
     return library;
+  }
+  // Looked up in libspectrum and what it links against.
+  if (!Resolve(handle, "BZ2_bzDecompressInit", &l.bz_init) ||
+      !Resolve(handle, "BZ2_bzDecompress", &l.bz_decompress) ||
+      !Resolve(handle, "BZ2_bzDecompressEnd", &l.bz_end)) {
+    l.bz_init = nullptr;
   }
   library.loaded = true;
   return library;
@@ -142,6 +161,11 @@ class Tape {
   Tape(const Tape&) = delete;
   Tape& operator=(const Tape&) = delete;
   libspectrum_tape* get() const { return tape_; }
+  // An empty tape in place of this one, whatever a failed read left in it.
+  void Renew() {
+    if (tape_ != nullptr) library_.tape_free(tape_);
+    tape_ = library_.tape_alloc();
+  }
 
  private:
   const Library& library_;
@@ -201,6 +225,61 @@ void KeepData(const Library& l, libspectrum_tape_block* block, std::size_t place
   reading.notes.push_back(note);
 }
 
+// The most bytes a compressed tape may unpack to: far more than any tape.
+constexpr std::size_t kMostUnpacked = 64u << 20;
+
+// Whether the bzip2 data unpack whole to at most kMostUnpacked bytes.
+// libspectrum's own unpacking never ends on data cut short (it waits for
+// more output room that no input will fill), so such data never reach it.
+bool CompleteBzip2(const Library& l, const libspectrum_byte* bytes, std::size_t length) {
+  if (l.bz_init == nullptr) return true;  // libspectrum then says it has no bzip2
+  bz_stream stream;
+  std::memset(&stream, 0, sizeof stream);
+  if (l.bz_init(&stream, 0, 0) != BZ_OK) return false;
+  std::vector<char> room(65536);
+  stream.next_in = const_cast<char*>(reinterpret_cast<const char*>(bytes));
+  stream.avail_in = static_cast<unsigned>(length);
+  std::size_t unpacked = 0;
+  int result = BZ_OK;
+  while (result == BZ_OK && unpacked <= kMostUnpacked) {
+    stream.next_out = room.data();
+    stream.avail_out = static_cast<unsigned>(room.size());
+    const unsigned before = stream.avail_in;
+    result = l.bz_decompress(&stream);
+    const std::size_t out = room.size() - stream.avail_out;
+    unpacked += out;
+    if (result == BZ_OK && out == 0 && stream.avail_in == before) break;  // cut short
+  }
+  l.bz_end(&stream);
+  return result == BZ_STREAM_END && unpacked <= kMostUnpacked;
+}
+
+// The tape format a compressed file's name tells after its compression
+// extension ("game.tzx.gz"); unknown for a zip archive or another name.
+libspectrum_id_t TypeOfPackedName(const char* name) {
+  std::string inner = name;
+  for (const char* extension : {".gz", ".bz2", ".zip"}) {
+    const std::size_t n = std::strlen(extension);
+    if (inner.size() > n && strcasecmp(inner.c_str() + inner.size() - n, extension) == 0) {
+      inner.resize(inner.size() - n);
+      break;
+    }
+  }
+  const struct {
+    const char* extension;
+    libspectrum_id_t type;
+  } kTypes[] = {{".tzx", LIBSPECTRUM_ID_TAPE_TZX},
+                {".pzx", LIBSPECTRUM_ID_TAPE_PZX},
+                {".tap", LIBSPECTRUM_ID_TAPE_TAP},
+                {".csw", LIBSPECTRUM_ID_TAPE_CSW}};
+  for (const auto& t : kTypes) {
+    if (inner.size() > 4 && strcasecmp(inner.c_str() + inner.size() - 4, t.extension) == 0) {
+      return t.type;
+    }
+  }
+  return LIBSPECTRUM_ID_UNKNOWN;
+}
+
 }  // namespace
 
 Reading ReadTape(const uint8_t* bytes, std::size_t length, const char* file_name) {
@@ -228,20 +307,49 @@ Reading ReadTape(const uint8_t* bytes, std::size_t length, const char* file_name
   if (buffer == kNothing) length = 0;
   const char* name = file_name != nullptr ? file_name : "";
 
-  libspectrum_id_t type = LIBSPECTRUM_ID_UNKNOWN;
-  libspectrum_error error = l.identify_file(&type, name, buffer, length);
-  // A zip archive does not pass on the name of the file it holds, and a TAP
-  // file has no signature to be known by: an archive's unknown tape is a TAP.
-  if (error == LIBSPECTRUM_ERROR_NONE && type == LIBSPECTRUM_ID_UNKNOWN) {
-    const std::size_t n = std::strlen(name);
-    if (n >= 4 &&
-        (std::strcmp(name + n - 4, ".zip") == 0 || std::strcmp(name + n - 4, ".ZIP") == 0)) {
-      type = LIBSPECTRUM_ID_TAPE_TAP;
-    }
-  }
   Tape tape(l);
-  if (error == LIBSPECTRUM_ERROR_NONE && tape.get() == nullptr) error = LIBSPECTRUM_ERROR_MEMORY;
-  if (error == LIBSPECTRUM_ERROR_NONE) error = l.tape_read(tape.get(), buffer, length, type, name);
+  if (tape.get() == nullptr) {
+    reading.status = Status::kDamaged;
+    reading.reason = CapturedErrors::Reason(LIBSPECTRUM_ERROR_MEMORY);
+    return reading;
+  }
+  libspectrum_id_t raw = LIBSPECTRUM_ID_UNKNOWN;
+  libspectrum_class_t kind = LIBSPECTRUM_CLASS_UNKNOWN;
+  libspectrum_error error = l.identify_file_raw(&raw, name, buffer, length);
+  if (error == LIBSPECTRUM_ERROR_NONE) error = l.identify_class(&kind, raw);
+  if (error == LIBSPECTRUM_ERROR_NONE && kind != LIBSPECTRUM_CLASS_COMPRESSED) {
+    libspectrum_id_t type = LIBSPECTRUM_ID_UNKNOWN;
+    error = l.identify_file(&type, name, buffer, length);
+    if (error == LIBSPECTRUM_ERROR_NONE)
+      error = l.tape_read(tape.get(), buffer, length, type, name);
+  } else if (error == LIBSPECTRUM_ERROR_NONE) {
+    // A compressed tape is unpacked once, by libspectrum_tape_read, as the
+    // format its name says, or else as each tape format in turn (a zip
+    // archive does not pass on the name of the file it holds): never by
+    // libspectrum's guess of the format, which unpacks whatever it finds
+    // inside again, bzip2 data cut short included.
+    if (raw == LIBSPECTRUM_ID_COMPRESSED_BZ2 && !CompleteBzip2(l, buffer, length)) {
+      reading.status = Status::kDamaged;
+      reading.reason = "bzip2 data cut short, damaged or of more than 64 MB";
+      return reading;
+    }
+    const libspectrum_id_t named = TypeOfPackedName(name);
+    std::vector<libspectrum_id_t> types = {named};
+    if (named == LIBSPECTRUM_ID_UNKNOWN) {
+      types = {LIBSPECTRUM_ID_TAPE_TZX, LIBSPECTRUM_ID_TAPE_PZX, LIBSPECTRUM_ID_TAPE_CSW,
+               LIBSPECTRUM_ID_TAPE_TAP};
+    }
+    std::string first_reason;
+    for (libspectrum_id_t type : types) {
+      g_reason.clear();
+      if (type != types.front()) tape.Renew();
+      if (tape.get() == nullptr) break;
+      error = l.tape_read(tape.get(), buffer, length, type, name);
+      if (error == LIBSPECTRUM_ERROR_NONE) break;
+      if (first_reason.empty()) first_reason = CapturedErrors::Reason(error);
+    }
+    if (error != LIBSPECTRUM_ERROR_NONE) g_reason = first_reason;
+  }
   if (error != LIBSPECTRUM_ERROR_NONE) {
     reading.status = Status::kDamaged;
     reading.reason = CapturedErrors::Reason(error);

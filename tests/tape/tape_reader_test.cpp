@@ -174,23 +174,37 @@ TEST(TapeMapping, CswRecordingIsLeftOutAndNamed) {
 TEST(TapeMapping, DamagedTapesGiveLibspectrumsReason) {
   TapBytes cut = TzxTape().Standard(kData).bytes();
   cut.resize(cut.size() - 10);
+  // An empty bzip2 stream: "BZh", the block size, the end-of-stream
+  // marker (the digits of the square root of pi) and the stream's CRC, 0.
+  const TapBytes empty_bzip2{'B', 'Z', 'h', '9', 0x17, 0x72, 0x45, 0x38, 0x50, 0x90, 0, 0, 0, 0};
+  const char* const cut_bzip2 = "bzip2 data cut short, damaged or of more than 64 MB";
   const struct {
     const char* name;
     TapBytes tape;
+    const char* file_name;
     const char* reason;
   } cases[] = {
-      {"a block running past the end", cut, "not enough data in buffer"},
-      {"an unknown block id", TzxTape().Standard(kData).Raw({0xFE, 1, 2, 3}).bytes(),
+      {"a block running past the end", cut, "test.tzx", "not enough data in buffer"},
+      {"an unknown block id", TzxTape().Standard(kData).Raw({0xFE, 1, 2, 3}).bytes(), "test.tzx",
        "unknown block type 0xfe"},
-      {"no signature", TapBytes{'Z', 'X', 'T', 'a', 'p', 'e', '?', 0x1A, 1, 20}, "wrong signature"},
-      {"nothing at all", TapBytes{}, "not enough data in buffer"},
+      {"no signature", TapBytes{'Z', 'X', 'T', 'a', 'p', 'e', '?', 0x1A, 1, 20}, "test.tzx",
+       "wrong signature"},
+      {"nothing at all", TapBytes{}, "test.tzx", "not enough data in buffer"},
       // libspectrum 1.5 reads no CSW block of a TZX tape.
-      {"a CSW block", TzxTape().Standard(kData).Csw(Payload(64, 5)).bytes(),
+      {"a CSW block", TzxTape().Standard(kData).Csw(Payload(64, 5)).bytes(), "test.tzx",
        "unknown block type 0x18"},
+      // libspectrum's own unpacking would wait for ever on bzip2 data cut short.
+      {"bzip2 data that unpack to nothing", empty_bzip2, "test.tzx.bz2",
+       "not enough data in buffer"},
+      {"bzip2 data cut short", TapBytes(empty_bzip2.begin(), empty_bzip2.begin() + 10),
+       "test.tzx.bz2", cut_bzip2},
+      {"an empty bzip2 file", TapBytes{}, "test.tzx.bz2", cut_bzip2},
+      {"a TZX file that is bzip2 data cut short",
+       TapBytes(empty_bzip2.begin(), empty_bzip2.begin() + 6), "test.tzx", cut_bzip2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Reading r = Read(c.tape);
+    const Reading r = Read(c.tape, c.file_name);
     EXPECT_EQ(r.status, Status::kDamaged);
     EXPECT_EQ(r.reason, c.reason);
     EXPECT_TRUE(r.blocks.empty());
