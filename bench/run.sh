@@ -177,7 +177,7 @@ for job in "${jobs[@]}"; do
   p=${best_program[$program.$kind]} f=${best_floor[$program.$kind]} c=${best_copy[$program.$kind]}
   label=$program
   [ "$kind" = tzx ] && label="$program TZX"
-  printf '%-12s %5d %9.3f %9.3f %9.3f %11.2f %8.2f %9d %9d\n' "$program" "$n" \
+  printf '%-12s %5d %9.3f %9.3f %9.3f %11.2f %8.2f %9d %9d\n' "$label" "$n" \
     "$(calc "$p / 1000 / $n")" "$(calc "$f / 1000 / $n")" "$(calc "$c / 1000 / $n")" \
     "$(calc "$p / $f")" "$(calc "$p / $c")" "$peak" "$floor_peak"
   [ "$kind" = tzx ] && tzx_program=$p tzx_files=$n
