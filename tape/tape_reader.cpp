@@ -390,6 +390,15 @@ Reading ReadTape(const uint8_t* bytes, std::size_t length, const char* file_name
         break;
     }
   }
+  // A tape of gzip or zip data unpacks to whatever size it says: its data
+  // blocks are bounded as bzip2 data are.
+  std::size_t kept = 0;
+  for (const std::vector<uint8_t>& b : reading.blocks) kept += b.size();
+  if (kept > kMostUnpacked) {
+    reading = Reading();
+    reading.status = Status::kDamaged;
+    reading.reason = "more than 64 MB of data";
+  }
   return reading;
 }
 
