@@ -10,8 +10,8 @@
 # extension of its input files in ZX_INPUT_<program>.
 
 # The libraries below the programs, each a folder of its own, in the order
-# they are built.
-set(ZX_LIBRARIES common basic trdos scl)
+# they are built (tape/, libspectrum's tapes, only where libspectrum is).
+set(ZX_LIBRARIES common basic trdos scl tape)
 
 # The programs.
 set(ZX_PROGRAMS morvane tessolk quillet trdboot)
@@ -26,4 +26,4 @@ set(ZX_INPUT_quillet tap)
 set(ZX_INPUT_trdboot trd)
 
 # The in-process fuzz targets of tests/fuzz/ (tools/libfuzz.sh).
-set(ZX_FUZZ_TARGETS z80_header z80_snapshot z80_v145 z80_blocks sna tap trd basic trd_catalogue trdboot names names_dos)
+set(ZX_FUZZ_TARGETS z80_header z80_snapshot z80_v145 z80_blocks sna tap tzx trd basic trd_catalogue trdboot names names_dos)

@@ -75,6 +75,13 @@ void WriteSystemTrack(trdos::ImageWriter& writer);
 // characters, else ".trd" added.
 std::string MakeTrdName(const char* tap_name);
 
+#if ZX_QUILLET_TAPES
+// The image name for a tape read through libspectrum: its base name by
+// zx::BaseNameEitherSlash without its compression and tape extensions
+// (tape::TapeStem), then ".trd": "game.tzx.gz" and "game.zip" give "game.trd".
+std::string MakeTapeImageName(const char* tape_name);
+#endif
+
 }  // namespace quillet
 
 #endif
