@@ -169,8 +169,10 @@ void FindTapes(const std::string& dir, std::vector<std::string>* tapes) {
 }
 
 // The real tapes beside the source tree (third-party files, read where
-// they are, never copied).
-TEST_F(TapeconvAgreement, RealTapesOfTheSharedFolder) {
+// they are, never copied): hundreds of runs, a sweep.
+class TapeconvAgreementOnRealTapes : public TapeconvAgreement {};
+
+TEST_F(TapeconvAgreementOnRealTapes, RealTapesOfTheSharedFolder) {
   const std::string folder = ZX_SHARED_TAPES;
   struct stat st;
   if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
