@@ -17,7 +17,8 @@
 
 namespace quillet {
 
-constexpr std::size_t kImageSize = 655360;
+// quillet writes the largest disk: 80 tracks on two sides.
+constexpr std::size_t kImageSize = trdos::kLargestImageSize;
 constexpr char kDiskLabel[] = "QUILLET ";
 
 // The disk quillet writes: 80 cylinders, two sides.
