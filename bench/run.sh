@@ -13,7 +13,10 @@
 #
 # make_examples writes FILES inputs of each kind into build-bench/bench/in:
 # SNA 48 KB snapshots, Z80 128 KB version 3.0 snapshots with all eight banks
-# filled, TAP tapes of 20 tape files each. A round runs, for each program,
+# filled, TAP tapes of 20 tape files each and the same tapes as TZX files
+# (quillet's second row; its floor reads and writes the same bytes, and
+# the route a user took before, tapeconv to a TAP and quillet of that, is
+# timed beside it). A round runs, for each program,
 # one batch of the program, one of the floor and one of cp (cp of the input
 # and of a file of the output's size), interleaved file by file, so that
 # load from elsewhere falls on all three alike; each batch writes into a
@@ -37,6 +40,11 @@ fi
 build=$root/build-bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZX_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j 2 --target morvane tessolk quillet make_examples >/dev/null
+tapeconv=$(command -v tapeconv || true)
+if [ -z "$tapeconv" ]; then
+  echo "bench: tapeconv (Debian package fuse-emulator-utils) is missing" >&2
+  exit 1
+fi
 bin=$build/bin
 
 work=$build/bench
@@ -84,7 +92,8 @@ run_round() {
   fi
   fresh "$work/run-floor"
   fresh "$work/run-copy"
-  sum_program=0 sum_floor=0 sum_copy=0
+  fresh "$work/run-route"
+  sum_program=0 sum_floor=0 sum_copy=0 sum_route=0
   for ((k = 0; k < ${#inputs[@]}; ++k)); do
     cd "$work/run-program"
     t0=${EPOCHREALTIME/[.,]/}
@@ -100,6 +109,15 @@ run_round() {
     cp "${inputs[k]}" "$work/reference.$extension" "$work/run-copy"/
     t1=${EPOCHREALTIME/[.,]/}
     sum_copy=$((sum_copy + t1 - t0))
+    if [ "$kind" = tzx ]; then
+      # The route before quillet read TZX: tapeconv's TAP, then quillet of it.
+      cd "$work/run-route"
+      t0=${EPOCHREALTIME/[.,]/}
+      "$tapeconv" "${inputs[k]}" "route.tap" >/dev/null 2>&1
+      "$bin/$program" route.tap >/dev/null 2>&1
+      t1=${EPOCHREALTIME/[.,]/}
+      sum_route=$((sum_route + t1 - t0))
+    fi
   done
   cd "$root"
 }
@@ -110,8 +128,9 @@ peak_kb() {  # peak_kb DIR COMMAND...: maximum resident set in KB
   (cd "$dir" && /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1)
 }
 
-jobs=("tessolk sna scl" "morvane z80 scl" "quillet tap trd")
+jobs=("tessolk sna scl" "morvane z80 scl" "quillet tap trd" "quillet tzx trd")
 declare -A best_program best_floor best_copy
+best_route=""
 
 # One untimed run of each program gives the outputs' names and sizes, and
 # the reference output that cp copies.
@@ -133,13 +152,14 @@ for ((round = 0; round < rounds; ++round)); do
   for job in "${jobs[@]}"; do
     set -- $job
     run_round "$@"
-    best_program[$1]=$(min "${best_program[$1]:-}" "$sum_program")
-    best_floor[$1]=$(min "${best_floor[$1]:-}" "$sum_floor")
-    best_copy[$1]=$(min "${best_copy[$1]:-}" "$sum_copy")
+    best_program[$1.$2]=$(min "${best_program[$1.$2]:-}" "$sum_program")
+    best_floor[$1.$2]=$(min "${best_floor[$1.$2]:-}" "$sum_floor")
+    best_copy[$1.$2]=$(min "${best_copy[$1.$2]:-}" "$sum_copy")
+    [ "$2" = tzx ] && best_route=$(min "$best_route" "$sum_route")
   done
 done
 
-printf '%-8s %5s %9s %9s %9s %11s %8s %9s %9s\n' \
+printf '%-12s %5s %9s %9s %9s %11s %8s %9s %9s\n' \
   program files "prog ms" "floor ms" "cp ms" prog/floor prog/cp "peak KB" "floor KB"
 for job in "${jobs[@]}"; do
   set -- $job
@@ -154,11 +174,17 @@ for job in "${jobs[@]}"; do
   fresh "$work/run" "${inputs[0]}"
   floor_peak=$(peak_kb "$work/run" "$floor" $flags "$first" "out.$extension" "$size")
   n=${#inputs[@]}
-  p=${best_program[$program]} f=${best_floor[$program]} c=${best_copy[$program]}
-  printf '%-8s %5d %9.3f %9.3f %9.3f %11.2f %8.2f %9d %9d\n' "$program" "$n" \
+  p=${best_program[$program.$kind]} f=${best_floor[$program.$kind]} c=${best_copy[$program.$kind]}
+  label=$program
+  [ "$kind" = tzx ] && label="$program TZX"
+  printf '%-12s %5d %9.3f %9.3f %9.3f %11.2f %8.2f %9d %9d\n' "$label" "$n" \
     "$(calc "$p / 1000 / $n")" "$(calc "$f / 1000 / $n")" "$(calc "$c / 1000 / $n")" \
     "$(calc "$p / $f")" "$(calc "$p / $c")" "$peak" "$floor_peak"
+  [ "$kind" = tzx ] && tzx_program=$p tzx_files=$n
 done
+echo
+printf 'TZX before: tapeconv + quillet of its TAP %.3f ms per file; quillet of the TZX / that %.2f\n' \
+  "$(calc "$best_route / 1000 / $tzx_files")" "$(calc "$tzx_program / $best_route")"
 echo
 echo "fastest of $rounds rounds; target: prog/floor at most 1.30"
 uptime

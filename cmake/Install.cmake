@@ -156,7 +156,8 @@ emulators that carry them, and a program that makes the disks of tapes run.
 morvane turns a Z80 snapshot (versions 1.45, 2.01 and 3.0, 48 KB and 128 KB
 machines) into an SCL archive holding a TR-DOS magic set with a BASIC loader;
 tessolk turns a 48 KB SNA snapshot into an SCL archive holding its magic file;
-quillet turns TAP tape images into 80-track double-sided TRD disk images;
+quillet turns TAP and TZX tape images into 80-track double-sided TRD disk
+images;
 trdboot rewrites the tape loaders of such a disk image in place, so that they
 load the disk's files, and adds a boot file: the disk runs from TR-DOS.]])
 set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}")
@@ -179,6 +180,21 @@ if(ZX_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+endif()
+# quillet loads libspectrum when a tape needs it (tape/), which
+# dpkg-shlibdeps cannot see: its runtime package is named here, after the
+# library's SONAME as Debian names such packages (libspectrum.so.8 is in
+# libspectrum8).
+if(ZX_LIBSPECTRUM_SONAME MATCHES "^lib(.+)\\.so\\.([0-9]+)$")
+  set(zx_spectrum_package "lib${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
+  if(ZX_LIBSPECTRUM_VERSION)
+    string(APPEND zx_spectrum_package " (>= ${ZX_LIBSPECTRUM_VERSION})")
+  endif()
+  if(CPACK_DEBIAN_PACKAGE_DEPENDS)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${zx_spectrum_package}")
+  else()
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "${zx_spectrum_package}")
+  endif()
 endif()
 # cpack reads this at packaging time: the release date stands in for an
 # unset SOURCE_DATE_EPOCH.

@@ -10,9 +10,10 @@
 # extension of its input files in ZX_INPUT_<program>.
 
 # The libraries below the programs, each a folder of its own, in the order
-# they are built. spectrum (the 48K machine) and tapesnap are built only
-# where libspectrum and libz80ex are (cmake/FieldLibraries.cmake).
-set(ZX_LIBRARIES common basic trdos scl spectrum)
+# they are built (tape/, libspectrum's tapes, only where libspectrum is;
+# spectrum/, the 48K machine, and tapesnap only where libspectrum and
+# libz80ex are: cmake/FieldLibraries.cmake).
+set(ZX_LIBRARIES common basic trdos scl tape spectrum)
 
 # The programs.
 set(ZX_PROGRAMS morvane tessolk quillet trdboot tapesnap)
@@ -28,4 +29,4 @@ set(ZX_INPUT_trdboot trd)
 set(ZX_INPUT_tapesnap tap)
 
 # The in-process fuzz targets of tests/fuzz/ (tools/libfuzz.sh).
-set(ZX_FUZZ_TARGETS z80_header z80_snapshot z80_v145 z80_blocks sna tap trd basic trd_catalogue trdboot names names_dos tapesnap)
+set(ZX_FUZZ_TARGETS z80_header z80_snapshot z80_v145 z80_blocks sna tap tzx trd basic trd_catalogue trdboot names names_dos tapesnap)

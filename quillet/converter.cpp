@@ -14,6 +14,9 @@
 #include "quillet/tape_pairing.h"
 #include "quillet/trd_image.h"
 #include "trdos/image_writer.h"
+#if ZX_QUILLET_TAPES
+#include "tape/tape_reader.h"
+#endif
 
 namespace quillet {
 
@@ -172,23 +175,13 @@ int ReportTapError(const char* message) {
   return -1;
 }
 
-int ConvertTap(const char* tap_name, uint8_t* work) {
-  std::FILE* in = std::fopen(tap_name, "rb");
-  if (in == nullptr) {
-    zx::ReportSystemError(tap_name);
-    return -1;
-  }
-  std::setvbuf(in, tap_buffer, _IOFBF, sizeof tap_buffer);
-  TapState tap;
-  tap.tap_length = zx::FileLength(in);
-  FileTapSource source(in);
-  // Runs in one directory take turns from before the first staging file is
-  // made until the last is removed: the staging names are the same for all.
-  zx::DirectoryLock staging_lock;
-  staging_lock.Lock();
+namespace {
 
+// Reads the tape's blocks from `source`, pairs them, lists and stages its
+// tape files; 0, or -1 when the run must stop (already reported).
+int StageTape(TapSource& source, TapState& tap, const char* tap_name, StagingList& staging,
+              uint8_t* work) {
   int result = 0;
-  StagingList staging;
   Pairing pairing;
   for (bool reading = true; reading;) {
     TapFault fault = TapFault::kNone;
@@ -222,6 +215,110 @@ int ConvertTap(const char* tap_name, uint8_t* work) {
       }
     }
   }
+  return result;
+}
+
+#if ZX_QUILLET_TAPES
+// The most bytes quillet reads of a tape for libspectrum: far more than any
+// tape holds, and little enough to read whole.
+constexpr std::size_t kMostTapeBytes = 64u << 20;
+
+// Reads the file whole into `bytes`; false with errno set, EFBIG for a file
+// of more than kMostTapeBytes.
+bool ReadWhole(std::FILE* in, std::vector<uint8_t>* bytes) {
+  uint8_t chunk[65536];
+  for (;;) {
+    const std::size_t got = std::fread(chunk, 1, sizeof chunk, in);
+    if (bytes->size() + got > kMostTapeBytes) {
+      errno = EFBIG;
+      return false;
+    }
+    bytes->insert(bytes->end(), chunk, chunk + got);
+    if (got < sizeof chunk) break;
+  }
+  if (std::ferror(in)) {
+    if (errno == 0) errno = EIO;
+    return false;
+  }
+  return true;
+}
+
+// A tape of libspectrum's formats: read whole, turned into the blocks of a
+// TAP file, and from there converted as a TAP file is.
+int ConvertLibraryTape(const char* tape_name, uint8_t* work) {
+  std::FILE* in = std::fopen(tape_name, "rb");
+  if (in == nullptr) {
+    zx::ReportSystemError(tape_name);
+    return -1;
+  }
+  std::vector<uint8_t> bytes;
+  errno = 0;
+  const bool read = ReadWhole(in, &bytes);
+  const int error = errno;
+  std::fclose(in);
+  if (!read) {
+    errno = error;
+    zx::ReportSystemError(tape_name);
+    return 0;
+  }
+  const tape::Reading reading = tape::ReadTape(bytes.data(), bytes.size(), tape_name);
+  switch (reading.status) {
+    case tape::Status::kNoLibrary:
+      return ReportTapError(NoLibraryMessage(tape_name, reading.reason).c_str());
+    case tape::Status::kDamaged:
+      ReportTapError(TapeDamagedMessage(tape_name, reading.reason).c_str());
+      return 0;
+    case tape::Status::kRead:
+      break;
+  }
+  if (!reading.title.empty()) {
+    const std::string line = FormatTitle(reading.title);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+  }
+  for (const tape::Note& note : reading.notes) Warn(FormatTapeNote(tape_name, note));
+  if (reading.blocks.empty()) {
+    ReportTapError(NoDataBlockMessage(tape_name).c_str());
+    return 0;
+  }
+
+  const std::vector<uint8_t> tap_bytes = tape::TapFile(reading);
+  MemoryTapSource source(tap_bytes);
+  TapState tap;
+  tap.tap_length = static_cast<int32_t>(tap_bytes.size());
+  zx::DirectoryLock staging_lock;
+  staging_lock.Lock();
+  StagingList staging;
+  int result = StageTape(source, tap, tape_name, staging, work);
+  if (result != -1 && staging.count > 0) {
+    result = WriteTrdImage(MakeTapeImageName(tape_name).c_str(), tape_name, staging, work);
+  }
+  RemoveStagingFiles(staging);
+  return result;
+}
+#endif
+
+}  // namespace
+
+int ConvertTap(const char* tap_name, uint8_t* work) {
+#if ZX_QUILLET_TAPES
+  if (tape::ReadsThroughLibrary(tap_name)) return ConvertLibraryTape(tap_name, work);
+#endif
+  std::FILE* in = std::fopen(tap_name, "rb");
+  if (in == nullptr) {
+    zx::ReportSystemError(tap_name);
+    return -1;
+  }
+  std::setvbuf(in, tap_buffer, _IOFBF, sizeof tap_buffer);
+  TapState tap;
+  tap.tap_length = zx::FileLength(in);
+  FileTapSource source(in);
+  // Runs in one directory take turns from before the first staging file is
+  // made until the last is removed: the staging names are the same for all.
+  zx::DirectoryLock staging_lock;
+  staging_lock.Lock();
+
+  StagingList staging;
+  int result = StageTape(source, tap, tap_name, staging, work);
   std::fclose(in);
 
   if (result != -1 && staging.count > 0) {

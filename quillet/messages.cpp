@@ -61,4 +61,45 @@ std::string FormatLeftOff(LeftOff reason, const char* tap_name, const StagingRec
   return "";
 }
 
+#if ZX_QUILLET_TAPES
+std::string FormatTitle(const std::string& title) { return "Title: " + title + "\n"; }
+
+std::string FormatTapeNote(const char* tape_name, const tape::Note& note) {
+  const char* type = tape::TypeName(note.type);
+  switch (note.fate) {
+    case tape::Fate::kOwnLoader:
+      return Format(
+          "Block %zu (%s) of tape %s is kept as a data block: "
+          "only the tape's own loader loads it !\n",
+          note.block, type, tape_name);
+    case tape::Fate::kSound:
+      return Format(
+          "Block %zu (%s) of tape %s is left out: "
+          "it holds sound that no decoder reads back !\n",
+          note.block, type, tape_name);
+    case tape::Fate::kEmpty:
+      return Format("Block %zu (%s) of tape %s is left out: it holds no byte !\n", note.block, type,
+                    tape_name);
+    case tape::Fate::kTooLong:
+      return Format(
+          "Block %zu (%s) of tape %s is left out: "
+          "its %zu bytes are more than a TAP block holds !\n",
+          note.block, type, tape_name, note.length);
+  }
+  return "";
+}
+
+std::string TapeDamagedMessage(const char* tape_name, const std::string& reason) {
+  return Format("tape %s cannot be read: %s", tape_name, reason.c_str());
+}
+
+std::string NoDataBlockMessage(const char* tape_name) {
+  return Format("tape %s holds no data block", tape_name);
+}
+
+std::string NoLibraryMessage(const char* tape_name, const std::string& reason) {
+  return Format("tape %s needs libspectrum, which cannot be loaded: %s", tape_name, reason.c_str());
+}
+#endif
+
 }  // namespace quillet

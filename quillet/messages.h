@@ -7,6 +7,9 @@
 
 #include "quillet/records.h"
 #include "quillet/trd_image.h"
+#if ZX_QUILLET_TAPES
+#include "tape/tape_reader.h"
+#endif
 
 namespace quillet {
 
@@ -42,6 +45,26 @@ std::string FormatTooLong(const char* tap_name, const StagingRecord& record);
 // The one of the three above that says why the file is left off; "" for
 // LeftOff::kNone.
 std::string FormatLeftOff(LeftOff reason, const char* tap_name, const StagingRecord& record);
+
+#if ZX_QUILLET_TAPES
+// The tapes read through libspectrum. Each fault goes through
+// FormatTapError, as the TAP reader's do.
+
+// "Title: ...", the archive information's title, before the listing (standard output).
+std::string FormatTitle(const std::string& title);
+
+// A block kept with a warning or left out with one.
+std::string FormatTapeNote(const char* tape_name, const tape::Note& note);
+
+// The message of a tape that libspectrum refused, with its reason.
+std::string TapeDamagedMessage(const char* tape_name, const std::string& reason);
+
+// The message of a tape that holds nothing to convert.
+std::string NoDataBlockMessage(const char* tape_name);
+
+// The message of a tape that cannot be read because libspectrum cannot be loaded.
+std::string NoLibraryMessage(const char* tape_name, const std::string& reason);
+#endif
 
 }  // namespace quillet
 

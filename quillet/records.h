@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "trdos/catalogue.h"
+
 namespace quillet {
 
 constexpr std::size_t kWorkBufferSize = 65536;
@@ -18,7 +20,7 @@ constexpr uint8_t kTapeTypeNumberArray = 1;
 constexpr uint8_t kTapeTypeCharacterArray = 2;
 constexpr uint8_t kTapeTypeCode = 3;
 
-constexpr uint16_t kNoAutostart = 0x8000;  // a program line of 32768 or more
+using trdos::kNoAutostart;  // a program line of 32768 or more
 
 // One tape file. The fields lie in the order of the staging file's first
 // 20 bytes.

@@ -5,6 +5,9 @@
 
 #include "common/platform.h"
 #include "trdos/names.h"
+#if ZX_QUILLET_TAPES
+#include "tape/tape_reader.h"
+#endif
 
 namespace quillet {
 
@@ -104,5 +107,12 @@ std::string MakeTrdName(const char* tap_name) {
   if (has_tap) name.resize(length - 4);
   return name + ".trd";
 }
+
+#if ZX_QUILLET_TAPES
+std::string MakeTapeImageName(const char* tape_name) {
+  const char* base = zx::BaseNameEitherSlash(tape_name);
+  return tape::TapeStem(base == nullptr ? "" : base) + ".trd";
+}
+#endif
 
 }  // namespace quillet

@@ -17,7 +17,8 @@
 
 namespace quillet {
 
-constexpr std::size_t kImageSize = 655360;
+// quillet writes the largest disk: 80 tracks on two sides.
+constexpr std::size_t kImageSize = trdos::kLargestImageSize;
 constexpr char kDiskLabel[] = "QUILLET ";
 
 // The disk quillet writes: 80 cylinders, two sides.
@@ -74,6 +75,13 @@ void WriteSystemTrack(trdos::ImageWriter& writer);
 // ".tap" of any case replaced by ".trd" when the base name has at least 5
 // characters, else ".trd" added.
 std::string MakeTrdName(const char* tap_name);
+
+#if ZX_QUILLET_TAPES
+// The image name for a tape read through libspectrum: its base name by
+// zx::BaseNameEitherSlash without its compression and tape extensions
+// (tape::TapeStem), then ".trd": "game.tzx.gz" and "game.zip" give "game.trd".
+std::string MakeTapeImageName(const char* tape_name);
+#endif
 
 }  // namespace quillet
 

@@ -6,10 +6,12 @@
 //       compressed), 2.01 and 3.0 in 48 KB and 128 KB forms, and two TAPs
 //       whose BASIC programs zmakebas makes (with autostart) from the
 //       listings in SRCDIR: hello.bas, a program that loads its files
-//       from TR-DOS, and loader.bas, a tape loader of a screen and code.
+//       from TR-DOS, and loader.bas, a tape loader of a screen and code;
+//       archive.tzx is the loader tape as a TZX file with a title.
 //   make_examples batch OUTDIR SNA Z80 TAP
 //       SNA 48 KB SNA files in OUTDIR/sna, Z80 128 KB version 3.0 files in
-//       OUTDIR/z80 and TAP tapes of 20 tape files each in OUTDIR/tap.
+//       OUTDIR/z80 and TAP tapes of 20 tape files each in OUTDIR/tap, and
+//       the same tapes as TZX files in OUTDIR/tzx.
 //
 // The samples come out the same on every run, so the committed copies can
 // be compared with a fresh run.
@@ -27,6 +29,7 @@
 
 #include "builders/sna_builder.h"
 #include "builders/tap_builder.h"
+#include "builders/tzx_builder.h"
 #include "builders/z80_builder.h"
 
 extern char** environ;
@@ -353,6 +356,19 @@ bool LoaderTap(const std::string& listing, const std::string& scratch, Bytes& ta
   return true;
 }
 
+// The loader tape as the archives keep tapes, a TZX file: its archive
+// information (a title), a text, the same blocks at the standard speed
+// with their pauses, and a tone that no data block follows.
+Bytes ArchiveTzx(const Bytes& loader_tap) {
+  zxtest::TzxTape tzx;
+  tzx.ArchiveInfo({{0x00, "Loader sample"}, {0x01, "zx-trdos-tools"}, {0x03, "2026"}})
+      .Comment("A BASIC loader, a screen and code")
+      .StandardBlocks(loader_tap)
+      .Pause(2000)
+      .PureTone(2168, 500);
+  return tzx.bytes();
+}
+
 int WriteSamples(const std::string& dir, const std::string& sources) {
   if (!MakeDir(dir)) return 1;
   const std::string scratch = dir + "/.zmakebas-out.tap";
@@ -378,6 +394,7 @@ int WriteSamples(const std::string& dir, const std::string& sources) {
       {"v300-128.z80", SampleZ80Later128(zxtest::Z80Version::k300, 9, 0x10, {}, {3, 4}, true)},
       {"hello.tap", tap},
       {"loader.tap", loader},
+      {"archive.tzx", ArchiveTzx(loader)},
   };
   for (const Sample& s : samples) {
     if (!WriteBytes(dir + "/" + s.name, s.bytes)) return 1;
@@ -415,7 +432,8 @@ std::string Numbered(const char* prefix, int k, const char* extension) {
 }
 
 int WriteBatch(const std::string& dir, int sna_count, int z80_count, int tap_count) {
-  if (!MakeDir(dir) || !MakeDir(dir + "/sna") || !MakeDir(dir + "/z80") || !MakeDir(dir + "/tap"))
+  if (!MakeDir(dir) || !MakeDir(dir + "/sna") || !MakeDir(dir + "/z80") || !MakeDir(dir + "/tap") ||
+      !MakeDir(dir + "/tzx"))
     return 1;
   for (int k = 0; k < sna_count; ++k) {
     Lcg lcg{static_cast<uint32_t>(k + 1)};
@@ -463,6 +481,11 @@ int WriteBatch(const std::string& dir, int sna_count, int z80_count, int tap_cou
       }
     }
     if (!WriteBytes(dir + "/tap/" + Numbered("t", k, ".tap"), tap.bytes())) return 1;
+    // As the archives keep it: a title, a text, the blocks, a pause.
+    zxtest::TzxTape tzx;
+    tzx.ArchiveInfo({{0x00, Numbered("Tape ", k, "")}}).Comment("20 tape files");
+    tzx.StandardBlocks(tap.bytes()).Pause(1000);
+    if (!WriteBytes(dir + "/tzx/" + Numbered("t", k, ".tzx"), tzx.bytes())) return 1;
   }
   return 0;
 }

@@ -13,7 +13,7 @@ cmake --build build -j "$(nproc 2>/dev/null || echo 2)"
 out=build/examples-out
 rm -rf "$out"
 mkdir -p "$out"
-cp examples/*.sna examples/*.z80 examples/*.tap "$out"/
+cp examples/*.sna examples/*.z80 examples/*.tap examples/*.tzx "$out"/
 cd "$out"
 bin=../bin
 run() {
@@ -22,7 +22,7 @@ run() {
 }
 for f in *.sna; do run tessolk "$f"; done
 for f in *.z80; do run morvane "$f"; done
-for f in *.tap; do run quillet "$f"; done
+for f in *.tap *.tzx; do run quillet "$f"; done
 for f in *.trd; do run trdboot "$f" || echo "(status $?: left as quillet wrote it)"; done
 echo
 ls -l

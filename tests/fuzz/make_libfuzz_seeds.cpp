@@ -12,6 +12,7 @@
 #include "builders/basic_builder.h"
 #include "builders/sna_builder.h"
 #include "builders/trd_builder.h"
+#include "builders/tzx_builder.h"
 #include "builders/z80_builder.h"
 #include "disk_input.h"
 #include "hardening/seeds.h"
@@ -153,6 +154,54 @@ int main(int argc, char** argv) {
   Write("z80_v145", "round_trip", trip);
   const Bytes im2 = zxtest::SnaBuilder().Sp(0x4019).InterruptMode(2).bytes();
   Write("sna", "short_im2.sna", Bytes(im2.begin(), im2.begin() + 1024));
+
+  // Tapes for libspectrum, after the byte that picks the name (tzx_fuzz.cpp):
+  // TZX tapes of every block kind, a PZX tape, zipped TZX and TAP files.
+  {
+    auto tape = [](uint8_t name, const Bytes& bytes) {
+      Bytes out{name};
+      out.insert(out.end(), bytes.begin(), bytes.end());
+      return out;
+    };
+    const Bytes tap = zxtest::Tape()
+                          .Program("loader", zxtest::Payload(60, 1), 10)
+                          .Code("code", zxtest::Payload(200, 2), 0x8000)
+                          .Add(zxtest::TapData(zxtest::Payload(30, 3)))
+                          .bytes();
+    const Bytes block = zxtest::CheckedBlock(0xFF, zxtest::Payload(100, 4));
+    const Bytes standard = zxtest::TzxTape().StandardBlocks(tap).bytes();
+    Write("tzx", "standard", tape(0, standard));
+    Write("tzx", "data_kinds",
+          tape(0, zxtest::TzxTape()
+                      .Turbo(block)
+                      .PureTone()
+                      .Pulses({667, 735})
+                      .PureData(block)
+                      .DirectRecording(zxtest::Payload(40, 5))
+                      .Generalised(zxtest::Payload(4, 6))
+                      .Standard({})
+                      .bytes()));
+    Write("tzx", "texts_and_flow",
+          tape(6, zxtest::TzxTape()
+                      .ArchiveInfo({{0x00, "Title\rline"}, {0x01, "Publisher"}})
+                      .Comment("comment")
+                      .Message("message")
+                      .Hardware()
+                      .Custom("POKEs", {1, 2, 3})
+                      .Group("group")
+                      .Loop(2)
+                      .Jump(1)
+                      .Pause(100)
+                      .Stop48()
+                      .SignalLevel(1)
+                      .Glue()
+                      .StandardBlocks(tap)
+                      .bytes()));
+    Write("tzx", "pzx",
+          tape(1, zxtest::PzxTape().Pilot().Data(block).Data(block, 600, 1200).bytes()));
+    Write("tzx", "zipped_tzx", tape(5, zxtest::StoredZip("game.tzx", standard)));
+    Write("tzx", "zipped_tap", tape(5, zxtest::StoredZip("game.tap", tap)));
+  }
 
   // Staging records of every kind, and a disk filled to its last sector.
   Bytes kinds;

@@ -71,7 +71,8 @@ TEST(Examples, EverySampleConverts) {
   };
   const Kind kinds[] = {{".sna", "tessolk", ".scl"},
                         {".z80", "morvane", ".scl"},
-                        {".tap", "quillet", ".trd"}};
+                        {".tap", "quillet", ".trd"},
+                        {".tzx", "quillet", ".trd"}};
   int converted = 0;
   for (const std::string& name : CommittedSamples()) {
     SCOPED_TRACE(name);
@@ -100,7 +101,7 @@ TEST(Examples, EverySampleConverts) {
     }
     ++converted;
   }
-  EXPECT_EQ(converted, 9);
+  EXPECT_EQ(converted, 10);
 }
 
 // One "$ program args" line of a README session and what follows it.

@@ -130,9 +130,10 @@ void AppendTurbo(Bytes& tzx, const Bytes& tap_block) {
   tzx.insert(tzx.end(), tap_block.begin() + 2, tap_block.end());
 }
 
-// quillet takes a TAP, never a TZX; tapeconv writes the TZX's data blocks
-// as the TAP that the same tape would be, and leaves out the rest (text,
-// pauses, archive information).
+// tapeconv writes the TZX's data blocks as the TAP that the same tape would
+// be, and leaves out the rest (text, pauses, archive information). The DOS
+// build takes that TAP, never the TZX; the Linux build, where libspectrum
+// is, takes the TZX itself and writes the same image.
 TEST_F(Routes, TzxConvertsAfterTapeconv) {
   const Bytes program = zxtest::Payload(300, 3);
   const Bytes screen = zxtest::Payload(6912, 4);
@@ -171,8 +172,20 @@ TEST_F(Routes, TzxConvertsAfterTapeconv) {
       "Code       screen    ,  6912 byte(s), start address 0x4000\n"
       "Code       game      ,  1000 byte(s), start address 0x8000\n"
       "Code       code01    ,   256 byte(s), start address 0x0000\n";
+  Bytes from_tzx;
   for (bool dos : {false, true}) {
     SCOPED_TRACE(kBuilds[dos]);
+    if (!dos && ZX_QUILLET_TAPES) {
+      const auto r = Run("quillet", dos, {"game.tzx"});
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.out, "Title: game!\n" + listing);
+      EXPECT_EQ(r.err,
+                "Block 8 (turbo speed data) of tape game.tzx is kept as a data block: only the "
+                "tape's own loader loads it !\n");
+      from_tzx = zxtest::ReadFile(dir_.File("game.trd"));
+      Remove({"game.trd"});
+      continue;
+    }
     const auto refused = Run("quillet", dos, {"game.tzx"});
     EXPECT_EQ(refused.status, 0);
     EXPECT_EQ(refused.out, "");
@@ -199,6 +212,9 @@ TEST_F(Routes, TzxConvertsAfterTapeconv) {
     EXPECT_EQ(Bytes(image.begin() + 16 * 1, image.begin() + 16 * 1 + 9),
               Bytes({'s', 'c', 'r', 'e', 'e', 'n', ' ', ' ', 'C'}));
     EXPECT_TRUE(std::equal(screen.begin(), screen.end(), image.begin() + 4096 + 2 * 256));
+    if (ZX_QUILLET_TAPES) {
+      EXPECT_TRUE(image == from_tzx) << "the TZX gave another image";
+    }
   }
 }
 
