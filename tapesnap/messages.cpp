@@ -44,7 +44,7 @@ const char kHelp[] =
     "  --version   the version\n"
     "  --          the end of the options\n";
 
-std::string FormatVersion(const char* version) { return std::string("tapesnap ") + version + "\n"; }
+std::string FormatVersion(const char* version) { return std::string("tapesnap (zx-trdos-tools) ") + version + "\n"; }
 
 std::string FormatBadUsage(const std::string& error) {
   return "tapesnap: " + error + "\n" + kUsage;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
 #include "common/output_file.h"
-#include "trdboot/command_line.h"
 #include "trdboot/messages.h"
 #include "trdboot/rewrite.h"
 #include "trdos/catalogue.h"
@@ -69,27 +69,27 @@ bool MakeRun(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const trdboot::CommandLine line =
-      trdboot::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const zx::CommandLine line = zx::ReadCommandLine(argc, argv, {});
   switch (line.action) {
-    case trdboot::CommandLine::kNoImage:
+    case zx::CommandLine::Action::kNoFiles:
       std::fputs(trdboot::kUsage, stderr);
-      return 1;
-    case trdboot::CommandLine::kHelp:
-      std::fputs(trdboot::kUsage, stdout);
-      return 0;
-    case trdboot::CommandLine::kVersion:
-      std::fputs(trdboot::FormatVersion().c_str(), stdout);
-      return 0;
-    case trdboot::CommandLine::kBadOption:
-      std::fputs(trdboot::FormatBadOption(line.option).c_str(), stderr);
-      return 2;
-    case trdboot::CommandLine::kRun:
       break;
+    case zx::CommandLine::Action::kHelp:
+      std::fputs(trdboot::kUsage, stdout);
+      break;
+    case zx::CommandLine::Action::kVersion:
+      std::fputs(trdboot::FormatVersion().c_str(), stdout);
+      break;
+    case zx::CommandLine::Action::kBadUsage:
+      std::fputs(trdboot::FormatBadUsage(line.error).c_str(), stderr);
+      break;
+    case zx::CommandLine::Action::kRun: {
+      bool all = true;
+      for (const std::string& image : line.files) {
+        if (!MakeRun(image.c_str())) all = false;
+      }
+      return all ? 0 : 1;
+    }
   }
-  bool all = true;
-  for (const std::string& image : line.images) {
-    if (!MakeRun(image.c_str())) all = false;
-  }
-  return all ? 0 : 1;
+  return line.status();
 }

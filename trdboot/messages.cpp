@@ -225,8 +225,8 @@ Report FormatOutcome(const char* image_name, const Outcome& o) {
 
 std::string FormatVersion() { return std::string("trdboot (zx-trdos-tools) ") + ZX_VERSION + "\n"; }
 
-std::string FormatBadOption(const std::string& option) {
-  return Format("trdboot: unknown option: %s\n%s", option.c_str(), kUsage);
+std::string FormatBadUsage(const std::string& error) {
+  return Format("trdboot: %s\n%s", error.c_str(), kUsage);
 }
 
 std::string FormatFileError(const char* image_name, const char* system_text) {

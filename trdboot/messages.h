@@ -14,9 +14,9 @@ constexpr char kUsage[] = "usage: trdboot IMAGE.trd...\n";
 // --version: "trdboot (zx-trdos-tools) VERSION\n".
 std::string FormatVersion();
 
-// An option that is none of trdboot's: "trdboot: unknown option: OPTION\n"
-// and the usage.
-std::string FormatBadOption(const std::string& option);
+// A command line that is not understood: "trdboot: ERROR\n" (the shared
+// command line's text, "unknown option '-x'") and the usage.
+std::string FormatBadUsage(const std::string& error);
 
 // What a run on one image printed: the standard output part and the
 // standard error part.

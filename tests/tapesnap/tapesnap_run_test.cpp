@@ -39,7 +39,7 @@ TEST(TapesnapRun, CommandLine) {
   const std::vector<std::string> inputs = {"--help", "48.rom"};
   const Row rows[] = {
       {"--help", {"--help", "game.tap"}, {0, kHelp, "", inputs}},
-      {"--version", {"--version"}, {0, "tapesnap " ZX_VERSION "\n", "", inputs}},
+      {"--version", {"--version"}, {0, "tapesnap (zx-trdos-tools) " ZX_VERSION "\n", "", inputs}},
       {"no argument", {}, {1, "", kUsage, inputs}},
       {"an unknown option",
        {"-x", "game.tap"},

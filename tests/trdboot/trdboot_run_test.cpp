@@ -78,7 +78,7 @@ TEST(TrdbootRun, OptionsAndTheEndOfOptions) {
       {"version", {"--version"}, {0, "trdboot (zx-trdos-tools) 1.0.0\n", "", {"--help"}}},
       {"unknown option",
        {"g.trd", "-v"},
-       {2, "", "trdboot: unknown option: -v\n" + usage, {"--help"}}},
+       {2, "", "trdboot: unknown option '-v'\n" + usage, {"--help"}}},
       {"a disk named --help", {"--", "--help"}, {0, RunnableReport("--help"), "", {"--help"}}},
   };
   for (const auto& row : rows) {
