@@ -34,8 +34,12 @@ inline BasicBytes Text(std::initializer_list<BasicPiece> pieces) {
 // the rest low byte first, the text and the final 0x0D.
 inline BasicBytes BasicLine(uint16_t number, const BasicBytes& text) {
   const std::size_t length = text.size() + 1;
-  BasicBytes bytes{static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number & 0xFF),
-                   static_cast<uint8_t>(length & 0xFF), static_cast<uint8_t>(length >> 8)};
+  BasicBytes bytes;
+  bytes.reserve(4 + length);
+  bytes.push_back(static_cast<uint8_t>(number >> 8));
+  bytes.push_back(static_cast<uint8_t>(number & 0xFF));
+  bytes.push_back(static_cast<uint8_t>(length & 0xFF));
+  bytes.push_back(static_cast<uint8_t>(length >> 8));
   bytes.insert(bytes.end(), text.begin(), text.end());
   bytes.push_back(0x0D);
   return bytes;
