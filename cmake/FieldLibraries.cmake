@@ -10,6 +10,21 @@ find_package(PkgConfig QUIET)
 set(ZX_HAVE_LIBSPECTRUM OFF)
 set(ZX_HAVE_Z80EX OFF)
 
+# zx::<name> for the library found by its header and its file, with
+# <PREFIX>_INCLUDE and <PREFIX>_LIBRARY in the cache; <have> set ON.
+macro(zx_import_library name prefix header library have)
+  find_path(${prefix}_INCLUDE ${header})
+  find_library(${prefix}_LIBRARY ${library})
+  if(${prefix}_INCLUDE AND ${prefix}_LIBRARY)
+    add_library(zx_${name}_imported UNKNOWN IMPORTED)
+    set_target_properties(zx_${name}_imported PROPERTIES
+      IMPORTED_LOCATION ${${prefix}_LIBRARY}
+      INTERFACE_INCLUDE_DIRECTORIES ${${prefix}_INCLUDE})
+    add_library(zx::${name} ALIAS zx_${name}_imported)
+    set(${have} ON)
+  endif()
+endmacro()
+
 if(PKG_CONFIG_FOUND)
   pkg_check_modules(ZX_LIBSPECTRUM QUIET IMPORTED_TARGET libspectrum)
   if(ZX_LIBSPECTRUM_FOUND)
@@ -18,29 +33,10 @@ if(PKG_CONFIG_FOUND)
   endif()
 endif()
 if(NOT ZX_HAVE_LIBSPECTRUM)
-  find_path(ZX_LIBSPECTRUM_INCLUDE libspectrum.h)
-  find_library(ZX_LIBSPECTRUM_LIBRARY spectrum)
-  if(ZX_LIBSPECTRUM_INCLUDE AND ZX_LIBSPECTRUM_LIBRARY)
-    add_library(zx_spectrum_imported UNKNOWN IMPORTED)
-    set_target_properties(zx_spectrum_imported PROPERTIES
-      IMPORTED_LOCATION ${ZX_LIBSPECTRUM_LIBRARY}
-      INTERFACE_INCLUDE_DIRECTORIES ${ZX_LIBSPECTRUM_INCLUDE})
-    add_library(zx::spectrum ALIAS zx_spectrum_imported)
-    set(ZX_HAVE_LIBSPECTRUM ON)
-  endif()
+  zx_import_library(spectrum ZX_LIBSPECTRUM libspectrum.h spectrum ZX_HAVE_LIBSPECTRUM)
 endif()
-
 # libz80ex ships no pkg-config file.
-find_path(ZX_Z80EX_INCLUDE z80ex/z80ex.h)
-find_library(ZX_Z80EX_LIBRARY z80ex)
-if(ZX_Z80EX_INCLUDE AND ZX_Z80EX_LIBRARY)
-  add_library(zx_z80ex_imported UNKNOWN IMPORTED)
-  set_target_properties(zx_z80ex_imported PROPERTIES
-    IMPORTED_LOCATION ${ZX_Z80EX_LIBRARY}
-    INTERFACE_INCLUDE_DIRECTORIES ${ZX_Z80EX_INCLUDE})
-  add_library(zx::z80ex ALIAS zx_z80ex_imported)
-  set(ZX_HAVE_Z80EX ON)
-endif()
+zx_import_library(z80ex ZX_Z80EX z80ex/z80ex.h z80ex ZX_HAVE_Z80EX)
 
 if(NOT ZX_HAVE_LIBSPECTRUM)
   message(WARNING "libspectrum (Debian package libspectrum-dev) not found: quillet reads TAP only "
