@@ -153,6 +153,11 @@ const TapeCase kCases[] = {
      kPass,
      {Basic("LOADER", 10, "10 CLEAR 24999: LOAD \"\" CODE: LOAD \"\" CODE: RANDOMIZE USR 25000\n"),
       Code("gamecode1", 25000, 300, 29), Code("gamecode2", 32768, 400, 30)}},
+    // TR-DOS would read "D:" of this name as drive D ("R Tape loading error").
+    {"ColonSecondInAName",
+     kPass,
+     {Basic("LOADER", 10, "10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000\n"),
+      Code("D:\\Users\r", 25000, 300, 41)}},
     // The low byte of channel R's output address (23746), read through numbers
     // whose digits are not its own ("0" and "0023746") and printed. On TR-DOS
     // the bytes at 23746 are another.

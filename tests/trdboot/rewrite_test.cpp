@@ -398,6 +398,30 @@ d.trd: "loader" rewritten
 )",
        {},
        {}},
+      // TR-DOS reads "D:" in a command as drive D: the file is renamed, and
+      // the load by the tape's name reads it by the new one.
+      {"ColonSecondInAName",
+       TrdDisk()
+           .AddBasic("loader",
+                     Lines({"10 CLEAR 24999: LOAD \"D:\\Users\" CODE: RANDOMIZE USR 25000"}), 10)
+           .AddData("D:\\Users", 'C', 25000, 300, Data(300, 2))
+           .bytes(),
+       "d.trd: \"D:\\Users\" renamed \"D_\\Users\"\n" + kPrintsTheTapeMessage +
+           R"(d.trd: "loader" rewritten
+  -    10 CLEAR 24999: LOAD "D:\\Users"CODE : RANDOMIZE USR 25000
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: D:\\Users  ": RANDOMIZE USR 15619: REM : LOAD "D_\\Users"CODE 
+  +    11 RANDOMIZE USR 25000
+)" + kBootAdded,
+       R"(    9 POKE 23692,3: PRINT '"Program: loader    "
+   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: D:\\Users  ": RANDOMIZE USR 15619: REM : LOAD "D_\\Users"CODE 
+   11 RANDOMIZE USR 25000
+(autostart 9)
+)",
+       {},
+       Lines({"9 POKE 23692,3: PRINT '\"Program: loader    \"",
+              "10 CLEAR 24999: POKE 23692,3: PRINT '\"Bytes: D:\\Users  \": RANDOMIZE USR 15619: "
+              "REM : LOAD \"D_\\Users\"CODE ",
+              "11 RANDOMIZE USR 25000"})},
       // The variables saved with the program stay after its lines.
       {"SavedVariablesKept",
        TrdDisk()
