@@ -43,6 +43,7 @@ enum class Reason {
   kSystemPointer,     // PEEK or POKE of a system variable that points into BASIC
   kComputedUsr,       // USR of a computed address
   kNoRoomBelowClear,  // the program no longer fits below its CLEAR
+  kNoRoomToLoad,      // the program no longer fits below RAMTOP when it is loaded
   kTapeLeftOver,      // tape files after the last load that only machine code can read
   kHeaderlessBlock,   // a block without a header before a file a load reads: machine code reads it
   kNoFirstLine,       // a program without an autostart line whose first line is 0

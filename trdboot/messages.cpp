@@ -78,6 +78,8 @@ const char* ReasonText(Reason reason) {
       return "USR of a computed address";
     case Reason::kNoRoomBelowClear:
       return "the program no longer fits below its CLEAR on TR-DOS";
+    case Reason::kNoRoomToLoad:
+      return "the program no longer fits in memory on TR-DOS";
     case Reason::kTapeLeftOver:
       return "comes after the last file that a LOAD reads: machine code reads the tape";
     case Reason::kHeaderlessBlock:

@@ -51,6 +51,13 @@ TrdDisk BootAfterTheGame() {
   return disk;
 }
 
+// The variable a$ of `length` characters, as the variables area holds it.
+BasicBytes LongString(uint16_t length) {
+  BasicBytes bytes = {0x41, static_cast<uint8_t>(length & 0xFF), static_cast<uint8_t>(length >> 8)};
+  bytes.resize(3u + length, 'x');
+  return bytes;
+}
+
 // 40 tracks on one side, full: the loader, grown into a second sector by
 // the rewrite, no longer fits.
 TrdDisk FullDisk() {
@@ -163,6 +170,11 @@ std::vector<RefusalCase> RefusalCases() {
            .bytes(),
        "\"loader\" line 10 statement 1 (CLEAR 25000): the program no longer fits below its CLEAR "
        "on TR-DOS"},
+      // Loaded by the boot before any CLEAR: 41,100 bytes of a$ after the
+      // line leave less than TR-DOS needs below RAMTOP, 112 bytes higher.
+      {"NoLongerFitsInMemory",
+       TrdDisk().AddBasic("loader", Lines({"10 PRINT a$(1)"}), 10, LongString(41100)).bytes(),
+       "\"loader\": the program no longer fits in memory on TR-DOS"},
       {"NoFreeLineAfterTheLoad", OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "11 STOP"}),
        "\"loader\" line 10 statement 2 (LOAD \"\"CODE): no free line numbers after the line for "
        "the statements after the load"},
