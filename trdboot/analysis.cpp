@@ -277,6 +277,12 @@ class Analyser {
       if (result_.reachable[static_cast<std::size_t>(c)]) result_.computed_jump = true;
     }
     result_.stops_uncleared = StopsUncleared();
+    result_.clears_first = ClearsFirst();
+    for (std::size_t n = 0; n < result_.nodes.size(); ++n) {
+      if (result_.reachable[n] && result_.nodes[n].span.keyword == tk::kList) {
+        result_.lists_itself = true;
+      }
+    }
   }
 
   // A variable a reachable statement makes: its name and what it takes.
@@ -363,35 +369,98 @@ class Analyser {
     }
   }
 
-  // Whether the program can wait for a key (INPUT, or the end of the
-  // program) before anything clears the screen or machine code takes over.
+  static bool ClearsScreen(const Node& node) {
+    const uint8_t keyword = node.span.keyword;
+    return keyword == tk::kCls || keyword == tk::kClear || keyword == tk::kRun;
+  }
+
+  static bool CallsCode(const Node& node) {
+    for (const Item& item : node.items) {
+      if (IsKeyword(item, tk::kUsr)) return true;
+    }
+    return false;
+  }
+
+  // A statement that neither prints nor can stop the program: a REM, or a
+  // colour, BORDER, POKE, RANDOMIZE, jump, RESTORE or DATA of numbers
+  // alone, or LET of a number to a name.
+  static bool Quiet(const Node& node) {
+    const uint8_t keyword = node.span.keyword;
+    if (keyword == tk::kRem) return true;
+    std::size_t from = 1;
+    if (keyword == tk::kLet) {
+      while (from < node.items.size() && node.items[from].kind == Item::kByte &&
+             !IsByte(node.items[from], '=')) {
+        ++from;
+      }
+      if (from == 1 || from >= node.items.size()) return false;
+      ++from;
+    } else {
+      static const uint8_t kQuiet[] = {tk::kBorder,    tk::kPaper,   tk::kInk,   tk::kBright,
+                                       tk::kFlash,     tk::kInverse, tk::kOver,  tk::kPoke,
+                                       tk::kRandomize, tk::kGoTo,    tk::kGoSub, tk::kRestore,
+                                       tk::kData};
+      if (std::find(std::begin(kQuiet), std::end(kQuiet), keyword) == std::end(kQuiet)) {
+        return false;
+      }
+    }
+    for (std::size_t k = from; k < node.items.size(); ++k) {
+      if (node.items[k].kind != Item::kNumber && !IsByte(node.items[k], ',')) return false;
+    }
+    return true;
+  }
+
+  // Whether the program can stop before anything clears the screen or
+  // machine code takes over. Any statement can stop it with a report but a
+  // quiet one or a tape load (which the disk makes a TR-DOS command).
   bool StopsUncleared() const {
-    if (entry_ == kEnd) return true;
+    return !EveryWayFromEntry([](const Node& node) {
+      if (ClearsScreen(node) || CallsCode(node)) return kCleared;
+      if (node.span.keyword == tk::kLoad) {
+        // Another program takes over, and is checked on its own.
+        if (IsTapeProgramLoad(node)) return kCleared;
+        return kGoOn;
+      }
+      return Quiet(node) ? kGoOn : kShown;
+    });
+  }
+
+  // Whether every way from the start clears the screen before a statement
+  // that could show it: only quiet statements before CLS, CLEAR or RUN.
+  bool ClearsFirst() const {
+    return EveryWayFromEntry([](const Node& node) {
+      if (ClearsScreen(node)) return kCleared;
+      return Quiet(node) ? kGoOn : kShown;
+    });
+  }
+
+  enum Step { kCleared, kGoOn, kShown };
+
+  // Whether `step` says kCleared before kShown on every way from the entry;
+  // the end of the program shows the screen.
+  template <typename StepOf>
+  bool EveryWayFromEntry(StepOf step) const {
+    if (entry_ == kEnd) return false;
     std::vector<bool> seen(result_.nodes.size(), false);
     std::deque<int> queue = {entry_};
     seen[static_cast<std::size_t>(entry_)] = true;
     while (!queue.empty()) {
       const int at = queue.front();
       queue.pop_front();
-      const Node& node = result_.nodes[static_cast<std::size_t>(at)];
-      const uint8_t keyword = node.span.keyword;
-      if (keyword == tk::kCls || keyword == tk::kClear || keyword == tk::kRun) continue;
-      bool usr = false;
-      for (const Item& item : node.items) usr = usr || IsKeyword(item, tk::kUsr);
-      if (usr) continue;
-      if (keyword == tk::kInput) return true;
+      const Step here = step(result_.nodes[static_cast<std::size_t>(at)]);
+      if (here == kCleared) continue;
+      if (here == kShown) return false;
       const std::vector<int>& next = successors_[static_cast<std::size_t>(at)];
-      if (next.empty() && !IsTapeProgramLoad(node))
-        return true;  // STOP, NEW, RETURN with no GO SUB
+      if (next.empty()) return false;
       for (int n : next) {
-        if (n == kEnd) return true;
+        if (n == kEnd) return false;
         if (!seen[static_cast<std::size_t>(n)]) {
           seen[static_cast<std::size_t>(n)] = true;
           queue.push_back(n);
         }
       }
     }
-    return false;
+    return true;
   }
 
   // A constant address of PEEK or POKE in items [from, to): kept to be

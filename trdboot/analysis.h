@@ -46,7 +46,7 @@ enum class Reason {
   kNoRoomToLoad,      // the program no longer fits below RAMTOP when it is loaded
   kTapeLeftOver,      // tape files after the last load that only machine code can read
   kHeaderlessBlock,   // a block without a header before a file a load reads: machine code reads it
-  kNoFirstLine,       // a program without an autostart line whose first line is 0
+  kListsItself,       // it lists itself, and a line of it must change
   kNoTrailer,         // the BASIC file has no autostart trailer
   kProgramTooLong,    // the rewritten program does not fit in a file
   kScreenDiffers,     // it starts on a cleared screen and can stop before it clears it
@@ -122,11 +122,13 @@ struct Analysis {
   bool computed_address = false;              // a PEEK or POKE of a computed address
   std::vector<Relocation> relocations;
   std::vector<VariableRoom> variables;  // the variables it makes, as far as known
-  bool stops_uncleared = false;         // it can stop at a key wait before CLS, CLEAR, RUN or USR
-  int entry = -1;                       // the statement the program starts at
-  bool entry_again = false;             // whether the program can come back to it
-  bool entry_fallen_into = false;       // whether the line before it runs on into it
-  Finding refusal;                      // the first refusal, if any
+  bool stops_uncleared = false;         // it can stop before CLS, CLEAR, RUN or USR
+  bool clears_first = false;  // every way from its start clears the screen before it shows anything
+  bool lists_itself = false;  // a reachable LIST: its listing shows every line changed
+  int entry = -1;             // the statement the program starts at
+  bool entry_again = false;   // whether the program can come back to it
+  bool entry_fallen_into = false;  // whether the line before it runs on into it
+  Finding refusal;                 // the first refusal, if any
 };
 
 // The entry line: the autostart line, or the first line for none (32768

@@ -83,12 +83,13 @@ std::vector<uint8_t> TrdosLoad(const std::vector<uint8_t>& messages,
 
 basic::Line MakeLine(uint16_t number, std::vector<uint8_t> text);
 
-// The line before a program saved without an autostart line, `first` its
-// first line: RUN first, as typed after the tape's LOAD "".
+// The line an earlier run put before a program saved without an autostart
+// line, `first` its first line: RUN first.
 basic::Line RunLine(uint16_t first);
 
-// The boot program: one line that loads the first program by name.
-basic::Program BootProgram(const std::vector<uint8_t>& first_name);
+// The boot program: one line that loads the first program by name, or
+// runs it (RUN "name" starts a program at line 0, LOAD "name" does not).
+basic::Program BootProgram(const std::vector<uint8_t>& first_name, bool run);
 
 bool HasSignificantBytes(const std::vector<uint8_t>& text, std::size_t from, std::size_t to);
 
@@ -145,6 +146,8 @@ class DiskWork {
   // A name no other live file of the same type has: the name's first
   // characters and a number 1 to 999 at its end.
   bool NewName(std::size_t k);
+  // Whether entry k holds `boot`'s bytes.
+  bool Holds(int k, const std::vector<uint8_t>& boot) const;
 
   // load_files.cpp
   // Whether entry k is what a load asks for: the type, and the name as
@@ -227,6 +230,11 @@ class DiskWork {
   int own_boot_ = -1;
   bool boot_ok_ = false;
   bool boot_wanted_ = true;
+  // The boot starts the first program with RUN: it was saved without an
+  // autostart line, or with LINE 0.
+  bool boot_runs_ = false;
+  // The boot on the disk, written by an earlier run, is one that RUNs.
+  bool found_boot_runs_ = false;
   bool trdos_commands_ = false;  // a program loads with TR-DOS commands
   bool changed_ = false;
 };

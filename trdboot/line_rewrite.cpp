@@ -63,18 +63,23 @@ basic::Line MakeLine(uint16_t number, std::vector<uint8_t> text) {
   return line;
 }
 
-// The line before a program saved without an autostart line, `first` its
-// first line: RUN first, as typed after the tape's LOAD "".
+// The line an earlier run put before a program saved without an autostart
+// line, `first` its first line: RUN first.
 basic::Line RunLine(uint16_t first) {
   std::vector<uint8_t> run = {tk::kRun};
   AppendNumber(run, first, true);
   return MakeLine(static_cast<uint16_t>(first - 1), run);
 }
 
-// The boot program: one line that loads the first program by name.
-basic::Program BootProgram(const std::vector<uint8_t>& first_name) {
+// The boot program: one line that loads the first program by name, or
+// runs it (RUN "name" starts a program at line 0, LOAD "name" does not).
+basic::Program BootProgram(const std::vector<uint8_t>& first_name, bool run) {
   basic::Program program;
-  program.lines.push_back(MakeLine(kBootLine, TrdosLoad({}, first_name, TapeLoad(), 0)));
+  std::vector<uint8_t> text = trdos::CommandStart();
+  text.insert(text.end(), {run ? tk::kRun : tk::kLoad, kQuote});
+  text.insert(text.end(), first_name.begin(), first_name.end());
+  text.push_back(kQuote);
+  program.lines.push_back(MakeLine(kBootLine, text));
   return program;
 }
 
@@ -113,9 +118,13 @@ Stop DiskWork::RewriteProgram(BasicFile& file) {
   const Analysis& analysis = file.analysis;
   if (file.program.lines.empty()) return Stop{};  // nothing runs, from the tape or the disk
   if (file.runs_from_trdos) return Stop{};
+  // Saved without an autostart line, the tape's user starts it with RUN:
+  // from its first line, its saved variables cleared. The disk file gets
+  // that line, and no variables, and the boot RUNs it.
   const bool fix_start = file.entry == first_ && file.autostart >= trdos::kNoAutostart;
-  // TR-DOS starts no program at line 0: the line or the autostart moves to 1.
-  const bool zero_start = file.autostart == 0;
+  // TR-DOS's LOAD starts no program at line 0: the boot RUNs the first
+  // program as it is; in a chained one the line or the autostart moves to 1.
+  const bool zero_start = file.entry != first_ && file.autostart == 0;
   const EntryPlan entry_plan = PlanEntryMessage(file);
   const std::vector<uint8_t> entry_message =
       entry_plan.where == EntryPlan::kInLine ? entry_plan.text : std::vector<uint8_t>();
@@ -141,21 +150,23 @@ Stop DiskWork::RewriteProgram(BasicFile& file) {
     file.new_autostart = 1;
   }
   if (fix_start) {
-    // RUN as typed at the tape: from the first line, after a line of its own.
-    const uint16_t first = lines.front().number;
-    if (first < 2) return Refuse(here, Reason::kNoFirstLine);
-    if (analysis.computed_target) return Refuse(here, Reason::kComputedJump);
-    for (uint16_t t : analysis.jump_targets) {
-      if (t < first) return Refuse(here, Reason::kTargetInGap);
-    }
-    out.lines.push_back(RunLine(first));
-    file.new_autostart = static_cast<uint16_t>(first - 1);
+    file.new_autostart = lines.front().number;
     Change change;
     change.kind = Change::kStartLine;
     change.file = ListName(entries_[static_cast<std::size_t>(file.entry)].file.name);
-    change.after.push_back(basic::ListLine(out.lines.back()));
+    change.line = file.new_autostart;
+    change.variables_cleared = !out.variables.empty();
     outcome_.changes.push_back(change);
+    out.variables.clear();
   }
+  // Its listing would show every line changed: no place to hide one.
+  int lists = -1;
+  for (std::size_t n = 0; n < analysis.nodes.size() && lists < 0; ++n) {
+    if (analysis.reachable[n] && analysis.nodes[n].span.keyword == tk::kList) {
+      lists = static_cast<int>(n);
+    }
+  }
+  const Stop listed{Reason::kListsItself, Index(file), lists};
   for (std::size_t l = 0; l < lines.size(); ++l) {
     std::vector<int> nodes;
     for (std::size_t n = 0; n < analysis.nodes.size(); ++n) {
@@ -164,6 +175,7 @@ Stop DiskWork::RewriteProgram(BasicFile& file) {
       }
     }
     if (entry_plan.where == EntryPlan::kOwnLine && static_cast<int>(l) == entry_line) {
+      if (lists >= 0) return listed;
       const uint16_t number = static_cast<uint16_t>(lines[l].number - 1);
       out.lines.push_back(MakeLine(number, entry_plan.text));
       file.new_autostart = number;
@@ -179,6 +191,7 @@ Stop DiskWork::RewriteProgram(BasicFile& file) {
       out.lines.push_back(lines[l]);
       continue;
     }
+    if (lists >= 0) return listed;
     const std::size_t before = out.lines.size();
     const uint16_t number = renumber ? 1 : lines[l].number;
     const Stop stop = SplitAtLoads(file, l, lines[l], number, nodes, out);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "builders/basic_builder.h"
+#include "builders/basic_tokeniser.h"
 #include "builders/tap_builder.h"
 #include "support/run_program.h"
 
@@ -158,6 +159,22 @@ const TapeCase kCases[] = {
      kPass,
      {Basic("LOADER", 10, "10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000\n"),
       Code("D:\\Users\r", 25000, 300, 41)}},
+    // Saved with LINE 0, a REM on line 0: kept as it is, and the boot
+    // RUNs it (TR-DOS's LOAD "name" would not start it at line 0).
+    {"LineZeroWithARem",
+     kPass,
+     {BasicBytes("LOADER", 0, zxtest::TokenisedLines({"0 REM menu", "10 CLS: PRINT \"menu\""}))}},
+    // Saved without an autostart line: the tape's user types RUN.
+    {"NoAutostartFirstLineOne",
+     kPass,
+     {Basic("LOADER", kNoAutostart, "1 CLEAR 24999: LOAD \"\" CODE: PRINT PEEK 25000\n"),
+      Code("game", 25000, 300, 42)}},
+    {"NoAutostartFirstLineZero",
+     kPass,
+     {BasicBytes("LOADER", 0x8000,
+                 zxtest::TokenisedLines(
+                     {"0 REM x", "1 CLEAR 24999: LOAD \"\" CODE: PRINT PEEK 25001"})),
+      Code("game", 25000, 300, 43)}},
     // The low byte of channel R's output address (23746), read through numbers
     // whose digits are not its own ("0" and "0023746") and printed. On TR-DOS
     // the bytes at 23746 are another.
@@ -203,6 +220,16 @@ const TapeCase kCases[] = {
      {Basic("LOADER", 10, "10 CLEAR 25000: LOAD \"\" DATA a(): PRINT a(1)\n"),
       NumberArray("nums", 'a', std::vector<uint16_t>(200, 0))}},
 
+    // Its listing would show the rewritten load.
+    {"ListsItself",
+     kRefused,
+     {Basic("LOADER", 10, "10 LIST: INPUT a$: CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000\n"),
+      Code("game", 25000, 300, 44)}},
+    // INPUT waits before anything clears the screen, and RUN comes back to
+    // line 10: the tape's message has no place on the disk.
+    {"KeyWaitBeforeTheScreenIsCleared",
+     kRefused,
+     {Basic("LOADER", 10, "10 PRINT \"hello\": INPUT a$: RUN\n")}},
     // The machine code reads on from the tape: a headerless block, or a file
     // that no LOAD of the program names.
     {"HeaderlessBlockAfterTheLoader",

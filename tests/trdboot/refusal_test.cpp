@@ -188,9 +188,20 @@ std::vector<RefusalCase> RefusalCases() {
        OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "12 RESTORE 11: READ a", "13 DATA 1"}),
        "\"loader\" line 10 statement 2 (LOAD \"\"CODE): a jump goes to a line number that the "
        "added lines would take"},
-      {"ListIntoTheAddedLines", OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "12 LIST 11"}),
-       "\"loader\" line 10 statement 2 (LOAD \"\"CODE): a jump goes to a line number that the "
-       "added lines would take"},
+      // Its listing would show the rewritten load, wherever LIST starts.
+      {"ListsItselfWithALineToChange",
+       OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "20 LIST 20"}),
+       "\"loader\" line 20 statement 1 (LIST 20): it lists itself, and its listing would show the "
+       "lines that trdboot changes"},
+      // Line 1 lists the program: the tape's message would need a line.
+      {"ListsItselfWithTheMessageToPrint", OneLoader({"1 LIST : PAUSE 0"}, 1, {}),
+       "\"loader\" line 1 statement 1 (LIST): it lists itself, and its listing would show the "
+       "lines that trdboot changes"},
+      // It comes back to its first statement: the message has no place, and
+      // PAUSE 0 waits with the screen that TR-DOS cleared.
+      {"ComesBackToItsStartBeforeItClears", OneLoader({"10 PRINT \"hello\": PAUSE 0: RUN"}, 10, {}),
+       "\"loader\" line 10 statement 1 (PRINT \"hello\"): TR-DOS clears the screen that the tape "
+       "leaves to this program, and it can stop at a key wait before it clears the screen itself"},
       // The load's last byte is the printer buffer's first: 23296.
       {"LoadOneByteIntoThePrinterBuffer",
        OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr}, 10, {{"game", 22997, 300}}),
@@ -243,10 +254,6 @@ std::vector<RefusalCase> RefusalCases() {
        "more and more than one disk file fits its first 8 (\"gamecode\")"},
       {"ChainedProgramWithoutAutostart", ChainWithoutAutostart().bytes(),
        "\"loader\" line 10 statement 1 (LOAD \"\"): the program it loads has no autostart line"},
-      {"NoLineBeforeTheFirstToRunItFrom",
-       OneLoader({"1 CLEAR 24999: LOAD \"\" CODE" + kUsr}, trdtest::kNoLine),
-       "\"loader\": the program has no autostart line and no free line number before its first "
-       "line to start it from"},
       {"LoadOfAnotherDevice", OneLoader({"10 CLEAR 24999: LOAD *\"m\";1;\"x\" CODE" + kUsr}),
        "\"loader\" line 10 statement 2 (LOAD *\"m\";1;\"x\"CODE): a LOAD of a form trdboot does "
        "not know"},
