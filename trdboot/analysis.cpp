@@ -77,11 +77,17 @@ class Analyser {
     if (result_.refusal.reason == Reason::kNone) result_.refusal = Finding{reason, node};
   }
 
-  // The ROM keeps the lines in ascending order of their numbers, each below
-  // 16384: a higher one is where it finds the end of the program.
+  // The ROM keeps the lines in order of their numbers, each below 16384: a
+  // higher one is where it finds the end of the program. Lines of one number
+  // it runs one after the other, and a jump finds the first of them.
   bool KeptInOrder(std::size_t l) const {
     const uint16_t number = program_.lines[l].number;
-    return number < kFirstNumberPastProgram && (l == 0 || number > program_.lines[l - 1].number);
+    return number < kFirstNumberPastProgram && (l == 0 || number >= program_.lines[l - 1].number);
+  }
+
+  // Whether line l has the number of the line before it.
+  bool RepeatsNumber(std::size_t l) const {
+    return l > 0 && program_.lines[l].number == program_.lines[l - 1].number;
   }
 
   bool Split() {
@@ -135,6 +141,27 @@ class Analyser {
 
   Value Argument(const Node& node) const { return Evaluate(node.items, 1, node.items.size()); }
 
+  // The line numbers a jump's argument can name: a constant, or one of the
+  // few values of a sum of (constant AND condition) terms. False for any
+  // other argument, and for none.
+  static bool TargetsOf(const Node& node, std::vector<uint16_t>* targets) {
+    const Value whole = Evaluate(node.items, 1, node.items.size());
+    if (IsWhole16(whole)) {
+      targets->push_back(static_cast<uint16_t>(whole.number));
+      return true;
+    }
+    std::vector<double> values = basic::PossibleValues(node.items, 1, node.items.size());
+    if (values.empty()) return false;
+    for (double v : values) {
+      Value value;
+      value.kind = Value::kNumber;
+      value.number = v;
+      if (!IsWhole16(value)) return false;
+      targets->push_back(static_cast<uint16_t>(v));
+    }
+    return true;
+  }
+
   static bool IsTapeProgramLoad(const Node& node) {
     if (node.span.keyword != tk::kLoad || node.items.size() < 2) return false;
     return node.items[1].kind == Item::kString && node.items.size() == 2;
@@ -178,10 +205,14 @@ class Analyser {
       }
       if (jump == Jump::kGoTo || jump == Jump::kGoSub || jump == Jump::kRun) {
         const Value target = Argument(node);
+        std::vector<uint16_t> targets;
         if (target.kind == Value::kNone && jump == Jump::kRun) {
           next.push_back(Target(0));
-        } else if (IsWhole16(target)) {
-          next.push_back(Target(static_cast<uint32_t>(target.number)));
+        } else if (TargetsOf(node, &targets)) {
+          for (uint16_t t : targets) {
+            const int to = Target(t);
+            if (std::find(next.begin(), next.end(), to) == next.end()) next.push_back(to);
+          }
         } else {
           Computed(i, next);
         }
@@ -279,9 +310,10 @@ class Analyser {
     result_.stops_uncleared = StopsUncleared();
     result_.clears_first = ClearsFirst();
     for (std::size_t n = 0; n < result_.nodes.size(); ++n) {
-      if (result_.reachable[n] && result_.nodes[n].span.keyword == tk::kList) {
-        result_.lists_itself = true;
-      }
+      if (!result_.reachable[n] || result_.nodes[n].span.keyword != tk::kList) continue;
+      const Value from = Argument(result_.nodes[n]);
+      const uint32_t first = IsWhole16(from) ? static_cast<uint32_t>(from.number) : 0;
+      result_.lists_from = std::min(result_.lists_from, first);
     }
   }
 
@@ -633,8 +665,9 @@ class Analyser {
       const Jump jump = JumpOf(keyword);
       if (jump != Jump::kNone && jump != Jump::kContinue) {
         const Value target = Argument(node);
-        if (IsWhole16(target)) {
-          result_.jump_targets.push_back(static_cast<uint16_t>(target.number));
+        std::vector<uint16_t> targets;
+        if (TargetsOf(node, &targets)) {
+          result_.jump_targets.insert(result_.jump_targets.end(), targets.begin(), targets.end());
         } else if (target.kind != Value::kNone) {
           result_.computed_target = true;
         }
@@ -647,6 +680,12 @@ class Analyser {
         Refuse(Reason::kMergeOrVerify, static_cast<int>(i));
       }
       if (keyword == tk::kLoad) ReadLoad(static_cast<int>(i));
+      // NEXT and RETURN come back by the line's number, to the first line
+      // of that number.
+      if ((keyword == tk::kFor || keyword == tk::kGoSub) &&
+          RepeatsNumber(static_cast<std::size_t>(node.line))) {
+        Refuse(Reason::kRepeatedNumber, static_cast<int>(i));
+      }
     }
   }
 

@@ -47,6 +47,7 @@ enum class Reason {
   kTapeLeftOver,      // tape files after the last load that only machine code can read
   kHeaderlessBlock,   // a block without a header before a file a load reads: machine code reads it
   kListsItself,       // it lists itself, and a line of it must change
+  kRepeatedNumber,    // a FOR or GO SUB on a line whose number an earlier line has
   kNoTrailer,         // the BASIC file has no autostart trailer
   kProgramTooLong,    // the rewritten program does not fit in a file
   kScreenDiffers,     // it starts on a cleared screen and can stop before it clears it
@@ -107,6 +108,8 @@ struct VariableRoom {
   uint32_t bytes = 0;
 };
 
+inline constexpr uint32_t kNoList = 65536;
+
 struct Analysis {
   std::vector<Node> nodes;
   std::vector<TapeLoad> loads;         // reachable loads in program order
@@ -124,9 +127,11 @@ struct Analysis {
   std::vector<VariableRoom> variables;  // the variables it makes, as far as known
   bool stops_uncleared = false;         // it can stop before CLS, CLEAR, RUN or USR
   bool clears_first = false;  // every way from its start clears the screen before it shows anything
-  bool lists_itself = false;  // a reachable LIST: its listing shows every line changed
-  int entry = -1;             // the statement the program starts at
-  bool entry_again = false;   // whether the program can come back to it
+  // A reachable LIST shows the lines from this number on, and any of them
+  // changed; kNoList for none.
+  uint32_t lists_from = kNoList;
+  int entry = -1;                  // the statement the program starts at
+  bool entry_again = false;        // whether the program can come back to it
   bool entry_fallen_into = false;  // whether the line before it runs on into it
   Finding refusal;                 // the first refusal, if any
 };

@@ -187,6 +187,15 @@ class DiskWork {
   // ends a line, and what followed it goes on the next free line numbers.
   Stop SplitAtLoads(const BasicFile& file, std::size_t l, const basic::Line& line, uint16_t number,
                     const std::vector<int>& nodes, basic::Program& out);
+  // The TR-DOS commands of loads `nodes`, in order.
+  std::vector<std::vector<uint8_t>> AllLoads(const BasicFile& file,
+                                             const std::vector<int>& nodes) const;
+  // Line `line` with each load a GO SUB to its TR-DOS command, on a line of
+  // its own after the program's last line and a RETURN after it; `refusal`
+  // where the added lines would not be safe.
+  Stop CallLoads(const BasicFile& file, const basic::Line& line, uint16_t number,
+                 const std::vector<int>& nodes, const std::vector<std::vector<uint8_t>>& commands,
+                 const Stop& refusal, basic::Program& out);
 
   // memory_check.cpp
   // What moves when the program starts 112 bytes higher and grows: the
@@ -237,6 +246,8 @@ class DiskWork {
   bool found_boot_runs_ = false;
   bool trdos_commands_ = false;  // a program loads with TR-DOS commands
   bool changed_ = false;
+  // The TR-DOS commands that the program being rewritten calls with GO SUB.
+  std::vector<std::vector<uint8_t>> subroutines_;
 };
 
 }  // namespace trdboot

@@ -143,6 +143,7 @@ Stop DiskWork::RewriteProgram(BasicFile& file) {
   out.variables = file.program.variables;
   file.new_autostart = file.autostart;
   const Stop here{Reason::kNone, Index(file), -1};
+  subroutines_.clear();
   const bool renumber_first = zero_start && lines.front().number == 0;
   if (zero_start && !renumber_first) file.new_autostart = lines.front().number;
   if (renumber_first) {
@@ -159,7 +160,7 @@ Stop DiskWork::RewriteProgram(BasicFile& file) {
     outcome_.changes.push_back(change);
     out.variables.clear();
   }
-  // Its listing would show every line changed: no place to hide one.
+  // A listing would show a line changed from `lists_from` on.
   int lists = -1;
   for (std::size_t n = 0; n < analysis.nodes.size() && lists < 0; ++n) {
     if (analysis.reachable[n] && analysis.nodes[n].span.keyword == tk::kList) {
@@ -167,6 +168,7 @@ Stop DiskWork::RewriteProgram(BasicFile& file) {
     }
   }
   const Stop listed{Reason::kListsItself, Index(file), lists};
+  auto shown = [&analysis](uint32_t number) { return number >= analysis.lists_from; };
   for (std::size_t l = 0; l < lines.size(); ++l) {
     std::vector<int> nodes;
     for (std::size_t n = 0; n < analysis.nodes.size(); ++n) {
@@ -175,7 +177,7 @@ Stop DiskWork::RewriteProgram(BasicFile& file) {
       }
     }
     if (entry_plan.where == EntryPlan::kOwnLine && static_cast<int>(l) == entry_line) {
-      if (lists >= 0) return listed;
+      if (shown(lines[l].number - 1u)) return listed;
       const uint16_t number = static_cast<uint16_t>(lines[l].number - 1);
       out.lines.push_back(MakeLine(number, entry_plan.text));
       file.new_autostart = number;
@@ -191,7 +193,7 @@ Stop DiskWork::RewriteProgram(BasicFile& file) {
       out.lines.push_back(lines[l]);
       continue;
     }
-    if (lists >= 0) return listed;
+    if (shown(lines[l].number)) return listed;
     const std::size_t before = out.lines.size();
     const uint16_t number = renumber ? 1 : lines[l].number;
     const Stop stop = SplitAtLoads(file, l, lines[l], number, nodes, out);
@@ -205,6 +207,24 @@ Stop DiskWork::RewriteProgram(BasicFile& file) {
     change.file = ListName(entries_[static_cast<std::size_t>(file.entry)].file.name);
     change.before.push_back(basic::ListLine(file.program.lines[l]));
     for (std::size_t k = before; k < out.lines.size(); ++k) {
+      change.after.push_back(basic::ListLine(out.lines[k]));
+    }
+    outcome_.changes.push_back(change);
+  }
+  if (!subroutines_.empty()) {
+    // A STOP in front, so that a program that runs off its end stops there
+    // and does not run into them.
+    const uint16_t end = file.program.lines.back().number;
+    Change change;
+    change.kind = Change::kLine;
+    change.file = ListName(entries_[static_cast<std::size_t>(file.entry)].file.name);
+    out.lines.push_back(MakeLine(static_cast<uint16_t>(end + 1), {tk::kStop}));
+    for (std::size_t k = 0; k < subroutines_.size(); ++k) {
+      out.lines.push_back(MakeLine(static_cast<uint16_t>(end + 2 + 2 * k), subroutines_[k]));
+      out.lines.push_back(MakeLine(static_cast<uint16_t>(end + 3 + 2 * k), {tk::kReturn}));
+    }
+    for (std::size_t k = out.lines.size() - 1 - 2 * subroutines_.size(); k < out.lines.size();
+         ++k) {
       change.after.push_back(basic::ListLine(out.lines[k]));
     }
     outcome_.changes.push_back(change);
@@ -239,6 +259,7 @@ Stop DiskWork::SplitAtLoads(const BasicFile& file, std::size_t l, const basic::L
   const std::vector<uint8_t>& text = line.text;
   const std::size_t last = text.size() - 1;
   std::vector<std::vector<uint8_t>> pieces;
+  std::vector<std::vector<uint8_t>> load_texts;
   std::size_t from = 0;
   for (int n : nodes) {
     const Node& node = analysis.nodes[static_cast<std::size_t>(n)];
@@ -253,9 +274,11 @@ Stop DiskWork::SplitAtLoads(const BasicFile& file, std::size_t l, const basic::L
                                                      trdos::QuotedName(d.name), load, d.start);
     piece.insert(piece.end(), load_text.begin(), load_text.end());
     pieces.push_back(piece);
+    load_texts.push_back(load_text);
     from = node.span.end < last ? node.span.end + 1 : last;
     if (node.span.conditional && HasSignificantBytes(text, from, last)) {
-      return Stop{Reason::kSplitConditional, Index(file), n};
+      return CallLoads(file, line, number, nodes, AllLoads(file, nodes),
+                       Stop{Reason::kSplitConditional, Index(file), n}, out);
     }
   }
   if (nodes.empty() || HasSignificantBytes(text, from, last)) {
@@ -266,13 +289,68 @@ Stop DiskWork::SplitAtLoads(const BasicFile& file, std::size_t l, const basic::L
   const uint32_t limit = l + 1 < file.program.lines.size() ? file.program.lines[l + 1].number - 1u
                                                            : kLastLineNumber;
   const Stop here{Reason::kNone, Index(file), nodes.empty() ? -1 : nodes.back()};
-  if (number + added > limit) return Refuse(here, Reason::kNoFreeLine);
+  if (number + added > limit) {
+    return CallLoads(file, line, number, nodes, load_texts, Refuse(here, Reason::kNoFreeLine), out);
+  }
   if (number + added > line.number && TargetIn(analysis, line.number, number + added)) {
     return Refuse(here, Reason::kTargetInGap);
   }
   for (std::size_t p = 0; p < pieces.size(); ++p) {
     out.lines.push_back(MakeLine(static_cast<uint16_t>(number + p), pieces[p]));
   }
+  return Stop{};
+}
+
+// The TR-DOS commands of loads `nodes`, in order.
+std::vector<std::vector<uint8_t>> DiskWork::AllLoads(const BasicFile& file,
+                                                     const std::vector<int>& nodes) const {
+  std::vector<std::vector<uint8_t>> texts;
+  for (int n : nodes) {
+    const Node& node = file.analysis.nodes[static_cast<std::size_t>(n)];
+    const TapeLoad& load = file.analysis.loads[static_cast<std::size_t>(node.load)];
+    const int read = file.load_files[static_cast<std::size_t>(node.load)];
+    const trdos::Descriptor& d = entries_[static_cast<std::size_t>(read)].file;
+    const int passed = load.previous < 0 ? file.entry
+                                         : file.load_files[static_cast<std::size_t>(load.previous)];
+    texts.push_back(TrdosLoad(TapeMessages(MessagesBetween(passed, read)),
+                              trdos::QuotedName(d.name), load, d.start));
+  }
+  return texts;
+}
+
+// Line `line` with each load a GO SUB to its TR-DOS command, on a line of
+// its own after the program's last line and a RETURN after it: the line
+// keeps its number and its statements, an IF before the load included.
+// `refusal` stands where the added lines would not be safe: a jump or a
+// listing that could reach them, or no numbers left for them.
+Stop DiskWork::CallLoads(const BasicFile& file, const basic::Line& line, uint16_t number,
+                         const std::vector<int>& nodes,
+                         const std::vector<std::vector<uint8_t>>& commands, const Stop& refusal,
+                         basic::Program& out) {
+  const Analysis& analysis = file.analysis;
+  const uint32_t end = file.program.lines.back().number;
+  const uint32_t first = end + 2 + 2 * static_cast<uint32_t>(subroutines_.size());
+  if (first + 2 * nodes.size() - 1 > kLastLineNumber || analysis.computed_target ||
+      TargetIn(analysis, end, kLastLineNumber) || end + 1 >= analysis.lists_from) {
+    return refusal;
+  }
+  const std::vector<uint8_t>& text = line.text;
+  std::vector<uint8_t> called;
+  std::size_t from = 0;
+  for (std::size_t k = 0; k < nodes.size(); ++k) {
+    const Node& node = analysis.nodes[static_cast<std::size_t>(nodes[k])];
+    called.insert(called.end(), text.begin() + static_cast<std::ptrdiff_t>(from),
+                  text.begin() + static_cast<std::ptrdiff_t>(node.span.begin));
+    called.push_back(tk::kGoSub);
+    AppendNumber(called, static_cast<uint16_t>(first + 2 * k), true);
+    from = node.span.end;
+    subroutines_.push_back(commands[k]);
+  }
+  called.insert(called.end(), text.begin() + static_cast<std::ptrdiff_t>(from), text.end());
+  basic::Line rewritten;
+  rewritten.number = number;
+  rewritten.text = called;
+  out.lines.push_back(rewritten);
   return Stop{};
 }
 

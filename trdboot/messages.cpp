@@ -84,6 +84,9 @@ const char* ReasonText(Reason reason) {
       return "comes after the last file that a LOAD reads: machine code reads the tape";
     case Reason::kHeaderlessBlock:
       return "is a block without a header, which no LOAD reads: machine code reads the tape";
+    case Reason::kRepeatedNumber:
+      return "an earlier line has this line's number, and NEXT or RETURN would come back to that "
+             "one";
     case Reason::kListsItself:
       return "it lists itself, and its listing would show the lines that trdboot changes";
     case Reason::kNoTrailer:

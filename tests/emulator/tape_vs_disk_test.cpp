@@ -164,6 +164,46 @@ const TapeCase kCases[] = {
     {"LineZeroWithARem",
      kPass,
      {BasicBytes("LOADER", 0, zxtest::TokenisedLines({"0 REM menu", "10 CLS: PRINT \"menu\""}))}},
+    // Two lines numbered 0 before line 10, one a DEF FN that line 10 calls.
+    {"RepeatedLineZeroWithDefFn",
+     kPass,
+     {BasicBytes("LOADER", 10,
+                 zxtest::TokenisedLines({"0 REM credits", "0 DEF FN a(x)=x*2",
+                                         "10 CLEAR 24999: LOAD \"\" CODE: PRINT FN a(21)"})),
+      Code("game", 25000, 300, 45)}},
+    // VAL of digits is that number: the CLEAR, the load's address, the jump.
+    {"ValConstants",
+     kPass,
+     {Basic("LOADER", 10,
+            "10 CLEAR VAL \"24999\": LOAD \"\" CODE VAL \"25000\": GO TO VAL \"30\"\n"
+            "20 STOP\n"
+            "30 PRINT PEEK VAL \"25000\"\n"),
+      Code("game", 25000, 300, 46)}},
+    // The jump's targets are 0, 30, 40 and 70, and none is the line added
+    // after the load.
+    {"JumpToOneOfAFewLiterals",
+     kPass,
+     {Basic("LOADER", 10,
+            "10 CLEAR 24999: LET k=3: GO TO (30 AND k=1)+(40 AND k=3)\n"
+            "30 STOP\n"
+            "40 LOAD \"\" CODE: PRINT PEEK 25000\n"),
+      Code("game", 25000, 300, 47)}},
+    // Line 11 is taken: the load is called with GO SUB on a line of its own
+    // after the last.
+    {"SubroutineForm",
+     kPass,
+     {Basic("LOADER", 10,
+            "10 CLEAR 24999: LOAD \"\" CODE: PRINT PEEK 25000: STOP\n"
+            "11 STOP\n"),
+      Code("game", 25000, 300, 48)}},
+    // Run off its end, it stops at the STOP before the added lines
+    // ("9 STOP statement, 12:1" for the tape's "0 OK, 11:1").
+    {"SubroutineFormRunsOffItsEnd",
+     kPass,
+     {Basic("LOADER", 10,
+            "10 CLEAR 24999: LOAD \"\" CODE: PRINT PEEK 25000\n"
+            "11 PRINT \"end\"\n"),
+      Code("game", 25000, 300, 49)}},
     // Saved without an autostart line: the tape's user types RUN.
     {"NoAutostartFirstLineOne",
      kPass,

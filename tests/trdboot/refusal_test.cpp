@@ -175,7 +175,10 @@ std::vector<RefusalCase> RefusalCases() {
       {"NoLongerFitsInMemory",
        TrdDisk().AddBasic("loader", Lines({"10 PRINT a$(1)"}), 10, LongString(41100)).bytes(),
        "\"loader\": the program no longer fits in memory on TR-DOS"},
-      {"NoFreeLineAfterTheLoad", OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "11 STOP"}),
+      // Line 11 is taken, and GO TO 500 would land on a line added after the
+      // last, where the tape's run ends.
+      {"NoFreeLineAfterTheLoad",
+       OneLoader({"10 CLEAR 24999: LOAD \"\" CODE: GO TO 500", "11 STOP"}),
        "\"loader\" line 10 statement 2 (LOAD \"\"CODE): no free line numbers after the line for "
        "the statements after the load"},
       {"NoFreeLineAfterLine9999", OneLoader({"9999 CLEAR 24999: LOAD \"\" CODE" + kUsr}, 9999),
@@ -188,11 +191,22 @@ std::vector<RefusalCase> RefusalCases() {
        OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "12 RESTORE 11: READ a", "13 DATA 1"}),
        "\"loader\" line 10 statement 2 (LOAD \"\"CODE): a jump goes to a line number that the "
        "added lines would take"},
-      // Its listing would show the rewritten load, wherever LIST starts.
+      // The GO TO may name 20 or 21, the line the statements after the load take.
+      {"OneOfTheLiteralsIntoTheAddedLines",
+       OneLoader({"10 CLEAR 24999: LET k=1: GO TO (20 AND k=1)+(1 AND k=2)",
+                  "20 LOAD \"\" CODE" + kUsr, "30 STOP"}),
+       "\"loader\" line 20 statement 1 (LOAD \"\"CODE): a jump goes to a line number that the "
+       "added lines would take"},
+      // Its listing from line 5 on would show the rewritten load.
       {"ListsItselfWithALineToChange",
-       OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "20 LIST 20"}),
-       "\"loader\" line 20 statement 1 (LIST 20): it lists itself, and its listing would show the "
+       OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "20 LIST 5"}),
+       "\"loader\" line 20 statement 1 (LIST 5): it lists itself, and its listing would show the "
        "lines that trdboot changes"},
+      // The FOR's NEXT would go back to the first line 0.
+      {"ForOnARepeatedNumber",
+       OneLoader({"0 REM x", "0 FOR i=1 TO 2: NEXT i: CLEAR 24999: LOAD \"\" CODE" + kUsr}, 0),
+       "\"loader\" line 0 statement 1 (FOR i=1 TO 2): an earlier line has this line's number, and "
+       "NEXT or RETURN would come back to that one"},
       // Line 1 lists the program: the tape's message would need a line.
       {"ListsItselfWithTheMessageToPrint", OneLoader({"1 LIST : PAUSE 0"}, 1, {}),
        "\"loader\" line 1 statement 1 (LIST): it lists itself, and its listing would show the "
@@ -211,8 +225,9 @@ std::vector<RefusalCase> RefusalCases() {
        OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr}, 10, {{"game", 16383, 300}}),
        "\"loader\" line 10 statement 2 (LOAD \"\"CODE): it loads into the printer buffer, "
        "the system variables or the BASIC area"},
+      // No place for a GO SUB's lines: LIST shows the program's end.
       {"StatementsAfterTheLoadUnderAnIf",
-       OneLoader({"10 CLEAR 24999: IF 1 THEN LOAD \"\" CODE" + kUsr}),
+       OneLoader({"10 CLEAR 24999: IF 1 THEN LOAD \"\" CODE" + kUsr, "20 LIST 15"}),
        "\"loader\" line 10 statement 3 (LOAD \"\"CODE): statements after the load depend on an IF, "
        "and a TR-DOS command must end its line"},
       {"FileThatNoLoadNames",

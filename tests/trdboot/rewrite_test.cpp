@@ -295,6 +295,106 @@ d.trd: "loader" rewritten
 )",
        {},
        {}},
+      // The GO TO lands on 0, 30, 40 or 70: on the load's line, but not on
+      // the added line 41.
+      {"JumpToOneOfAFewLiterals",
+       Loader(Lines({"10 CLEAR 24999: LET k=3: GO TO (30 AND k=1)+(40 AND k=3)", "30 STOP",
+                     "40 LOAD \"\" CODE: RANDOMIZE USR 25000"}),
+              10, {kGame})
+           .bytes(),
+       R"(d.trd: "loader" rewritten
+  -    40 LOAD ""CODE : RANDOMIZE USR 25000
+  +    40 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    41 RANDOMIZE USR 25000
+)" + kBootAdded,
+       R"(   10 CLEAR 24999: LET k=3: GO TO (30 AND k=1)+(40 AND k=3)
+   30 STOP 
+   40 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   41 RANDOMIZE USR 25000
+(autostart 10)
+)",
+       {},
+       {}},
+      // Line 11 is taken: the load becomes a GO SUB to its command, after a
+      // STOP behind the last line.
+      {"SubroutineWhereNoLineIsFree",
+       Loader(Lines({"10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000", "11 STOP"}), 10,
+              {kGame})
+           .bytes(),
+       R"(d.trd: "loader" rewritten
+  -    10 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
+  +    10 CLEAR 24999: GO SUB 13: RANDOMIZE USR 25000
+d.trd: "loader" rewritten
+  +    12 STOP 
+  +    13 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    14 RETURN 
+)" + kBootAdded,
+       R"(   10 CLEAR 24999: GO SUB 13: RANDOMIZE USR 25000
+   11 STOP 
+   12 STOP 
+   13 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   14 RETURN 
+(autostart 10)
+)",
+       {},
+       {}},
+      // The IF keeps governing the load, and what follows it, on its line.
+      {"SubroutineUnderAnIf",
+       Loader(Lines({"10 CLEAR 24999: IF 1 THEN LOAD \"\" CODE: RANDOMIZE USR 25000"}), 10, {kGame})
+           .bytes(),
+       R"(d.trd: "loader" rewritten
+  -    10 CLEAR 24999: IF 1 THEN LOAD ""CODE : RANDOMIZE USR 25000
+  +    10 CLEAR 24999: IF 1 THEN GO SUB 12: RANDOMIZE USR 25000
+d.trd: "loader" rewritten
+  +    11 STOP 
+  +    12 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    13 RETURN 
+)" + kBootAdded,
+       R"(   10 CLEAR 24999: IF 1 THEN GO SUB 12: RANDOMIZE USR 25000
+   11 STOP 
+   12 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   13 RETURN 
+(autostart 10)
+)",
+       {},
+       {}},
+      // LIST 20 shows line 20 on, which stays as it was.
+      {"ListsOnlyLinesLeftAsTheyWere",
+       Loader(Lines({"10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000", "20 LIST 20"}), 10,
+              {kGame})
+           .bytes(),
+       R"(d.trd: "loader" rewritten
+  -    10 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    11 RANDOMIZE USR 25000
+)" + kBootAdded,
+       R"(   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   11 RANDOMIZE USR 25000
+   20 LIST 20
+(autostart 10)
+)",
+       {},
+       {}},
+      // Lines of one number, kept as they are: the ROM runs them in turn.
+      {"RepeatedLineZeroKept",
+       Loader(Lines({"0 REM credits", "0 DEF FN a(x)=x*2",
+                     "10 CLEAR 24999: LOAD \"\" CODE: "
+                     "RANDOMIZE USR 25000"}),
+              10, {kGame})
+           .bytes(),
+       R"(d.trd: "loader" rewritten
+  -    10 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    11 RANDOMIZE USR 25000
+)" + kBootAdded,
+       R"(    0 REM credits
+    0 DEF FN a(x)=x*2
+   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   11 RANDOMIZE USR 25000
+(autostart 10)
+)",
+       {},
+       {}},
       // RESTORE t may name line 19: the tape's message goes in front of the
       // entry line's statements.
       {"ComputedRestoreKeepsTheMessageInItsLine",
