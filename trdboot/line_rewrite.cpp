@@ -293,7 +293,8 @@ Stop DiskWork::SplitAtLoads(const BasicFile& file, std::size_t l, const basic::L
     return CallLoads(file, line, number, nodes, load_texts, Refuse(here, Reason::kNoFreeLine), out);
   }
   if (number + added > line.number && TargetIn(analysis, line.number, number + added)) {
-    return Refuse(here, Reason::kTargetInGap);
+    return CallLoads(file, line, number, nodes, load_texts, Refuse(here, Reason::kTargetInGap),
+                     out);
   }
   for (std::size_t p = 0; p < pieces.size(); ++p) {
     out.lines.push_back(MakeLine(static_cast<uint16_t>(number + p), pieces[p]));
@@ -320,7 +321,8 @@ std::vector<std::vector<uint8_t>> DiskWork::AllLoads(const BasicFile& file,
 
 // Line `line` with each load a GO SUB to its TR-DOS command, on a line of
 // its own after the program's last line and a RETURN after it: the line
-// keeps its number and its statements, an IF before the load included.
+// keeps its number and its statements, an IF before the load included, and
+// no line goes after it where a jump may land.
 // `refusal` stands where the added lines would not be safe: a jump or a
 // listing that could reach them, or no numbers left for them.
 Stop DiskWork::CallLoads(const BasicFile& file, const basic::Line& line, uint16_t number,

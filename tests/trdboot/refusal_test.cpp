@@ -184,16 +184,20 @@ std::vector<RefusalCase> RefusalCases() {
       {"NoFreeLineAfterLine9999", OneLoader({"9999 CLEAR 24999: LOAD \"\" CODE" + kUsr}, 9999),
        "\"loader\" line 9999 statement 2 (LOAD \"\"CODE): no free line numbers after the line for "
        "the statements after the load"},
-      {"JumpIntoTheAddedLines", OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "12 GO TO 11"}),
+      // 11 would be the added line; 20, after the last, rules out a GO SUB's.
+      {"JumpIntoTheAddedLines",
+       OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "12 GO TO 11+(9 AND a)"}),
        "\"loader\" line 10 statement 2 (LOAD \"\"CODE): a jump goes to a line number that the "
        "added lines would take"},
       {"RestoreIntoTheAddedLines",
-       OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "12 RESTORE 11: READ a", "13 DATA 1"}),
+       OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "12 RESTORE 11: READ a", "13 DATA 1",
+                  "14 RESTORE 20"}),
        "\"loader\" line 10 statement 2 (LOAD \"\"CODE): a jump goes to a line number that the "
        "added lines would take"},
-      // The GO TO may name 20 or 21, the line the statements after the load take.
+      // The GO TO may name 20 or 21, the line the statements after the load
+      // take, or 50, after the last line, where a GO SUB's lines would go.
       {"OneOfTheLiteralsIntoTheAddedLines",
-       OneLoader({"10 CLEAR 24999: LET k=1: GO TO (20 AND k=1)+(1 AND k=2)",
+       OneLoader({"10 CLEAR 24999: LET k=1: GO TO (20 AND k=1)+(1 AND k=2)+(30 AND k=3)",
                   "20 LOAD \"\" CODE" + kUsr, "30 STOP"}),
        "\"loader\" line 20 statement 1 (LOAD \"\"CODE): a jump goes to a line number that the "
        "added lines would take"},
@@ -314,7 +318,7 @@ std::vector<RefusalCase> RefusalCases() {
        "back), and the tape would give it the next file each time"},
       {"CommaCodeBeforeGoTo",
        Loader(Join({Lines({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr}),
-                    CodedLine(12, "", {0x06, 0x08}, "GO TO 11")}),
+                    CodedLine(12, "", {0x06, 0x08}, "GO TO 11+(9 AND a)")}),
               10, {kGame})
            .bytes(),
        "\"loader\" line 10 statement 2 (LOAD \"\"CODE): a jump goes to a line number that the "

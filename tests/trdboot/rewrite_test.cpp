@@ -338,6 +338,29 @@ d.trd: "loader" rewritten
 )",
        {},
        {}},
+      // GO TO 11 would land on the added line: the GO SUB's lines go after
+      // the last instead.
+      {"SubroutineWhereAJumpNamesTheNextLine",
+       Loader(Lines({"10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000", "12 GO TO 11"}), 10,
+              {kGame})
+           .bytes(),
+       R"(d.trd: "loader" rewritten
+  -    10 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
+  +    10 CLEAR 24999: GO SUB 14: RANDOMIZE USR 25000
+d.trd: "loader" rewritten
+  +    13 STOP 
+  +    14 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    15 RETURN 
+)" + kBootAdded,
+       R"(   10 CLEAR 24999: GO SUB 14: RANDOMIZE USR 25000
+   12 GO TO 11
+   13 STOP 
+   14 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   15 RETURN 
+(autostart 10)
+)",
+       {},
+       {}},
       // The IF keeps governing the load, and what follows it, on its line.
       {"SubroutineUnderAnIf",
        Loader(Lines({"10 CLEAR 24999: IF 1 THEN LOAD \"\" CODE: RANDOMIZE USR 25000"}), 10, {kGame})
