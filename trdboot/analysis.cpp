@@ -304,6 +304,9 @@ class Analyser {
       const std::size_t line = static_cast<std::size_t>(result_.nodes[entry_].line);
       result_.entry_fallen_into = falls_into_[line];
     }
+    result_.fallen_into = falls_into_;
+    if (entry_ != kEnd) {
+    }
     for (int c : computed_) {
       if (result_.reachable[static_cast<std::size_t>(c)]) result_.computed_jump = true;
     }

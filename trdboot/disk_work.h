@@ -248,6 +248,8 @@ class DiskWork {
   bool changed_ = false;
   // The TR-DOS commands that the program being rewritten calls with GO SUB.
   std::vector<std::vector<uint8_t>> subroutines_;
+  // Those placed in a gap between two lines, each with its RETURN.
+  std::vector<basic::Line> gap_lines_;
 };
 
 }  // namespace trdboot

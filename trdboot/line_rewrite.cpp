@@ -144,6 +144,7 @@ Stop DiskWork::RewriteProgram(BasicFile& file) {
   file.new_autostart = file.autostart;
   const Stop here{Reason::kNone, Index(file), -1};
   subroutines_.clear();
+  gap_lines_.clear();
   const bool renumber_first = zero_start && lines.front().number == 0;
   if (zero_start && !renumber_first) file.new_autostart = lines.front().number;
   if (renumber_first) {
@@ -208,6 +209,18 @@ Stop DiskWork::RewriteProgram(BasicFile& file) {
     change.before.push_back(basic::ListLine(file.program.lines[l]));
     for (std::size_t k = before; k < out.lines.size(); ++k) {
       change.after.push_back(basic::ListLine(out.lines[k]));
+    }
+    outcome_.changes.push_back(change);
+  }
+  if (!gap_lines_.empty()) {
+    Change change;
+    change.kind = Change::kLine;
+    change.file = ListName(entries_[static_cast<std::size_t>(file.entry)].file.name);
+    for (const basic::Line& added : gap_lines_) {
+      auto at = std::find_if(out.lines.begin(), out.lines.end(),
+                             [&added](const basic::Line& l) { return l.number > added.number; });
+      out.lines.insert(at, added);
+      change.after.push_back(basic::ListLine(added));
     }
     outcome_.changes.push_back(change);
   }
@@ -330,11 +343,31 @@ Stop DiskWork::CallLoads(const BasicFile& file, const basic::Line& line, uint16_
                          const std::vector<std::vector<uint8_t>>& commands, const Stop& refusal,
                          basic::Program& out) {
   const Analysis& analysis = file.analysis;
-  const uint32_t end = file.program.lines.back().number;
-  const uint32_t first = end + 2 + 2 * static_cast<uint32_t>(subroutines_.size());
-  if (first + 2 * nodes.size() - 1 > kLastLineNumber || analysis.computed_target ||
-      TargetIn(analysis, end, kLastLineNumber) || end + 1 >= analysis.lists_from) {
-    return refusal;
+  if (analysis.computed_target) return refusal;
+  const std::vector<basic::Line>& lines = file.program.lines;
+  const uint32_t end = lines.back().number;
+  uint32_t first = end + 2 + 2 * static_cast<uint32_t>(subroutines_.size());
+  const uint32_t needed = 2 * static_cast<uint32_t>(nodes.size());
+  bool in_gap = false;
+  if (first + needed - 1 > kLastLineNumber || TargetIn(analysis, end, kLastLineNumber) ||
+      end + 1 >= analysis.lists_from) {
+    // Else in a gap between two lines, after one that never runs on into
+    // the next, where no jump lands and no listing shows; its last number
+    // left free (the entry line's message may want it).
+    for (std::size_t k = 0; k + 1 < lines.size() && !in_gap; ++k) {
+      const uint32_t low = lines[k].number;
+      const uint32_t high = lines[k + 1].number;
+      uint32_t start = low + 1;
+      for (const basic::Line& taken : gap_lines_) {
+        if (taken.number > low && taken.number < high) start = std::max(start, taken.number + 1u);
+      }
+      if (start + needed < high && !analysis.fallen_into[k + 1] &&
+          !TargetIn(analysis, low, high - 1) && high - 1 < analysis.lists_from) {
+        first = start;
+        in_gap = true;
+      }
+    }
+    if (!in_gap) return refusal;
   }
   const std::vector<uint8_t>& text = line.text;
   std::vector<uint8_t> called;
@@ -346,7 +379,12 @@ Stop DiskWork::CallLoads(const BasicFile& file, const basic::Line& line, uint16_
     called.push_back(tk::kGoSub);
     AppendNumber(called, static_cast<uint16_t>(first + 2 * k), true);
     from = node.span.end;
-    subroutines_.push_back(commands[k]);
+    if (in_gap) {
+      gap_lines_.push_back(MakeLine(static_cast<uint16_t>(first + 2 * k), commands[k]));
+      gap_lines_.push_back(MakeLine(static_cast<uint16_t>(first + 2 * k + 1), {tk::kReturn}));
+    } else {
+      subroutines_.push_back(commands[k]);
+    }
   }
   called.insert(called.end(), text.begin() + static_cast<std::ptrdiff_t>(from), text.end());
   basic::Line rewritten;

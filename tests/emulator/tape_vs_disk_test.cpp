@@ -196,6 +196,14 @@ const TapeCase kCases[] = {
             "10 CLEAR 24999: LOAD \"\" CODE: PRINT PEEK 25000: STOP\n"
             "11 STOP\n"),
       Code("game", 25000, 300, 48)}},
+    // No number after 9999: the GO SUB's lines go between 10 and 9998.
+    {"SubroutineFormInAGap",
+     kPass,
+     {Basic("LOADER", 10,
+            "10 GO TO 9998\n"
+            "9998 CLEAR 24999: LOAD \"\" CODE: PRINT PEEK 25000: STOP\n"
+            "9999 STOP\n"),
+      Code("game", 25000, 300, 50)}},
     // Run off its end, it stops at the STOP before the added lines
     // ("9 STOP statement, 12:1" for the tape's "0 OK, 11:1").
     {"SubroutineFormRunsOffItsEnd",

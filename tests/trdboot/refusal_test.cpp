@@ -195,10 +195,12 @@ std::vector<RefusalCase> RefusalCases() {
        "\"loader\" line 10 statement 2 (LOAD \"\"CODE): a jump goes to a line number that the "
        "added lines would take"},
       // The GO TO may name 20 or 21, the line the statements after the load
-      // take, or 50, after the last line, where a GO SUB's lines would go.
+      // take, 50, after the last line, or 12, between 10 and 20: wherever a
+      // GO SUB's lines would go.
       {"OneOfTheLiteralsIntoTheAddedLines",
-       OneLoader({"10 CLEAR 24999: LET k=1: GO TO (20 AND k=1)+(1 AND k=2)+(30 AND k=3)",
-                  "20 LOAD \"\" CODE" + kUsr, "30 STOP"}),
+       OneLoader(
+           {"10 CLEAR 24999: LET k=1: GO TO (20 AND k=1)+(1 AND k=2)+(30 AND k=3)+(12 AND k=4)",
+            "20 LOAD \"\" CODE" + kUsr, "30 STOP"}),
        "\"loader\" line 20 statement 1 (LOAD \"\"CODE): a jump goes to a line number that the "
        "added lines would take"},
       // Its listing from line 5 on would show the rewritten load.

@@ -361,6 +361,29 @@ d.trd: "loader" rewritten
 )",
        {},
        {}},
+      // No number after 9999: the GO SUB's lines go after line 10, which
+      // never runs on into the next line.
+      {"SubroutineInAGap",
+       Loader(Lines({"10 GO TO 9998", "9998 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000",
+                     "9999 STOP"}),
+              10, {kGame})
+           .bytes(),
+       R"(d.trd: "loader" rewritten
+  -  9998 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
+  +  9998 CLEAR 24999: GO SUB 11: RANDOMIZE USR 25000
+d.trd: "loader" rewritten
+  +    11 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    12 RETURN 
+)" + kBootAdded,
+       R"(   10 GO TO 9998
+   11 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   12 RETURN 
+ 9998 CLEAR 24999: GO SUB 11: RANDOMIZE USR 25000
+ 9999 STOP 
+(autostart 10)
+)",
+       {},
+       {}},
       // The IF keeps governing the load, and what follows it, on its line.
       {"SubroutineUnderAnIf",
        Loader(Lines({"10 CLEAR 24999: IF 1 THEN LOAD \"\" CODE: RANDOMIZE USR 25000"}), 10, {kGame})
