@@ -304,7 +304,7 @@ class Analyser {
       const std::size_t line = static_cast<std::size_t>(result_.nodes[entry_].line);
       result_.entry_fallen_into = falls_into_[line];
     }
-    result_.fallen_into = falls_into_;
+    result_.fallen_into.assign(falls_into_.begin(), falls_into_.end());
     if (entry_ != kEnd) {
     }
     for (int c : computed_) {

@@ -130,11 +130,11 @@ struct Analysis {
   // A reachable LIST shows the lines from this number on, and any of them
   // changed; kNoList for none.
   uint32_t lists_from = kNoList;
-  int entry = -1;                  // the statement the program starts at
-  bool entry_again = false;        // whether the program can come back to it
-  bool entry_fallen_into = false;  // whether the line before it runs on into it
-  std::vector<bool> fallen_into;   // by line: whether the line before can run on into it
-  Finding refusal;                 // the first refusal, if any
+  int entry = -1;                    // the statement the program starts at
+  bool entry_again = false;          // whether the program can come back to it
+  bool entry_fallen_into = false;    // whether the line before it runs on into it
+  std::vector<uint8_t> fallen_into;  // by line: whether the line before can run on into it
+  Finding refusal;                   // the first refusal, if any
 };
 
 // The entry line: the autostart line, or the first line for none (32768
