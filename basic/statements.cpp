@@ -443,6 +443,25 @@ std::vector<double> PossibleValues(const std::vector<Item>& items, std::size_t f
   return values;
 }
 
+std::vector<double> JumpList(const std::vector<Item>& items, std::size_t from, std::size_t to) {
+  if (from >= to || !IsByte(items[from], kOnCode)) return {};
+  std::size_t mark = from + 1;
+  int depth = 0;
+  for (; mark < to; ++mark) {
+    if (IsByte(items[mark], '(')) ++depth;
+    if (IsByte(items[mark], ')')) --depth;
+    if (depth == 0 && IsByte(items[mark], ';')) break;
+  }
+  if (mark == from + 1 || mark >= to) return {};
+  std::vector<double> targets;
+  for (const auto& part : SplitArguments(items, mark + 1, to)) {
+    const Value value = Evaluate(items, part.first, part.second);
+    if (value.kind != Value::kNumber) return {};
+    targets.push_back(value.number);
+  }
+  return targets;
+}
+
 std::vector<std::pair<std::size_t, std::size_t>> SplitArguments(const std::vector<Item>& items,
                                                                 std::size_t from, std::size_t to) {
   std::vector<std::pair<std::size_t, std::size_t>> parts;

@@ -73,6 +73,13 @@ constexpr std::size_t kMaxAndTerms = 8;
 std::vector<double> PossibleValues(const std::vector<Item>& items, std::size_t from,
                                    std::size_t to);
 
+// Beta BASIC's jump list after GO TO, <ON>k;a,b,c (ON stands as the UDG
+// code kOnCode): the constants a, b, c; empty for another form or a target
+// that is not a constant. Where k is out of the list's range the jump is
+// not made and the program goes on.
+constexpr uint8_t kOnCode = 0x9E;
+std::vector<double> JumpList(const std::vector<Item>& items, std::size_t from, std::size_t to);
+
 // The end of the primary that starts at items[from]: the operand of a
 // function such as PEEK or USR.
 std::size_t PrimaryEnd(const std::vector<Item>& items, std::size_t from, std::size_t to);

@@ -144,6 +144,20 @@ class Analyser {
   // The line numbers a jump's argument can name: a constant, or one of the
   // few values of a sum of (constant AND condition) terms. False for any
   // other argument, and for none.
+  // The targets of a GO TO's jump list; false for none.
+  static bool ListTargetsOf(const Node& node, std::vector<uint16_t>* targets) {
+    const std::vector<double> values = basic::JumpList(node.items, 1, node.items.size());
+    if (values.empty()) return false;
+    for (double v : values) {
+      Value value;
+      value.kind = Value::kNumber;
+      value.number = v;
+      if (!IsWhole16(value)) return false;
+    }
+    for (double v : values) targets->push_back(static_cast<uint16_t>(v));
+    return true;
+  }
+
   static bool TargetsOf(const Node& node, std::vector<uint16_t>* targets) {
     const Value whole = Evaluate(node.items, 1, node.items.size());
     if (IsWhole16(whole)) {
@@ -208,10 +222,15 @@ class Analyser {
         std::vector<uint16_t> targets;
         if (target.kind == Value::kNone && jump == Jump::kRun) {
           next.push_back(Target(0));
-        } else if (TargetsOf(node, &targets)) {
+        } else if (TargetsOf(node, &targets) ||
+                   (jump == Jump::kGoTo && ListTargetsOf(node, &targets))) {
           for (uint16_t t : targets) {
             const int to = Target(t);
             if (std::find(next.begin(), next.end(), to) == next.end()) next.push_back(to);
+          }
+          // A jump list out of its range goes on.
+          if (jump == Jump::kGoTo && !basic::JumpList(node.items, 1, node.items.size()).empty()) {
+            PushFall(i, next);
           }
         } else {
           Computed(i, next);
@@ -669,7 +688,7 @@ class Analyser {
       if (jump != Jump::kNone && jump != Jump::kContinue) {
         const Value target = Argument(node);
         std::vector<uint16_t> targets;
-        if (TargetsOf(node, &targets)) {
+        if (TargetsOf(node, &targets) || (jump == Jump::kGoTo && ListTargetsOf(node, &targets))) {
           result_.jump_targets.insert(result_.jump_targets.end(), targets.begin(), targets.end());
         } else if (target.kind != Value::kNone) {
           result_.computed_target = true;

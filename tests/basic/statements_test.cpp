@@ -200,6 +200,30 @@ TEST(PossibleValues, SumsOfConstantAndConditionTermsHaveAFewValues) {
   }
 }
 
+TEST(JumpList, TheConstantsAfterTheSelector) {
+  const struct {
+    const char* name;
+    BasicBytes text;
+    std::vector<double> targets;
+  } rows[] = {
+      {"three lines",
+       zxtest::Join({Text({0x9E, "k;"}), zxtest::Tokenise("460,1310,VAL \"1550\"")}),
+       {460, 1310, 1550}},
+      {"a bracketed selector",
+       zxtest::Join({Text({0x9E, "(k+1);"}), zxtest::Tokenise("10")}),
+       {10}},
+      {"a computed target", zxtest::Join({Text({0x9E, "k;"}), zxtest::Tokenise("10,a")}), {}},
+      {"no selector", zxtest::Join({Text({0x9E, ";"}), zxtest::Tokenise("10")}), {}},
+      {"no ';'", Text({0x9E, "k"}), {}},
+      {"no ON", zxtest::Tokenise("k;10"), {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<basic::Item> items = basic::ItemsOf(row.text, 0, row.text.size());
+    EXPECT_EQ(basic::JumpList(items, 0, items.size()), row.targets);
+  }
+}
+
 TEST(ItemsOf, ANumberIsOneItemThatSpansItsDigitsAndHiddenForm) {
   const BasicBytes text = zxtest::Tokenise("LET a=2.5e4:");
   const std::vector<basic::Item> items = basic::ItemsOf(text, 0, text.size() - 1);

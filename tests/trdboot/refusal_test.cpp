@@ -203,6 +203,16 @@ std::vector<RefusalCase> RefusalCases() {
             "20 LOAD \"\" CODE" + kUsr, "30 STOP"}),
        "\"loader\" line 20 statement 1 (LOAD \"\"CODE): a jump goes to a line number that the "
        "added lines would take"},
+      // Beta BASIC's jump list names 11, the line after the load's.
+      {"JumpListIntoTheAddedLines",
+       Loader(Join({Lines({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr}),
+                    zxtest::BasicLine(20,
+                                      Join({zxtest::Tokenise("GO TO "), zxtest::Text({0x9E, "k;"}),
+                                            zxtest::Tokenise("11,9000")}))}),
+              10, {kGame})
+           .bytes(),
+       "\"loader\" line 10 statement 2 (LOAD \"\"CODE): a jump goes to a line number that the "
+       "added lines would take"},
       // Its listing from line 5 on would show the rewritten load.
       {"ListsItselfWithALineToChange",
        OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "20 LIST 5"}),
