@@ -1,5 +1,6 @@
 #include "basic/statements.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -396,6 +397,69 @@ std::size_t PrimaryEnd(const std::vector<Item>& items, std::size_t from, std::si
   if (k < to && IsByte(items[k], '$')) ++k;
   if (k < to && IsByte(items[k], '(')) return PrimaryEnd(items, k, to);
   return k;
+}
+
+std::vector<double> PossibleValues(const std::vector<Item>& items, std::size_t from,
+                                   std::size_t to) {
+  double base = 0;
+  std::vector<double> optional;
+  std::size_t at = from;
+  while (at < to) {
+    const std::size_t end = PrimaryEnd(items, at, to);
+    if (end > to || (end < to && !IsByte(items[end], '+'))) return {};
+    const Value whole = Evaluate(items, at, end);
+    if (whole.kind == Value::kNumber) {
+      base += whole.number;
+    } else if (IsByte(items[at], '(') && end - at >= 3) {
+      // (x AND y): the AND outside inner brackets, and no OR after it
+      std::size_t mark = 0;
+      int depth = 0;
+      for (std::size_t k = at + 1; k + 1 < end; ++k) {
+        if (IsByte(items[k], '(')) ++depth;
+        if (IsByte(items[k], ')')) --depth;
+        if (depth != 0 || items[k].kind != Item::kKeyword) continue;
+        if (items[k].byte == token::kOr) return {};
+        if (items[k].byte == token::kAnd && mark == 0) mark = k;
+      }
+      if (mark == 0) return {};
+      const Value x = Evaluate(items, at + 1, mark);
+      if (x.kind != Value::kNumber || optional.size() == kMaxAndTerms) return {};
+      optional.push_back(x.number);
+    } else {
+      return {};
+    }
+    at = end < to ? end + 1 : end;
+    if (end + 1 == to) return {};  // a '+' with nothing after it
+  }
+  if (from == to) return {};
+  std::vector<double> values;
+  for (uint32_t set = 0; set < (1u << optional.size()); ++set) {
+    double value = base;
+    for (std::size_t k = 0; k < optional.size(); ++k) {
+      if (set & (1u << k)) value += optional[k];
+    }
+    if (std::find(values.begin(), values.end(), value) == values.end()) values.push_back(value);
+  }
+  return values;
+}
+
+std::vector<double> JumpList(const std::vector<Item>& items, std::size_t from, std::size_t to) {
+  if (from >= to || !IsByte(items[from], kOnCode)) return {};
+  std::size_t mark = from + 1;
+  int depth = 0;
+  for (; mark < to; ++mark) {
+    if (IsByte(items[mark], '(')) ++depth;
+    if (IsByte(items[mark], ')')) --depth;
+    if (depth == 0 && IsByte(items[mark], ';')) break;
+  }
+  if (mark == from + 1 || mark >= to) return {};
+  std::vector<double> targets;
+  for (const auto& part : SplitArguments(items, mark + 1, to)) {
+    const Value value = Evaluate(items, part.first, part.second);
+    if (value.kind != Value::kNumber) return {};
+    targets.push_back(value.number);
+  }
+  return targets;
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> SplitArguments(const std::vector<Item>& items,

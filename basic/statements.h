@@ -64,6 +64,22 @@ std::vector<Item> ItemsOf(const std::vector<uint8_t>& text, std::size_t begin, s
 // anything else (a variable, a function of the machine's state).
 Value Evaluate(const std::vector<Item>& items, std::size_t from, std::size_t to);
 
+// The values that items [from, to) can take when it is a sum of terms, each
+// a constant or a bracketed (constant AND condition), as in GO TO (280 AND
+// k=1)+(1010 AND k=3): x AND y is x where y is not 0, else 0, so the value
+// is the constants' sum plus the constant of any set of the AND terms.
+// Empty for an expression of another form or of more than kMaxAndTerms.
+constexpr std::size_t kMaxAndTerms = 8;
+std::vector<double> PossibleValues(const std::vector<Item>& items, std::size_t from,
+                                   std::size_t to);
+
+// Beta BASIC's jump list after GO TO, <ON>k;a,b,c (ON stands as the UDG
+// code kOnCode): the constants a, b, c; empty for another form or a target
+// that is not a constant. Where k is out of the list's range the jump is
+// not made and the program goes on.
+constexpr uint8_t kOnCode = 0x9E;
+std::vector<double> JumpList(const std::vector<Item>& items, std::size_t from, std::size_t to);
+
 // The end of the primary that starts at items[from]: the operand of a
 // function such as PEEK or USR.
 std::size_t PrimaryEnd(const std::vector<Item>& items, std::size_t from, std::size_t to);

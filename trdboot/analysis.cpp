@@ -77,11 +77,17 @@ class Analyser {
     if (result_.refusal.reason == Reason::kNone) result_.refusal = Finding{reason, node};
   }
 
-  // The ROM keeps the lines in ascending order of their numbers, each below
-  // 16384: a higher one is where it finds the end of the program.
+  // The ROM keeps the lines in order of their numbers, each below 16384: a
+  // higher one is where it finds the end of the program. Lines of one number
+  // it runs one after the other, and a jump finds the first of them.
   bool KeptInOrder(std::size_t l) const {
     const uint16_t number = program_.lines[l].number;
-    return number < kFirstNumberPastProgram && (l == 0 || number > program_.lines[l - 1].number);
+    return number < kFirstNumberPastProgram && (l == 0 || number >= program_.lines[l - 1].number);
+  }
+
+  // Whether line l has the number of the line before it.
+  bool RepeatsNumber(std::size_t l) const {
+    return l > 0 && program_.lines[l].number == program_.lines[l - 1].number;
   }
 
   bool Split() {
@@ -135,6 +141,41 @@ class Analyser {
 
   Value Argument(const Node& node) const { return Evaluate(node.items, 1, node.items.size()); }
 
+  // The line numbers a jump's argument can name: a constant, or one of the
+  // few values of a sum of (constant AND condition) terms. False for any
+  // other argument, and for none.
+  // The targets of a GO TO's jump list; false for none.
+  static bool ListTargetsOf(const Node& node, std::vector<uint16_t>* targets) {
+    const std::vector<double> values = basic::JumpList(node.items, 1, node.items.size());
+    if (values.empty()) return false;
+    for (double v : values) {
+      Value value;
+      value.kind = Value::kNumber;
+      value.number = v;
+      if (!IsWhole16(value)) return false;
+    }
+    for (double v : values) targets->push_back(static_cast<uint16_t>(v));
+    return true;
+  }
+
+  static bool TargetsOf(const Node& node, std::vector<uint16_t>* targets) {
+    const Value whole = Evaluate(node.items, 1, node.items.size());
+    if (IsWhole16(whole)) {
+      targets->push_back(static_cast<uint16_t>(whole.number));
+      return true;
+    }
+    std::vector<double> values = basic::PossibleValues(node.items, 1, node.items.size());
+    if (values.empty()) return false;
+    for (double v : values) {
+      Value value;
+      value.kind = Value::kNumber;
+      value.number = v;
+      if (!IsWhole16(value)) return false;
+      targets->push_back(static_cast<uint16_t>(v));
+    }
+    return true;
+  }
+
   static bool IsTapeProgramLoad(const Node& node) {
     if (node.span.keyword != tk::kLoad || node.items.size() < 2) return false;
     return node.items[1].kind == Item::kString && node.items.size() == 2;
@@ -178,10 +219,19 @@ class Analyser {
       }
       if (jump == Jump::kGoTo || jump == Jump::kGoSub || jump == Jump::kRun) {
         const Value target = Argument(node);
+        std::vector<uint16_t> targets;
         if (target.kind == Value::kNone && jump == Jump::kRun) {
           next.push_back(Target(0));
-        } else if (IsWhole16(target)) {
-          next.push_back(Target(static_cast<uint32_t>(target.number)));
+        } else if (TargetsOf(node, &targets) ||
+                   (jump == Jump::kGoTo && ListTargetsOf(node, &targets))) {
+          for (uint16_t t : targets) {
+            const int to = Target(t);
+            if (std::find(next.begin(), next.end(), to) == next.end()) next.push_back(to);
+          }
+          // A jump list out of its range goes on.
+          if (jump == Jump::kGoTo && !basic::JumpList(node.items, 1, node.items.size()).empty()) {
+            PushFall(i, next);
+          }
         } else {
           Computed(i, next);
         }
@@ -273,10 +323,20 @@ class Analyser {
       const std::size_t line = static_cast<std::size_t>(result_.nodes[entry_].line);
       result_.entry_fallen_into = falls_into_[line];
     }
+    result_.fallen_into.assign(falls_into_.begin(), falls_into_.end());
+    if (entry_ != kEnd) {
+    }
     for (int c : computed_) {
       if (result_.reachable[static_cast<std::size_t>(c)]) result_.computed_jump = true;
     }
     result_.stops_uncleared = StopsUncleared();
+    result_.clears_first = ClearsFirst();
+    for (std::size_t n = 0; n < result_.nodes.size(); ++n) {
+      if (!result_.reachable[n] || result_.nodes[n].span.keyword != tk::kList) continue;
+      const Value from = Argument(result_.nodes[n]);
+      const uint32_t first = IsWhole16(from) ? static_cast<uint32_t>(from.number) : 0;
+      result_.lists_from = std::min(result_.lists_from, first);
+    }
   }
 
   // A variable a reachable statement makes: its name and what it takes.
@@ -363,35 +423,98 @@ class Analyser {
     }
   }
 
-  // Whether the program can wait for a key (INPUT, or the end of the
-  // program) before anything clears the screen or machine code takes over.
+  static bool ClearsScreen(const Node& node) {
+    const uint8_t keyword = node.span.keyword;
+    return keyword == tk::kCls || keyword == tk::kClear || keyword == tk::kRun;
+  }
+
+  static bool CallsCode(const Node& node) {
+    for (const Item& item : node.items) {
+      if (IsKeyword(item, tk::kUsr)) return true;
+    }
+    return false;
+  }
+
+  // A statement that neither prints nor can stop the program: a REM, or a
+  // colour, BORDER, POKE, RANDOMIZE, jump, RESTORE or DATA of numbers
+  // alone, or LET of a number to a name.
+  static bool Quiet(const Node& node) {
+    const uint8_t keyword = node.span.keyword;
+    if (keyword == tk::kRem) return true;
+    std::size_t from = 1;
+    if (keyword == tk::kLet) {
+      while (from < node.items.size() && node.items[from].kind == Item::kByte &&
+             !IsByte(node.items[from], '=')) {
+        ++from;
+      }
+      if (from == 1 || from >= node.items.size()) return false;
+      ++from;
+    } else {
+      static const uint8_t kQuiet[] = {tk::kBorder,    tk::kPaper,   tk::kInk,   tk::kBright,
+                                       tk::kFlash,     tk::kInverse, tk::kOver,  tk::kPoke,
+                                       tk::kRandomize, tk::kGoTo,    tk::kGoSub, tk::kRestore,
+                                       tk::kData};
+      if (std::find(std::begin(kQuiet), std::end(kQuiet), keyword) == std::end(kQuiet)) {
+        return false;
+      }
+    }
+    for (std::size_t k = from; k < node.items.size(); ++k) {
+      if (node.items[k].kind != Item::kNumber && !IsByte(node.items[k], ',')) return false;
+    }
+    return true;
+  }
+
+  // Whether the program can stop before anything clears the screen or
+  // machine code takes over. Any statement can stop it with a report but a
+  // quiet one or a tape load (which the disk makes a TR-DOS command).
   bool StopsUncleared() const {
-    if (entry_ == kEnd) return true;
+    return !EveryWayFromEntry([](const Node& node) {
+      if (ClearsScreen(node) || CallsCode(node)) return kCleared;
+      if (node.span.keyword == tk::kLoad) {
+        // Another program takes over, and is checked on its own.
+        if (IsTapeProgramLoad(node)) return kCleared;
+        return kGoOn;
+      }
+      return Quiet(node) ? kGoOn : kShown;
+    });
+  }
+
+  // Whether every way from the start clears the screen before a statement
+  // that could show it: only quiet statements before CLS, CLEAR or RUN.
+  bool ClearsFirst() const {
+    return EveryWayFromEntry([](const Node& node) {
+      if (ClearsScreen(node)) return kCleared;
+      return Quiet(node) ? kGoOn : kShown;
+    });
+  }
+
+  enum Step { kCleared, kGoOn, kShown };
+
+  // Whether `step` says kCleared before kShown on every way from the entry;
+  // the end of the program shows the screen.
+  template <typename StepOf>
+  bool EveryWayFromEntry(StepOf step) const {
+    if (entry_ == kEnd) return false;
     std::vector<bool> seen(result_.nodes.size(), false);
     std::deque<int> queue = {entry_};
     seen[static_cast<std::size_t>(entry_)] = true;
     while (!queue.empty()) {
       const int at = queue.front();
       queue.pop_front();
-      const Node& node = result_.nodes[static_cast<std::size_t>(at)];
-      const uint8_t keyword = node.span.keyword;
-      if (keyword == tk::kCls || keyword == tk::kClear || keyword == tk::kRun) continue;
-      bool usr = false;
-      for (const Item& item : node.items) usr = usr || IsKeyword(item, tk::kUsr);
-      if (usr) continue;
-      if (keyword == tk::kInput) return true;
+      const Step here = step(result_.nodes[static_cast<std::size_t>(at)]);
+      if (here == kCleared) continue;
+      if (here == kShown) return false;
       const std::vector<int>& next = successors_[static_cast<std::size_t>(at)];
-      if (next.empty() && !IsTapeProgramLoad(node))
-        return true;  // STOP, NEW, RETURN with no GO SUB
+      if (next.empty()) return false;
       for (int n : next) {
-        if (n == kEnd) return true;
+        if (n == kEnd) return false;
         if (!seen[static_cast<std::size_t>(n)]) {
           seen[static_cast<std::size_t>(n)] = true;
           queue.push_back(n);
         }
       }
     }
-    return false;
+    return true;
   }
 
   // A constant address of PEEK or POKE in items [from, to): kept to be
@@ -564,8 +687,9 @@ class Analyser {
       const Jump jump = JumpOf(keyword);
       if (jump != Jump::kNone && jump != Jump::kContinue) {
         const Value target = Argument(node);
-        if (IsWhole16(target)) {
-          result_.jump_targets.push_back(static_cast<uint16_t>(target.number));
+        std::vector<uint16_t> targets;
+        if (TargetsOf(node, &targets) || (jump == Jump::kGoTo && ListTargetsOf(node, &targets))) {
+          result_.jump_targets.insert(result_.jump_targets.end(), targets.begin(), targets.end());
         } else if (target.kind != Value::kNone) {
           result_.computed_target = true;
         }
@@ -578,6 +702,12 @@ class Analyser {
         Refuse(Reason::kMergeOrVerify, static_cast<int>(i));
       }
       if (keyword == tk::kLoad) ReadLoad(static_cast<int>(i));
+      // NEXT and RETURN come back by the line's number, to the first line
+      // of that number.
+      if ((keyword == tk::kFor || keyword == tk::kGoSub) &&
+          RepeatsNumber(static_cast<std::size_t>(node.line))) {
+        Refuse(Reason::kRepeatedNumber, static_cast<int>(i));
+      }
     }
   }
 

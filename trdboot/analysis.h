@@ -43,9 +43,11 @@ enum class Reason {
   kSystemPointer,     // PEEK or POKE of a system variable that points into BASIC
   kComputedUsr,       // USR of a computed address
   kNoRoomBelowClear,  // the program no longer fits below its CLEAR
+  kNoRoomToLoad,      // the program no longer fits below RAMTOP when it is loaded
   kTapeLeftOver,      // tape files after the last load that only machine code can read
   kHeaderlessBlock,   // a block without a header before a file a load reads: machine code reads it
-  kNoFirstLine,       // a program without an autostart line whose first line is 0
+  kListsItself,       // it lists itself, and a line of it must change
+  kRepeatedNumber,    // a FOR or GO SUB on a line whose number an earlier line has
   kNoTrailer,         // the BASIC file has no autostart trailer
   kProgramTooLong,    // the rewritten program does not fit in a file
   kScreenDiffers,     // it starts on a cleared screen and can stop before it clears it
@@ -106,6 +108,8 @@ struct VariableRoom {
   uint32_t bytes = 0;
 };
 
+inline constexpr uint32_t kNoList = 65536;
+
 struct Analysis {
   std::vector<Node> nodes;
   std::vector<TapeLoad> loads;         // reachable loads in program order
@@ -121,11 +125,16 @@ struct Analysis {
   bool computed_address = false;              // a PEEK or POKE of a computed address
   std::vector<Relocation> relocations;
   std::vector<VariableRoom> variables;  // the variables it makes, as far as known
-  bool stops_uncleared = false;         // it can stop at a key wait before CLS, CLEAR, RUN or USR
-  int entry = -1;                       // the statement the program starts at
-  bool entry_again = false;             // whether the program can come back to it
-  bool entry_fallen_into = false;       // whether the line before it runs on into it
-  Finding refusal;                      // the first refusal, if any
+  bool stops_uncleared = false;         // it can stop before CLS, CLEAR, RUN or USR
+  bool clears_first = false;  // every way from its start clears the screen before it shows anything
+  // A reachable LIST shows the lines from this number on, and any of them
+  // changed; kNoList for none.
+  uint32_t lists_from = kNoList;
+  int entry = -1;                    // the statement the program starts at
+  bool entry_again = false;          // whether the program can come back to it
+  bool entry_fallen_into = false;    // whether the line before it runs on into it
+  std::vector<uint8_t> fallen_into;  // by line: whether the line before can run on into it
+  Finding refusal;                   // the first refusal, if any
 };
 
 // The entry line: the autostart line, or the first line for none (32768

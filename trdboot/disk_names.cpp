@@ -28,7 +28,10 @@ Stop DiskWork::PlanNames() {
     rename[k] = true;
   }
   const std::vector<uint8_t> first_name = trdos::QuotedName(entries_[first_].file.name);
-  const std::vector<uint8_t> boot = basic::WriteProgram(BootProgram(first_name));
+  const BasicFile& first = basic_.front();
+  boot_runs_ = first.autostart >= trdos::kNoAutostart || first.autostart == 0;
+  const std::vector<uint8_t> load_boot = basic::WriteProgram(BootProgram(first_name, false));
+  const std::vector<uint8_t> run_boot = basic::WriteProgram(BootProgram(first_name, true));
   boot_ok_ = false;
   // The boot's LOAD starts a program at its autostart line, as RUN "name"
   // does; one saved without it RUN would start, LOAD would not.
@@ -40,10 +43,10 @@ Stop DiskWork::PlanNames() {
     if (d.type == trdos::kBasicType && std::memcmp(d.name, kBootName, trdos::kNameSize) == 0) {
       if (entry == first_) {
         boot_ok_ = true;
-      } else if (!boot_ok_ && d.start == boot.size() && d.length == boot.size() &&
-                 std::memcmp(DataOf(entry), boot.data(), boot.size()) == 0) {
+      } else if (!boot_ok_ && (Holds(entry, load_boot) || Holds(entry, run_boot))) {
         boot_ok_ = true;
         own_boot_ = entry;
+        found_boot_runs_ = Holds(entry, run_boot);
       } else {
         rename[k] = true;
       }
@@ -64,6 +67,12 @@ Stop DiskWork::PlanNames() {
     changed_ = true;
   }
   return Stop{};
+}
+
+bool DiskWork::Holds(int k, const std::vector<uint8_t>& boot) const {
+  const trdos::Descriptor& d = entries_[static_cast<std::size_t>(k)].file;
+  return d.start == boot.size() && d.length == boot.size() &&
+         std::memcmp(DataOf(k), boot.data(), boot.size()) == 0;
 }
 
 // Whether no other live file has entry k's name and type, and a BASIC

@@ -83,12 +83,13 @@ std::vector<uint8_t> TrdosLoad(const std::vector<uint8_t>& messages,
 
 basic::Line MakeLine(uint16_t number, std::vector<uint8_t> text);
 
-// The line before a program saved without an autostart line, `first` its
-// first line: RUN first, as typed after the tape's LOAD "".
+// The line an earlier run put before a program saved without an autostart
+// line, `first` its first line: RUN first.
 basic::Line RunLine(uint16_t first);
 
-// The boot program: one line that loads the first program by name.
-basic::Program BootProgram(const std::vector<uint8_t>& first_name);
+// The boot program: one line that loads the first program by name, or
+// runs it (RUN "name" starts a program at line 0, LOAD "name" does not).
+basic::Program BootProgram(const std::vector<uint8_t>& first_name, bool run);
 
 bool HasSignificantBytes(const std::vector<uint8_t>& text, std::size_t from, std::size_t to);
 
@@ -145,6 +146,8 @@ class DiskWork {
   // A name no other live file of the same type has: the name's first
   // characters and a number 1 to 999 at its end.
   bool NewName(std::size_t k);
+  // Whether entry k holds `boot`'s bytes.
+  bool Holds(int k, const std::vector<uint8_t>& boot) const;
 
   // load_files.cpp
   // Whether entry k is what a load asks for: the type, and the name as
@@ -184,6 +187,15 @@ class DiskWork {
   // ends a line, and what followed it goes on the next free line numbers.
   Stop SplitAtLoads(const BasicFile& file, std::size_t l, const basic::Line& line, uint16_t number,
                     const std::vector<int>& nodes, basic::Program& out);
+  // The TR-DOS commands of loads `nodes`, in order.
+  std::vector<std::vector<uint8_t>> AllLoads(const BasicFile& file,
+                                             const std::vector<int>& nodes) const;
+  // Line `line` with each load a GO SUB to its TR-DOS command, on a line of
+  // its own after the program's last line and a RETURN after it; `refusal`
+  // where the added lines would not be safe.
+  Stop CallLoads(const BasicFile& file, const basic::Line& line, uint16_t number,
+                 const std::vector<int>& nodes, const std::vector<std::vector<uint8_t>>& commands,
+                 const Stop& refusal, basic::Program& out);
 
   // memory_check.cpp
   // What moves when the program starts 112 bytes higher and grows: the
@@ -227,8 +239,17 @@ class DiskWork {
   int own_boot_ = -1;
   bool boot_ok_ = false;
   bool boot_wanted_ = true;
+  // The boot starts the first program with RUN: it was saved without an
+  // autostart line, or with LINE 0.
+  bool boot_runs_ = false;
+  // The boot on the disk, written by an earlier run, is one that RUNs.
+  bool found_boot_runs_ = false;
   bool trdos_commands_ = false;  // a program loads with TR-DOS commands
   bool changed_ = false;
+  // The TR-DOS commands that the program being rewritten calls with GO SUB.
+  std::vector<std::vector<uint8_t>> subroutines_;
+  // Those placed in a gap between two lines, each with its RETURN.
+  std::vector<basic::Line> gap_lines_;
 };
 
 }  // namespace trdboot

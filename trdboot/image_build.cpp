@@ -34,7 +34,8 @@ bool DiskWork::NeedsChange() const {
   // autostart line too.
   for (const BasicFile& file : basic_) {
     if (file.program.lines.empty() || file.runs_from_trdos) continue;
-    if (!file.analysis.loads.empty() || !file.analysis.relocations.empty() || file.autostart == 0) {
+    if (!file.analysis.loads.empty() || !file.analysis.relocations.empty() ||
+        (file.autostart == 0 && file.entry != first_)) {
       return true;
     }
   }
@@ -103,7 +104,8 @@ bool DiskWork::BasicPiece(std::size_t lines_length, const std::vector<uint8_t>& 
 
 // The boot file that runs the disk's first program, and its program.
 DiskWork::Piece DiskWork::BootPiece(basic::Program* program) const {
-  *program = BootProgram(trdos::QuotedName(entries_[static_cast<std::size_t>(first_)].file.name));
+  *program = BootProgram(trdos::QuotedName(entries_[static_cast<std::size_t>(first_)].file.name),
+                         boot_runs_);
   Piece boot;
   std::memcpy(boot.file.name, kBootName, trdos::kNameSize);
   boot.file.type = trdos::kBasicType;

@@ -63,18 +63,23 @@ basic::Line MakeLine(uint16_t number, std::vector<uint8_t> text) {
   return line;
 }
 
-// The line before a program saved without an autostart line, `first` its
-// first line: RUN first, as typed after the tape's LOAD "".
+// The line an earlier run put before a program saved without an autostart
+// line, `first` its first line: RUN first.
 basic::Line RunLine(uint16_t first) {
   std::vector<uint8_t> run = {tk::kRun};
   AppendNumber(run, first, true);
   return MakeLine(static_cast<uint16_t>(first - 1), run);
 }
 
-// The boot program: one line that loads the first program by name.
-basic::Program BootProgram(const std::vector<uint8_t>& first_name) {
+// The boot program: one line that loads the first program by name, or
+// runs it (RUN "name" starts a program at line 0, LOAD "name" does not).
+basic::Program BootProgram(const std::vector<uint8_t>& first_name, bool run) {
   basic::Program program;
-  program.lines.push_back(MakeLine(kBootLine, TrdosLoad({}, first_name, TapeLoad(), 0)));
+  std::vector<uint8_t> text = trdos::CommandStart();
+  text.insert(text.end(), {run ? tk::kRun : tk::kLoad, kQuote});
+  text.insert(text.end(), first_name.begin(), first_name.end());
+  text.push_back(kQuote);
+  program.lines.push_back(MakeLine(kBootLine, text));
   return program;
 }
 
@@ -113,9 +118,13 @@ Stop DiskWork::RewriteProgram(BasicFile& file) {
   const Analysis& analysis = file.analysis;
   if (file.program.lines.empty()) return Stop{};  // nothing runs, from the tape or the disk
   if (file.runs_from_trdos) return Stop{};
+  // Saved without an autostart line, the tape's user starts it with RUN:
+  // from its first line, its saved variables cleared. The disk file gets
+  // that line, and no variables, and the boot RUNs it.
   const bool fix_start = file.entry == first_ && file.autostart >= trdos::kNoAutostart;
-  // TR-DOS starts no program at line 0: the line or the autostart moves to 1.
-  const bool zero_start = file.autostart == 0;
+  // TR-DOS's LOAD starts no program at line 0: the boot RUNs the first
+  // program as it is; in a chained one the line or the autostart moves to 1.
+  const bool zero_start = file.entry != first_ && file.autostart == 0;
   const EntryPlan entry_plan = PlanEntryMessage(file);
   const std::vector<uint8_t> entry_message =
       entry_plan.where == EntryPlan::kInLine ? entry_plan.text : std::vector<uint8_t>();
@@ -134,6 +143,8 @@ Stop DiskWork::RewriteProgram(BasicFile& file) {
   out.variables = file.program.variables;
   file.new_autostart = file.autostart;
   const Stop here{Reason::kNone, Index(file), -1};
+  subroutines_.clear();
+  gap_lines_.clear();
   const bool renumber_first = zero_start && lines.front().number == 0;
   if (zero_start && !renumber_first) file.new_autostart = lines.front().number;
   if (renumber_first) {
@@ -141,21 +152,24 @@ Stop DiskWork::RewriteProgram(BasicFile& file) {
     file.new_autostart = 1;
   }
   if (fix_start) {
-    // RUN as typed at the tape: from the first line, after a line of its own.
-    const uint16_t first = lines.front().number;
-    if (first < 2) return Refuse(here, Reason::kNoFirstLine);
-    if (analysis.computed_target) return Refuse(here, Reason::kComputedJump);
-    for (uint16_t t : analysis.jump_targets) {
-      if (t < first) return Refuse(here, Reason::kTargetInGap);
-    }
-    out.lines.push_back(RunLine(first));
-    file.new_autostart = static_cast<uint16_t>(first - 1);
+    file.new_autostart = lines.front().number;
     Change change;
     change.kind = Change::kStartLine;
     change.file = ListName(entries_[static_cast<std::size_t>(file.entry)].file.name);
-    change.after.push_back(basic::ListLine(out.lines.back()));
+    change.line = file.new_autostart;
+    change.variables_cleared = !out.variables.empty();
     outcome_.changes.push_back(change);
+    out.variables.clear();
   }
+  // A listing would show a line changed from `lists_from` on.
+  int lists = -1;
+  for (std::size_t n = 0; n < analysis.nodes.size() && lists < 0; ++n) {
+    if (analysis.reachable[n] && analysis.nodes[n].span.keyword == tk::kList) {
+      lists = static_cast<int>(n);
+    }
+  }
+  const Stop listed{Reason::kListsItself, Index(file), lists};
+  auto shown = [&analysis](uint32_t number) { return number >= analysis.lists_from; };
   for (std::size_t l = 0; l < lines.size(); ++l) {
     std::vector<int> nodes;
     for (std::size_t n = 0; n < analysis.nodes.size(); ++n) {
@@ -164,6 +178,7 @@ Stop DiskWork::RewriteProgram(BasicFile& file) {
       }
     }
     if (entry_plan.where == EntryPlan::kOwnLine && static_cast<int>(l) == entry_line) {
+      if (shown(lines[l].number - 1u)) return listed;
       const uint16_t number = static_cast<uint16_t>(lines[l].number - 1);
       out.lines.push_back(MakeLine(number, entry_plan.text));
       file.new_autostart = number;
@@ -179,6 +194,7 @@ Stop DiskWork::RewriteProgram(BasicFile& file) {
       out.lines.push_back(lines[l]);
       continue;
     }
+    if (shown(lines[l].number)) return listed;
     const std::size_t before = out.lines.size();
     const uint16_t number = renumber ? 1 : lines[l].number;
     const Stop stop = SplitAtLoads(file, l, lines[l], number, nodes, out);
@@ -192,6 +208,36 @@ Stop DiskWork::RewriteProgram(BasicFile& file) {
     change.file = ListName(entries_[static_cast<std::size_t>(file.entry)].file.name);
     change.before.push_back(basic::ListLine(file.program.lines[l]));
     for (std::size_t k = before; k < out.lines.size(); ++k) {
+      change.after.push_back(basic::ListLine(out.lines[k]));
+    }
+    outcome_.changes.push_back(change);
+  }
+  if (!gap_lines_.empty()) {
+    Change change;
+    change.kind = Change::kLine;
+    change.file = ListName(entries_[static_cast<std::size_t>(file.entry)].file.name);
+    for (const basic::Line& added : gap_lines_) {
+      auto at = std::find_if(out.lines.begin(), out.lines.end(),
+                             [&added](const basic::Line& l) { return l.number > added.number; });
+      out.lines.insert(at, added);
+      change.after.push_back(basic::ListLine(added));
+    }
+    outcome_.changes.push_back(change);
+  }
+  if (!subroutines_.empty()) {
+    // A STOP in front, so that a program that runs off its end stops there
+    // and does not run into them.
+    const uint16_t end = file.program.lines.back().number;
+    Change change;
+    change.kind = Change::kLine;
+    change.file = ListName(entries_[static_cast<std::size_t>(file.entry)].file.name);
+    out.lines.push_back(MakeLine(static_cast<uint16_t>(end + 1), {tk::kStop}));
+    for (std::size_t k = 0; k < subroutines_.size(); ++k) {
+      out.lines.push_back(MakeLine(static_cast<uint16_t>(end + 2 + 2 * k), subroutines_[k]));
+      out.lines.push_back(MakeLine(static_cast<uint16_t>(end + 3 + 2 * k), {tk::kReturn}));
+    }
+    for (std::size_t k = out.lines.size() - 1 - 2 * subroutines_.size(); k < out.lines.size();
+         ++k) {
       change.after.push_back(basic::ListLine(out.lines[k]));
     }
     outcome_.changes.push_back(change);
@@ -226,6 +272,7 @@ Stop DiskWork::SplitAtLoads(const BasicFile& file, std::size_t l, const basic::L
   const std::vector<uint8_t>& text = line.text;
   const std::size_t last = text.size() - 1;
   std::vector<std::vector<uint8_t>> pieces;
+  std::vector<std::vector<uint8_t>> load_texts;
   std::size_t from = 0;
   for (int n : nodes) {
     const Node& node = analysis.nodes[static_cast<std::size_t>(n)];
@@ -240,9 +287,11 @@ Stop DiskWork::SplitAtLoads(const BasicFile& file, std::size_t l, const basic::L
                                                      trdos::QuotedName(d.name), load, d.start);
     piece.insert(piece.end(), load_text.begin(), load_text.end());
     pieces.push_back(piece);
+    load_texts.push_back(load_text);
     from = node.span.end < last ? node.span.end + 1 : last;
     if (node.span.conditional && HasSignificantBytes(text, from, last)) {
-      return Stop{Reason::kSplitConditional, Index(file), n};
+      return CallLoads(file, line, number, nodes, AllLoads(file, nodes),
+                       Stop{Reason::kSplitConditional, Index(file), n}, out);
     }
   }
   if (nodes.empty() || HasSignificantBytes(text, from, last)) {
@@ -253,13 +302,95 @@ Stop DiskWork::SplitAtLoads(const BasicFile& file, std::size_t l, const basic::L
   const uint32_t limit = l + 1 < file.program.lines.size() ? file.program.lines[l + 1].number - 1u
                                                            : kLastLineNumber;
   const Stop here{Reason::kNone, Index(file), nodes.empty() ? -1 : nodes.back()};
-  if (number + added > limit) return Refuse(here, Reason::kNoFreeLine);
+  if (number + added > limit) {
+    return CallLoads(file, line, number, nodes, load_texts, Refuse(here, Reason::kNoFreeLine), out);
+  }
   if (number + added > line.number && TargetIn(analysis, line.number, number + added)) {
-    return Refuse(here, Reason::kTargetInGap);
+    return CallLoads(file, line, number, nodes, load_texts, Refuse(here, Reason::kTargetInGap),
+                     out);
   }
   for (std::size_t p = 0; p < pieces.size(); ++p) {
     out.lines.push_back(MakeLine(static_cast<uint16_t>(number + p), pieces[p]));
   }
+  return Stop{};
+}
+
+// The TR-DOS commands of loads `nodes`, in order.
+std::vector<std::vector<uint8_t>> DiskWork::AllLoads(const BasicFile& file,
+                                                     const std::vector<int>& nodes) const {
+  std::vector<std::vector<uint8_t>> texts;
+  for (int n : nodes) {
+    const Node& node = file.analysis.nodes[static_cast<std::size_t>(n)];
+    const TapeLoad& load = file.analysis.loads[static_cast<std::size_t>(node.load)];
+    const int read = file.load_files[static_cast<std::size_t>(node.load)];
+    const trdos::Descriptor& d = entries_[static_cast<std::size_t>(read)].file;
+    const int passed = load.previous < 0 ? file.entry
+                                         : file.load_files[static_cast<std::size_t>(load.previous)];
+    texts.push_back(TrdosLoad(TapeMessages(MessagesBetween(passed, read)),
+                              trdos::QuotedName(d.name), load, d.start));
+  }
+  return texts;
+}
+
+// Line `line` with each load a GO SUB to its TR-DOS command, on a line of
+// its own after the program's last line and a RETURN after it: the line
+// keeps its number and its statements, an IF before the load included, and
+// no line goes after it where a jump may land.
+// `refusal` stands where the added lines would not be safe: a jump or a
+// listing that could reach them, or no numbers left for them.
+Stop DiskWork::CallLoads(const BasicFile& file, const basic::Line& line, uint16_t number,
+                         const std::vector<int>& nodes,
+                         const std::vector<std::vector<uint8_t>>& commands, const Stop& refusal,
+                         basic::Program& out) {
+  const Analysis& analysis = file.analysis;
+  if (analysis.computed_target) return refusal;
+  const std::vector<basic::Line>& lines = file.program.lines;
+  const uint32_t end = lines.back().number;
+  uint32_t first = end + 2 + 2 * static_cast<uint32_t>(subroutines_.size());
+  const uint32_t needed = 2 * static_cast<uint32_t>(nodes.size());
+  bool in_gap = false;
+  if (first + needed - 1 > kLastLineNumber || TargetIn(analysis, end, kLastLineNumber) ||
+      end + 1 >= analysis.lists_from) {
+    // Else in a gap between two lines, after one that never runs on into
+    // the next, where no jump lands and no listing shows; its last number
+    // left free (the entry line's message may want it).
+    for (std::size_t k = 0; k + 1 < lines.size() && !in_gap; ++k) {
+      const uint32_t low = lines[k].number;
+      const uint32_t high = lines[k + 1].number;
+      uint32_t start = low + 1;
+      for (const basic::Line& taken : gap_lines_) {
+        if (taken.number > low && taken.number < high) start = std::max(start, taken.number + 1u);
+      }
+      if (start + needed < high && !analysis.fallen_into[k + 1] &&
+          !TargetIn(analysis, low, high - 1) && high - 1 < analysis.lists_from) {
+        first = start;
+        in_gap = true;
+      }
+    }
+    if (!in_gap) return refusal;
+  }
+  const std::vector<uint8_t>& text = line.text;
+  std::vector<uint8_t> called;
+  std::size_t from = 0;
+  for (std::size_t k = 0; k < nodes.size(); ++k) {
+    const Node& node = analysis.nodes[static_cast<std::size_t>(nodes[k])];
+    called.insert(called.end(), text.begin() + static_cast<std::ptrdiff_t>(from),
+                  text.begin() + static_cast<std::ptrdiff_t>(node.span.begin));
+    called.push_back(tk::kGoSub);
+    AppendNumber(called, static_cast<uint16_t>(first + 2 * k), true);
+    from = node.span.end;
+    if (in_gap) {
+      gap_lines_.push_back(MakeLine(static_cast<uint16_t>(first + 2 * k), commands[k]));
+      gap_lines_.push_back(MakeLine(static_cast<uint16_t>(first + 2 * k + 1), {tk::kReturn}));
+    } else {
+      subroutines_.push_back(commands[k]);
+    }
+  }
+  called.insert(called.end(), text.begin() + static_cast<std::ptrdiff_t>(from), text.end());
+  basic::Line rewritten;
+  rewritten.number = number;
+  rewritten.text = called;
+  out.lines.push_back(rewritten);
   return Stop{};
 }
 

@@ -18,8 +18,10 @@ Stop DiskWork::CheckMemory() {
   uint32_t high = 0;
   for (const BasicFile& file : basic_) {
     if (file.runs_from_trdos) continue;  // where TR-DOS has it already
-    high = std::max<uint32_t>(high, trdos::kDiskProgramStart + file.new_total +
-                                        trdos::kRoomAboveProgram + VariableRoom(file));
+    const uint32_t top = trdos::kDiskProgramStart + file.new_total + trdos::kRoomAboveProgram;
+    // A program is loaded before any CLEAR of its own has run.
+    if (top > trdos::kStartRamtop + 1u) return Stop{Reason::kNoRoomToLoad, Index(file), -1};
+    high = std::max<uint32_t>(high, top + VariableRoom(file));
   }
   for (const BasicFile& file : basic_) {
     if (file.runs_from_trdos) continue;

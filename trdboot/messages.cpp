@@ -78,13 +78,17 @@ const char* ReasonText(Reason reason) {
       return "USR of a computed address";
     case Reason::kNoRoomBelowClear:
       return "the program no longer fits below its CLEAR on TR-DOS";
+    case Reason::kNoRoomToLoad:
+      return "the program no longer fits in memory on TR-DOS";
     case Reason::kTapeLeftOver:
       return "comes after the last file that a LOAD reads: machine code reads the tape";
     case Reason::kHeaderlessBlock:
       return "is a block without a header, which no LOAD reads: machine code reads the tape";
-    case Reason::kNoFirstLine:
-      return "the program has no autostart line and no free line number before its first line to "
-             "start it from";
+    case Reason::kRepeatedNumber:
+      return "an earlier line has this line's number, and NEXT or RETURN would come back to that "
+             "one";
+    case Reason::kListsItself:
+      return "it lists itself, and its listing would show the lines that trdboot changes";
     case Reason::kNoTrailer:
       return "the BASIC file has no autostart trailer";
     case Reason::kProgramTooLong:
@@ -194,9 +198,9 @@ Report FormatOutcome(const char* image_name, const Outcome& o) {
                              change.file.c_str());
         break;
       case Change::kStartLine:
-        report.out += Format("%s: \"%s\" starts from a line of its own, as RUN starts it\n",
-                             image_name, change.file.c_str());
-        AppendLines(report.out, "+ ", change.after);
+        report.out += Format("%s: \"%s\" starts from line %u, as RUN starts it%s\n", image_name,
+                             change.file.c_str(), static_cast<unsigned>(change.line),
+                             change.variables_cleared ? ", and its saved variables cleared" : "");
         break;
       case Change::kEntryLine:
         report.out += Format(

@@ -30,15 +30,17 @@ constexpr char kBootName[] = "boot    ";
 struct Change {
   enum Kind {
     kLine,       // a program line rewritten: before, then the lines after
-    kStartLine,  // a line added to start a program saved without an autostart line
+    kStartLine,  // a program saved without an autostart line given one: line, variables_cleared
     kEntryLine,  // a line added before the first program's autostart line: the tape's message
     kRename,     // a file renamed: from, to
     kBoot,       // the boot file added: its line
     kNoRoomForBoot,
   };
   Kind kind = kLine;
-  std::string file;  // the BASIC file or the renamed file, as listed
-  std::string from;  // kRename: the old name
+  std::string file;                // the BASIC file or the renamed file, as listed
+  std::string from;                // kRename: the old name
+  uint16_t line = 0;               // kStartLine: the autostart line
+  bool variables_cleared = false;  // kStartLine: its saved variables left out
   std::vector<std::string> before;
   std::vector<std::string> after;
 };

@@ -52,6 +52,10 @@ DiskWork::EntryPlan DiskWork::PlanEntryMessage(const BasicFile& file) const {
       analysis.entry < 0) {
     return plan;
   }
+  // Cleared before anything shows: nothing to print. A program that the
+  // boot of an earlier run RUNs from a line but 0 was saved without an
+  // autostart line, and RUN cleared the screen.
+  if (analysis.clears_first || (found_boot_runs_ && file.autostart != 0)) return plan;
   const uint8_t* name = catalogue_.entries[static_cast<std::size_t>(file.entry)].file.name;
   std::vector<uint8_t> message(kProgramMessage, kProgramMessage + sizeof kProgramMessage - 1);
   AppendTapeName(message, name);

@@ -30,6 +30,10 @@ constexpr uint16_t kDiskProgramStart = kTapeProgramStart + kTrdosShift;
 // end and RAMTOP, and loads with 403.
 constexpr uint16_t kRoomAboveProgram = 416;
 
+// RAMTOP as a program loaded from the boot finds it, below the UDGs: no
+// CLEAR of the program has run yet.
+constexpr uint16_t kStartRamtop = 65367;
+
 // The bytes before a command: RANDOMIZE USR 15619 (its number with the
 // hidden form), ':', REM, ':'.
 std::vector<uint8_t> CommandStart();

@@ -7,12 +7,17 @@ namespace trdos {
 namespace {
 
 constexpr uint8_t kQuote = '"';
+// TR-DOS reads a command's name whose second character is ':' as a drive
+// letter and a name ("D:\Users" is file "\Users" on drive D).
+constexpr uint8_t kDriveMark = ':';
+constexpr std::size_t kDriveMarkAt = 1;
 
 // Whether byte `at` of a name may stand there for `use`.
 bool ByteFits(const uint8_t* name, std::size_t at, NameUse use) {
   const uint8_t byte = name[at];
   if (at == 0 && (byte == kEndMark || byte == kDeletedMark)) return false;
   if (use == NameUse::kCatalogue) return true;
+  if (at == kDriveMarkAt && byte == kDriveMark) return false;
   return byte >= ' ' && byte != kQuote;
 }
 

@@ -1,7 +1,8 @@
 // File names as TR-DOS takes them: in the catalogue, where the first byte
 // marks the end of the catalogue (0x00) or a deleted file (0x01), and
 // between the quotes of a command such as LOAD "name", where a quote or a
-// control byte cannot stand. One rule for every program that writes a name.
+// control byte cannot stand, nor a ':' second (TR-DOS reads it as a
+// drive). One rule for every program that writes a name.
 #ifndef ZX_TRDOS_NAMES_H
 #define ZX_TRDOS_NAMES_H
 

@@ -172,6 +172,58 @@ TEST(Evaluate, ConstantsAreKnownAndAnythingElseIsNot) {
   }
 }
 
+TEST(PossibleValues, SumsOfConstantAndConditionTermsHaveAFewValues) {
+  const struct {
+    const char* name;
+    const char* text;
+    std::vector<double> values;  // in the order of the sets of AND terms; empty for unknown
+  } rows[] = {
+      {"a constant", "30", {30}},
+      {"AND terms: 0, each, and their sums", "(280 AND k=1)+(1010 AND k=3)", {0, 280, 1010, 1290}},
+      {"a constant and an AND term", "100+(VAL \"20\" AND (k=1 OR k=2))", {100, 120}},
+      {"equal sums once", "(5 AND a)+(5 AND b)", {0, 5, 10}},
+      {"AND outside brackets", "280 AND k=1", {}},
+      {"OR after the AND", "(280 AND k=1 OR k=2)", {}},
+      {"a variable term", "(280 AND k=1)+k", {}},
+      {"a product", "(280 AND k=1)*2", {}},
+      {"a computed constant side", "(k AND k=1)", {}},
+      {"a '+' left over", "(280 AND k=1)+", {}},
+      {"nine AND terms",
+       "(1 AND a)+(2 AND a)+(3 AND a)+(4 AND a)+(5 AND a)+(6 AND a)+(7 AND a)+(8 AND a)+(9 AND a)",
+       {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const BasicBytes text = zxtest::Tokenise(row.text);
+    const std::vector<basic::Item> items = basic::ItemsOf(text, 0, text.size());
+    EXPECT_EQ(basic::PossibleValues(items, 0, items.size()), row.values);
+  }
+}
+
+TEST(JumpList, TheConstantsAfterTheSelector) {
+  const struct {
+    const char* name;
+    BasicBytes text;
+    std::vector<double> targets;
+  } rows[] = {
+      {"three lines",
+       zxtest::Join({Text({0x9E, "k;"}), zxtest::Tokenise("460,1310,VAL \"1550\"")}),
+       {460, 1310, 1550}},
+      {"a bracketed selector",
+       zxtest::Join({Text({0x9E, "(k+1);"}), zxtest::Tokenise("10")}),
+       {10}},
+      {"a computed target", zxtest::Join({Text({0x9E, "k;"}), zxtest::Tokenise("10,a")}), {}},
+      {"no selector", zxtest::Join({Text({0x9E, ";"}), zxtest::Tokenise("10")}), {}},
+      {"no ';'", Text({0x9E, "k"}), {}},
+      {"no ON", zxtest::Tokenise("k;10"), {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<basic::Item> items = basic::ItemsOf(row.text, 0, row.text.size());
+    EXPECT_EQ(basic::JumpList(items, 0, items.size()), row.targets);
+  }
+}
+
 TEST(ItemsOf, ANumberIsOneItemThatSpansItsDigitsAndHiddenForm) {
   const BasicBytes text = zxtest::Tokenise("LET a=2.5e4:");
   const std::vector<basic::Item> items = basic::ItemsOf(text, 0, text.size() - 1);

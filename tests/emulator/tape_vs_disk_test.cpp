@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "builders/basic_builder.h"
+#include "builders/basic_tokeniser.h"
 #include "builders/tap_builder.h"
 #include "support/run_program.h"
 
@@ -153,6 +154,75 @@ const TapeCase kCases[] = {
      kPass,
      {Basic("LOADER", 10, "10 CLEAR 24999: LOAD \"\" CODE: LOAD \"\" CODE: RANDOMIZE USR 25000\n"),
       Code("gamecode1", 25000, 300, 29), Code("gamecode2", 32768, 400, 30)}},
+    // TR-DOS would read "D:" of this name as drive D ("R Tape loading error").
+    {"ColonSecondInAName",
+     kPass,
+     {Basic("LOADER", 10, "10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000\n"),
+      Code("D:\\Users\r", 25000, 300, 41)}},
+    // Saved with LINE 0, a REM on line 0: kept as it is, and the boot
+    // RUNs it (TR-DOS's LOAD "name" would not start it at line 0).
+    {"LineZeroWithARem",
+     kPass,
+     {BasicBytes("LOADER", 0, zxtest::TokenisedLines({"0 REM menu", "10 CLS: PRINT \"menu\""}))}},
+    // Two lines numbered 0 before line 10, one a DEF FN that line 10 calls.
+    {"RepeatedLineZeroWithDefFn",
+     kPass,
+     {BasicBytes("LOADER", 10,
+                 zxtest::TokenisedLines({"0 REM credits", "0 DEF FN a(x)=x*2",
+                                         "10 CLEAR 24999: LOAD \"\" CODE: PRINT FN a(21)"})),
+      Code("game", 25000, 300, 45)}},
+    // VAL of digits is that number: the CLEAR, the load's address, the jump.
+    {"ValConstants",
+     kPass,
+     {Basic("LOADER", 10,
+            "10 CLEAR VAL \"24999\": LOAD \"\" CODE VAL \"25000\": GO TO VAL \"30\"\n"
+            "20 STOP\n"
+            "30 PRINT PEEK VAL \"25000\"\n"),
+      Code("game", 25000, 300, 46)}},
+    // The jump's targets are 0, 30, 40 and 70, and none is the line added
+    // after the load.
+    {"JumpToOneOfAFewLiterals",
+     kPass,
+     {Basic("LOADER", 10,
+            "10 CLEAR 24999: LET k=3: GO TO (30 AND k=1)+(40 AND k=3)\n"
+            "30 STOP\n"
+            "40 LOAD \"\" CODE: PRINT PEEK 25000\n"),
+      Code("game", 25000, 300, 47)}},
+    // Line 11 is taken: the load is called with GO SUB on a line of its own
+    // after the last.
+    {"SubroutineForm",
+     kPass,
+     {Basic("LOADER", 10,
+            "10 CLEAR 24999: LOAD \"\" CODE: PRINT PEEK 25000: STOP\n"
+            "11 STOP\n"),
+      Code("game", 25000, 300, 48)}},
+    // No number after 9999: the GO SUB's lines go between 10 and 9998.
+    {"SubroutineFormInAGap",
+     kPass,
+     {Basic("LOADER", 10,
+            "10 GO TO 9998\n"
+            "9998 CLEAR 24999: LOAD \"\" CODE: PRINT PEEK 25000: STOP\n"
+            "9999 STOP\n"),
+      Code("game", 25000, 300, 50)}},
+    // Run off its end, it stops at the STOP before the added lines
+    // ("9 STOP statement, 12:1" for the tape's "0 OK, 11:1").
+    {"SubroutineFormRunsOffItsEnd",
+     kPass,
+     {Basic("LOADER", 10,
+            "10 CLEAR 24999: LOAD \"\" CODE: PRINT PEEK 25000\n"
+            "11 PRINT \"end\"\n"),
+      Code("game", 25000, 300, 49)}},
+    // Saved without an autostart line: the tape's user types RUN.
+    {"NoAutostartFirstLineOne",
+     kPass,
+     {Basic("LOADER", kNoAutostart, "1 CLEAR 24999: LOAD \"\" CODE: PRINT PEEK 25000\n"),
+      Code("game", 25000, 300, 42)}},
+    {"NoAutostartFirstLineZero",
+     kPass,
+     {BasicBytes("LOADER", 0x8000,
+                 zxtest::TokenisedLines(
+                     {"0 REM x", "1 CLEAR 24999: LOAD \"\" CODE: PRINT PEEK 25001"})),
+      Code("game", 25000, 300, 43)}},
     // The low byte of channel R's output address (23746), read through numbers
     // whose digits are not its own ("0" and "0023746") and printed. On TR-DOS
     // the bytes at 23746 are another.
@@ -198,6 +268,16 @@ const TapeCase kCases[] = {
      {Basic("LOADER", 10, "10 CLEAR 25000: LOAD \"\" DATA a(): PRINT a(1)\n"),
       NumberArray("nums", 'a', std::vector<uint16_t>(200, 0))}},
 
+    // Its listing would show the rewritten load.
+    {"ListsItself",
+     kRefused,
+     {Basic("LOADER", 10, "10 LIST: INPUT a$: CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000\n"),
+      Code("game", 25000, 300, 44)}},
+    // INPUT waits before anything clears the screen, and RUN comes back to
+    // line 10: the tape's message has no place on the disk.
+    {"KeyWaitBeforeTheScreenIsCleared",
+     kRefused,
+     {Basic("LOADER", 10, "10 PRINT \"hello\": INPUT a$: RUN\n")}},
     // The machine code reads on from the tape: a headerless block, or a file
     // that no LOAD of the program names.
     {"HeaderlessBlockAfterTheLoader",

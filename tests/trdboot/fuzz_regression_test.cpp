@@ -16,7 +16,7 @@ TEST(FuzzFindings, FirstProgramWithoutLinesKeepsItsBytes) {
   ASSERT_EQ(first.outcome.status, trdboot::Outcome::kChanged) << first.err;
   EXPECT_EQ(first.out,
             "d.trd: \"boot\" added\n"
-            "  +    10 RANDOMIZE USR 15619: REM : LOAD \"loader\"\n"
+            "  +    10 RANDOMIZE USR 15619: REM : RUN \"loader\"\n"
             "d.trd: runs from TR-DOS\n");
   EXPECT_EQ(first.err, "");
   const std::vector<uint8_t>& image = first.outcome.image;

@@ -51,6 +51,13 @@ TrdDisk BootAfterTheGame() {
   return disk;
 }
 
+// The variable a$ of `length` characters, as the variables area holds it.
+BasicBytes LongString(uint16_t length) {
+  BasicBytes bytes = {0x41, static_cast<uint8_t>(length & 0xFF), static_cast<uint8_t>(length >> 8)};
+  bytes.resize(3u + length, 'x');
+  return bytes;
+}
+
 // 40 tracks on one side, full: the loader, grown into a second sector by
 // the rewrite, no longer fits.
 TrdDisk FullDisk() {
@@ -163,22 +170,68 @@ std::vector<RefusalCase> RefusalCases() {
            .bytes(),
        "\"loader\" line 10 statement 1 (CLEAR 25000): the program no longer fits below its CLEAR "
        "on TR-DOS"},
-      {"NoFreeLineAfterTheLoad", OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "11 STOP"}),
+      // Loaded by the boot before any CLEAR: 41,100 bytes of a$ after the
+      // line leave less than TR-DOS needs below RAMTOP, 112 bytes higher.
+      {"NoLongerFitsInMemory",
+       TrdDisk().AddBasic("loader", Lines({"10 PRINT a$(1)"}), 10, LongString(41100)).bytes(),
+       "\"loader\": the program no longer fits in memory on TR-DOS"},
+      // Line 11 is taken, and GO TO 500 would land on a line added after the
+      // last, where the tape's run ends.
+      {"NoFreeLineAfterTheLoad",
+       OneLoader({"10 CLEAR 24999: LOAD \"\" CODE: GO TO 500", "11 STOP"}),
        "\"loader\" line 10 statement 2 (LOAD \"\"CODE): no free line numbers after the line for "
        "the statements after the load"},
       {"NoFreeLineAfterLine9999", OneLoader({"9999 CLEAR 24999: LOAD \"\" CODE" + kUsr}, 9999),
        "\"loader\" line 9999 statement 2 (LOAD \"\"CODE): no free line numbers after the line for "
        "the statements after the load"},
-      {"JumpIntoTheAddedLines", OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "12 GO TO 11"}),
+      // 11 would be the added line; 20, after the last, rules out a GO SUB's.
+      {"JumpIntoTheAddedLines",
+       OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "12 GO TO 11+(9 AND a)"}),
        "\"loader\" line 10 statement 2 (LOAD \"\"CODE): a jump goes to a line number that the "
        "added lines would take"},
       {"RestoreIntoTheAddedLines",
-       OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "12 RESTORE 11: READ a", "13 DATA 1"}),
+       OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "12 RESTORE 11: READ a", "13 DATA 1",
+                  "14 RESTORE 20"}),
        "\"loader\" line 10 statement 2 (LOAD \"\"CODE): a jump goes to a line number that the "
        "added lines would take"},
-      {"ListIntoTheAddedLines", OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "12 LIST 11"}),
+      // The GO TO may name 20 or 21, the line the statements after the load
+      // take, 50, after the last line, or 12, between 10 and 20: wherever a
+      // GO SUB's lines would go.
+      {"OneOfTheLiteralsIntoTheAddedLines",
+       OneLoader(
+           {"10 CLEAR 24999: LET k=1: GO TO (20 AND k=1)+(1 AND k=2)+(30 AND k=3)+(12 AND k=4)",
+            "20 LOAD \"\" CODE" + kUsr, "30 STOP"}),
+       "\"loader\" line 20 statement 1 (LOAD \"\"CODE): a jump goes to a line number that the "
+       "added lines would take"},
+      // Beta BASIC's jump list names 11, the line after the load's.
+      {"JumpListIntoTheAddedLines",
+       Loader(Join({Lines({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr}),
+                    zxtest::BasicLine(20,
+                                      Join({zxtest::Tokenise("GO TO "), zxtest::Text({0x9E, "k;"}),
+                                            zxtest::Tokenise("11,9000")}))}),
+              10, {kGame})
+           .bytes(),
        "\"loader\" line 10 statement 2 (LOAD \"\"CODE): a jump goes to a line number that the "
        "added lines would take"},
+      // Its listing from line 5 on would show the rewritten load.
+      {"ListsItselfWithALineToChange",
+       OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr, "20 LIST 5"}),
+       "\"loader\" line 20 statement 1 (LIST 5): it lists itself, and its listing would show the "
+       "lines that trdboot changes"},
+      // The FOR's NEXT would go back to the first line 0.
+      {"ForOnARepeatedNumber",
+       OneLoader({"0 REM x", "0 FOR i=1 TO 2: NEXT i: CLEAR 24999: LOAD \"\" CODE" + kUsr}, 0),
+       "\"loader\" line 0 statement 1 (FOR i=1 TO 2): an earlier line has this line's number, and "
+       "NEXT or RETURN would come back to that one"},
+      // Line 1 lists the program: the tape's message would need a line.
+      {"ListsItselfWithTheMessageToPrint", OneLoader({"1 LIST : PAUSE 0"}, 1, {}),
+       "\"loader\" line 1 statement 1 (LIST): it lists itself, and its listing would show the "
+       "lines that trdboot changes"},
+      // It comes back to its first statement: the message has no place, and
+      // PAUSE 0 waits with the screen that TR-DOS cleared.
+      {"ComesBackToItsStartBeforeItClears", OneLoader({"10 PRINT \"hello\": PAUSE 0: RUN"}, 10, {}),
+       "\"loader\" line 10 statement 1 (PRINT \"hello\"): TR-DOS clears the screen that the tape "
+       "leaves to this program, and it can stop at a key wait before it clears the screen itself"},
       // The load's last byte is the printer buffer's first: 23296.
       {"LoadOneByteIntoThePrinterBuffer",
        OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr}, 10, {{"game", 22997, 300}}),
@@ -188,8 +241,9 @@ std::vector<RefusalCase> RefusalCases() {
        OneLoader({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr}, 10, {{"game", 16383, 300}}),
        "\"loader\" line 10 statement 2 (LOAD \"\"CODE): it loads into the printer buffer, "
        "the system variables or the BASIC area"},
+      // No place for a GO SUB's lines: LIST shows the program's end.
       {"StatementsAfterTheLoadUnderAnIf",
-       OneLoader({"10 CLEAR 24999: IF 1 THEN LOAD \"\" CODE" + kUsr}),
+       OneLoader({"10 CLEAR 24999: IF 1 THEN LOAD \"\" CODE" + kUsr, "20 LIST 15"}),
        "\"loader\" line 10 statement 3 (LOAD \"\"CODE): statements after the load depend on an IF, "
        "and a TR-DOS command must end its line"},
       {"FileThatNoLoadNames",
@@ -231,10 +285,6 @@ std::vector<RefusalCase> RefusalCases() {
        "more and more than one disk file fits its first 8 (\"gamecode\")"},
       {"ChainedProgramWithoutAutostart", ChainWithoutAutostart().bytes(),
        "\"loader\" line 10 statement 1 (LOAD \"\"): the program it loads has no autostart line"},
-      {"NoLineBeforeTheFirstToRunItFrom",
-       OneLoader({"1 CLEAR 24999: LOAD \"\" CODE" + kUsr}, trdtest::kNoLine),
-       "\"loader\": the program has no autostart line and no free line number before its first "
-       "line to start it from"},
       {"LoadOfAnotherDevice", OneLoader({"10 CLEAR 24999: LOAD *\"m\";1;\"x\" CODE" + kUsr}),
        "\"loader\" line 10 statement 2 (LOAD *\"m\";1;\"x\"CODE): a LOAD of a form trdboot does "
        "not know"},
@@ -280,7 +330,7 @@ std::vector<RefusalCase> RefusalCases() {
        "back), and the tape would give it the next file each time"},
       {"CommaCodeBeforeGoTo",
        Loader(Join({Lines({"10 CLEAR 24999: LOAD \"\" CODE" + kUsr}),
-                    CodedLine(12, "", {0x06, 0x08}, "GO TO 11")}),
+                    CodedLine(12, "", {0x06, 0x08}, "GO TO 11+(9 AND a)")}),
               10, {kGame})
            .bytes(),
        "\"loader\" line 10 statement 2 (LOAD \"\"CODE): a jump goes to a line number that the "

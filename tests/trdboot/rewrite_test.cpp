@@ -31,6 +31,10 @@ const std::string kBootAdded =
     "d.trd: \"boot\" added\n"
     "  +    10 RANDOMIZE USR 15619: REM : LOAD \"loader\"\n"
     "d.trd: runs from TR-DOS\n";
+const std::string kBootRuns =
+    "d.trd: \"boot\" added\n"
+    "  +    10 RANDOMIZE USR 15619: REM : RUN \"loader\"\n"
+    "d.trd: runs from TR-DOS\n";
 const std::string kPrintsTheTapeMessage =
     "d.trd: \"loader\" starts from a line of its own that prints what the tape printed before it\n"
     "  +     9 POKE 23692,3: PRINT '\"Program: loader    \"\n";
@@ -78,17 +82,16 @@ std::vector<RewriteCase> RewriteCases() {
        Loader(Lines({"10 CLEAR 24999: LOAD \"\" SCREEN$: LOAD \"\" CODE: RANDOMIZE USR 25000"}), 10,
               {{"screen", 16384, 6912}, kGame})
            .bytes(),
-       kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
+       R"(d.trd: "loader" rewritten
   -    10 CLEAR 24999: LOAD ""SCREEN$ : LOAD ""CODE : RANDOMIZE USR 25000
   +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: screen    ": RANDOMIZE USR 15619: REM : LOAD "screen"CODE 16384
   +    11 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
   +    12 RANDOMIZE USR 25000
 )" + kBootAdded,
-       R"(    9 POKE 23692,3: PRINT '"Program: loader    "
-   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: screen    ": RANDOMIZE USR 15619: REM : LOAD "screen"CODE 16384
+       R"(   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: screen    ": RANDOMIZE USR 15619: REM : LOAD "screen"CODE 16384
    11 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
    12 RANDOMIZE USR 25000
-(autostart 9)
+(autostart 10)
 )",
        {},
        {}},
@@ -98,16 +101,15 @@ std::vector<RewriteCase> RewriteCases() {
                    "20 STOP"}),
               10, {kGame})
            .bytes(),
-       kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
+       R"(d.trd: "loader" rewritten
   -    10 CLEAR 24999: LOAD ""CODE : POKE 23692,255: BORDER 1: RANDOMIZE USR 25000
   +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
   +    11 POKE 23692,255: BORDER 1: RANDOMIZE USR 25000
 )" + kBootAdded,
-       R"(    9 POKE 23692,3: PRINT '"Program: loader    "
-   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+       R"(   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
    11 POKE 23692,255: BORDER 1: RANDOMIZE USR 25000
    20 STOP 
-(autostart 9)
+(autostart 10)
 )",
        {},
        {}},
@@ -116,15 +118,14 @@ std::vector<RewriteCase> RewriteCases() {
                      "RANDOMIZE USR 25000"}),
               10, {kGame})
            .bytes(),
-       kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
+       R"(d.trd: "loader" rewritten
   -    10 CLEAR 24999: LOAD ""CODE : FOR i=0 TO 7: POKE 40000+i,i: NEXT i: RANDOMIZE USR 25000
   +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
   +    11 FOR i=0 TO 7: POKE 40000+i,i: NEXT i: RANDOMIZE USR 25000
 )" + kBootAdded,
-       R"(    9 POKE 23692,3: PRINT '"Program: loader    "
-   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+       R"(   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
    11 FOR i=0 TO 7: POKE 40000+i,i: NEXT i: RANDOMIZE USR 25000
-(autostart 9)
+(autostart 10)
 )",
        {},
        {}},
@@ -133,81 +134,92 @@ std::vector<RewriteCase> RewriteCases() {
                      "30 RANDOMIZE USR 25000"}),
               10, {kGame})
            .bytes(),
-       kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
+       R"(d.trd: "loader" rewritten
   -    10 CLEAR 24999: LOAD ""CODE : GO TO 30
   +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
   +    11 GO TO 30
 )" + kBootAdded,
-       R"(    9 POKE 23692,3: PRINT '"Program: loader    "
-   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+       R"(   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
    11 GO TO 30
    20 STOP 
    30 RANDOMIZE USR 25000
-(autostart 9)
+(autostart 10)
 )",
        {},
        {}},
-      // TR-DOS starts no program at line 0: RUN's line 0 is the first line.
-      {"AutostartLineZeroStartsFromTheFirstLine",
+      // Saved with LINE 0: kept so, and the boot RUNs it, as RUN "name"
+      // starts a program at line 0 and LOAD "name" does not. CLEAR clears
+      // the screen first: the tape's message needs no line.
+      {"AutostartLineZeroKeptAndRun",
        Loader(Lines({"10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000"}), 0, {kGame}).bytes(),
-       kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
+       R"(d.trd: "loader" rewritten
   -    10 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
   +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
   +    11 RANDOMIZE USR 25000
-)" + kBootAdded,
-       R"(    9 POKE 23692,3: PRINT '"Program: loader    "
-   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+)" + kBootRuns,
+       R"(   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
    11 RANDOMIZE USR 25000
-(autostart 9)
+(autostart 0)
 )",
        {},
        {}},
-      {"LineZeroBecomesLineOne",
-       Loader(Lines({"0 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000"}), 0, {kGame}).bytes(),
+      // Line 0 stays line 0; what it prints before the load needs the tape's
+      // message in front of it, on the line itself.
+      {"LineZeroKeptWithTheMessageInFront",
+       Loader(Lines({"0 PRINT 1: LOAD \"\" CODE: RANDOMIZE USR 25000"}), 0, {kGame}).bytes(),
        R"(d.trd: "loader" rewritten
-  -     0 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
-  +     1 POKE 23692,3: PRINT '"Program: loader    ": CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
-  +     2 RANDOMIZE USR 25000
-)" + kBootAdded,
-       R"(    1 POKE 23692,3: PRINT '"Program: loader    ": CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
-    2 RANDOMIZE USR 25000
-(autostart 1)
+  -     0 PRINT 1: LOAD ""CODE : RANDOMIZE USR 25000
+  +     0 POKE 23692,3: PRINT '"Program: loader    ": PRINT 1: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +     1 RANDOMIZE USR 25000
+)" + kBootRuns,
+       R"(    0 POKE 23692,3: PRINT '"Program: loader    ": PRINT 1: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+    1 RANDOMIZE USR 25000
+(autostart 0)
 )",
        {},
        {}},
-      // As the tape's LOAD "" and RUN run it.
-      {"NoAutostartGetsARunLine",
-       Loader(Lines({"10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000"}), trdtest::kNoLine,
-              {kGame})
+      // As the tape's LOAD "" and RUN run it: from its first line, its
+      // saved variables cleared.
+      {"NoAutostartStartsFromItsFirstLine",
+       TrdDisk()
+           .AddBasic("loader", Lines({"10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000"}),
+                     trdtest::kNoLine, kVariables)
+           .AddData("game", 'C', 25000, 300, Data(300, 1))
            .bytes(),
-       R"(d.trd: "loader" starts from a line of its own, as RUN starts it
-  +     9 RUN 10
+       R"(d.trd: "loader" starts from line 10, as RUN starts it, and its saved variables cleared
 d.trd: "loader" rewritten
   -    10 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
   +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
   +    11 RANDOMIZE USR 25000
-)" + kBootAdded,
-       R"(    9 RUN 10
-   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+)" + kBootRuns,
+       R"(   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
    11 RANDOMIZE USR 25000
-(autostart 9)
+(autostart 10)
 )",
        {},
        {}},
-      // The tape passes "intro" by and prints its header.
+      // Line 0 first and no autostart: RUN runs it from line 0.
+      {"NoAutostartFirstLineZero",
+       TrdDisk()
+           .AddBasic("loader", Lines({"0 REM x", "1 CLS: PRINT 1: PAUSE 0"}), trdtest::kNoLine)
+           .bytes(),
+       R"(d.trd: "loader" starts from line 0, as RUN starts it
+)" + kBootRuns,
+       "    0 REM x\n    1 CLS : PRINT 1: PAUSE 0\n(autostart 0)\n",
+       {},
+       {}},
       {"LoadByNamePassesOtherFilesBy",
        Loader(Lines({"10 CLEAR 24999: LOAD \"game\" CODE: RANDOMIZE USR 25000"}), 10,
               {{"intro", 30000, 100}, kGame})
            .bytes(),
-       kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
+       R"(d.trd: "loader" rewritten
   -    10 CLEAR 24999: LOAD "game"CODE : RANDOMIZE USR 25000
   +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: intro     "'"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
   +    11 RANDOMIZE USR 25000
 )" + kBootAdded,
-       R"(    9 POKE 23692,3: PRINT '"Program: loader    "
-   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: intro     "'"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+       R"(   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: intro     "'"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
    11 RANDOMIZE USR 25000
-(autostart 9)
+(autostart 10)
 )",
        {},
        {}},
@@ -217,17 +229,16 @@ d.trd: "loader" rewritten
                      "RANDOMIZE USR 30000"}),
               10, {kGame, {"more", 26000, 200}})
            .bytes(),
-       kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
+       R"(d.trd: "loader" rewritten
   -    10 CLEAR 24999: LOAD ""CODE 30000,300: LOAD ""CODE 26000: RANDOMIZE USR 30000
   +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 30000
   +    11 POKE 23692,3: PRINT '"Bytes: more      ": RANDOMIZE USR 15619: REM : LOAD "more"CODE 
   +    12 RANDOMIZE USR 30000
 )" + kBootAdded,
-       R"(    9 POKE 23692,3: PRINT '"Program: loader    "
-   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 30000
+       R"(   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 30000
    11 POKE 23692,3: PRINT '"Bytes: more      ": RANDOMIZE USR 15619: REM : LOAD "more"CODE 
    12 RANDOMIZE USR 30000
-(autostart 9)
+(autostart 10)
 )",
        {},
        {}},
@@ -264,50 +275,185 @@ d.trd: "main" rewritten
 )",
        {},
        {}},
-      // RUN comes back to the first line: a line of its own before it would
-      // print the tape's message a second time, on the screen RUN cleared.
-      {"RunWithoutANumberComesBackToTheFirstLine",
-       TrdDisk().AddBasic("loader", Lines({"10 PRINT \"hello\": PAUSE 0: RUN"}), 10).bytes(),
-       kBootAdded,
-       "   10 PRINT \"hello\": PAUSE 0: RUN \n(autostart 10)\n",
-       {},
-       {}},
-      // The statements after the load of line 5 take line 6: the tape's
-      // message goes in front of the autostart line's own statements.
       {"LineBeforeTheAutostartLineSplitIntoItsGap",
-       Loader(Lines({"5 LOAD \"\" CODE: PRINT PEEK 25000: STOP", "7 CLEAR 24999: GO TO 5"}), 7,
-              {kGame})
+       Loader(Lines(
+                  {"5 LOAD \"\" CODE: PRINT PEEK 25000: STOP", "7 PRINT 1: CLEAR 24999: GO TO 5"}),
+              7, {kGame})
            .bytes(),
        R"(d.trd: "loader" rewritten
   -     5 LOAD ""CODE : PRINT PEEK 25000: STOP 
   +     5 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
   +     6 PRINT PEEK 25000: STOP 
 d.trd: "loader" rewritten
-  -     7 CLEAR 24999: GO TO 5
-  +     7 POKE 23692,3: PRINT '"Program: loader    ": CLEAR 24999: GO TO 5
+  -     7 PRINT 1: CLEAR 24999: GO TO 5
+  +     7 POKE 23692,3: PRINT '"Program: loader    ": PRINT 1: CLEAR 24999: GO TO 5
 )" + kBootAdded,
        R"(    5 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
     6 PRINT PEEK 25000: STOP 
-    7 POKE 23692,3: PRINT '"Program: loader    ": CLEAR 24999: GO TO 5
+    7 POKE 23692,3: PRINT '"Program: loader    ": PRINT 1: CLEAR 24999: GO TO 5
 (autostart 7)
 )",
        {},
        {}},
-      // RESTORE t may name line 19 and LIST t line 1: the tape's message
-      // goes in front of the entry line's statements.
-      {"ComputedRestoreAndListKeepTheMessageInItsLine",
-       TrdDisk()
-           .AddBasic("loader",
-                     Lines({"10 STOP", "20 LET t=19: RESTORE t: READ a: PRINT a: LIST t-18",
-                            "30 DATA 5"}),
-                     20)
+      // The GO TO lands on 0, 30, 40 or 70: on the load's line, but not on
+      // the added line 41.
+      {"JumpToOneOfAFewLiterals",
+       Loader(Lines({"10 CLEAR 24999: LET k=3: GO TO (30 AND k=1)+(40 AND k=3)", "30 STOP",
+                     "40 LOAD \"\" CODE: RANDOMIZE USR 25000"}),
+              10, {kGame})
            .bytes(),
        R"(d.trd: "loader" rewritten
-  -    20 LET t=19: RESTORE t: READ a: PRINT a: LIST t-18
-  +    20 POKE 23692,3: PRINT '"Program: loader    ": LET t=19: RESTORE t: READ a: PRINT a: LIST t-18
+  -    40 LOAD ""CODE : RANDOMIZE USR 25000
+  +    40 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    41 RANDOMIZE USR 25000
+)" + kBootAdded,
+       R"(   10 CLEAR 24999: LET k=3: GO TO (30 AND k=1)+(40 AND k=3)
+   30 STOP 
+   40 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   41 RANDOMIZE USR 25000
+(autostart 10)
+)",
+       {},
+       {}},
+      // Line 11 is taken: the load becomes a GO SUB to its command, after a
+      // STOP behind the last line.
+      {"SubroutineWhereNoLineIsFree",
+       Loader(Lines({"10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000", "11 STOP"}), 10,
+              {kGame})
+           .bytes(),
+       R"(d.trd: "loader" rewritten
+  -    10 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
+  +    10 CLEAR 24999: GO SUB 13: RANDOMIZE USR 25000
+d.trd: "loader" rewritten
+  +    12 STOP 
+  +    13 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    14 RETURN 
+)" + kBootAdded,
+       R"(   10 CLEAR 24999: GO SUB 13: RANDOMIZE USR 25000
+   11 STOP 
+   12 STOP 
+   13 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   14 RETURN 
+(autostart 10)
+)",
+       {},
+       {}},
+      // GO TO 11 would land on the added line: the GO SUB's lines go after
+      // the last instead.
+      {"SubroutineWhereAJumpNamesTheNextLine",
+       Loader(Lines({"10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000", "12 GO TO 11"}), 10,
+              {kGame})
+           .bytes(),
+       R"(d.trd: "loader" rewritten
+  -    10 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
+  +    10 CLEAR 24999: GO SUB 14: RANDOMIZE USR 25000
+d.trd: "loader" rewritten
+  +    13 STOP 
+  +    14 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    15 RETURN 
+)" + kBootAdded,
+       R"(   10 CLEAR 24999: GO SUB 14: RANDOMIZE USR 25000
+   12 GO TO 11
+   13 STOP 
+   14 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   15 RETURN 
+(autostart 10)
+)",
+       {},
+       {}},
+      // No number after 9999: the GO SUB's lines go after line 10, which
+      // never runs on into the next line.
+      {"SubroutineInAGap",
+       Loader(Lines({"10 GO TO 9998", "9998 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000",
+                     "9999 STOP"}),
+              10, {kGame})
+           .bytes(),
+       R"(d.trd: "loader" rewritten
+  -  9998 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
+  +  9998 CLEAR 24999: GO SUB 11: RANDOMIZE USR 25000
+d.trd: "loader" rewritten
+  +    11 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    12 RETURN 
+)" + kBootAdded,
+       R"(   10 GO TO 9998
+   11 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   12 RETURN 
+ 9998 CLEAR 24999: GO SUB 11: RANDOMIZE USR 25000
+ 9999 STOP 
+(autostart 10)
+)",
+       {},
+       {}},
+      // The IF keeps governing the load, and what follows it, on its line.
+      {"SubroutineUnderAnIf",
+       Loader(Lines({"10 CLEAR 24999: IF 1 THEN LOAD \"\" CODE: RANDOMIZE USR 25000"}), 10, {kGame})
+           .bytes(),
+       R"(d.trd: "loader" rewritten
+  -    10 CLEAR 24999: IF 1 THEN LOAD ""CODE : RANDOMIZE USR 25000
+  +    10 CLEAR 24999: IF 1 THEN GO SUB 12: RANDOMIZE USR 25000
+d.trd: "loader" rewritten
+  +    11 STOP 
+  +    12 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    13 RETURN 
+)" + kBootAdded,
+       R"(   10 CLEAR 24999: IF 1 THEN GO SUB 12: RANDOMIZE USR 25000
+   11 STOP 
+   12 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   13 RETURN 
+(autostart 10)
+)",
+       {},
+       {}},
+      // LIST 20 shows line 20 on, which stays as it was.
+      {"ListsOnlyLinesLeftAsTheyWere",
+       Loader(Lines({"10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 25000", "20 LIST 20"}), 10,
+              {kGame})
+           .bytes(),
+       R"(d.trd: "loader" rewritten
+  -    10 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    11 RANDOMIZE USR 25000
+)" + kBootAdded,
+       R"(   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   11 RANDOMIZE USR 25000
+   20 LIST 20
+(autostart 10)
+)",
+       {},
+       {}},
+      // Lines of one number, kept as they are: the ROM runs them in turn.
+      {"RepeatedLineZeroKept",
+       Loader(Lines({"0 REM credits", "0 DEF FN a(x)=x*2",
+                     "10 CLEAR 24999: LOAD \"\" CODE: "
+                     "RANDOMIZE USR 25000"}),
+              10, {kGame})
+           .bytes(),
+       R"(d.trd: "loader" rewritten
+  -    10 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    11 RANDOMIZE USR 25000
+)" + kBootAdded,
+       R"(    0 REM credits
+    0 DEF FN a(x)=x*2
+   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   11 RANDOMIZE USR 25000
+(autostart 10)
+)",
+       {},
+       {}},
+      // RESTORE t may name line 19: the tape's message goes in front of the
+      // entry line's statements.
+      {"ComputedRestoreKeepsTheMessageInItsLine",
+       TrdDisk()
+           .AddBasic("loader",
+                     Lines({"10 STOP", "20 LET t=19: RESTORE t: READ a: PRINT a", "30 DATA 5"}), 20)
+           .bytes(),
+       R"(d.trd: "loader" rewritten
+  -    20 LET t=19: RESTORE t: READ a: PRINT a
+  +    20 POKE 23692,3: PRINT '"Program: loader    ": LET t=19: RESTORE t: READ a: PRINT a
 )" + kBootAdded,
        R"(   10 STOP 
-   20 POKE 23692,3: PRINT '"Program: loader    ": LET t=19: RESTORE t: READ a: PRINT a: LIST t-18
+   20 POKE 23692,3: PRINT '"Program: loader    ": LET t=19: RESTORE t: READ a: PRINT a
    30 DATA 5
 (autostart 20)
 )",
@@ -319,17 +465,16 @@ d.trd: "loader" rewritten
                      "899 STOP", "900 BORDER 1: RETURN"}),
               10, {kGame})
            .bytes(),
-       kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
+       R"(d.trd: "loader" rewritten
   -    10 CLEAR 24999: GO SUB 900: LOAD ""CODE : GO SUB 900: RANDOMIZE USR 25000
   +    10 CLEAR 24999: GO SUB 900: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
   +    11 GO SUB 900: RANDOMIZE USR 25000
 )" + kBootAdded,
-       R"(    9 POKE 23692,3: PRINT '"Program: loader    "
-   10 CLEAR 24999: GO SUB 900: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+       R"(   10 CLEAR 24999: GO SUB 900: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
    11 GO SUB 900: RANDOMIZE USR 25000
   899 STOP 
   900 BORDER 1: RETURN 
-(autostart 9)
+(autostart 10)
 )",
        {},
        {}},
@@ -386,18 +531,39 @@ d.trd: "loader" rewritten
            .AddData("a\"b", 'C', 30000, 10, Data(10, 1))
            .AddData("game", 'C', 25000, 300, Data(300, 2))
            .bytes(),
-       "d.trd: \"a\"b\" renamed \"a_b\"\n" + kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
+       std::string("d.trd: \"a\"b\" renamed \"a_b\"\n") + R"(d.trd: "loader" rewritten
   -    10 BORDER 0: CLEAR 24999: LOAD "game"CODE : RANDOMIZE USR 25000
   +    10 BORDER 0: CLEAR 24999: POKE 23692,3: PRINT '"Bytes: a""b       "'"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
   +    11 RANDOMIZE USR 25000
 )" + kBootAdded,
-       R"(    9 POKE 23692,3: PRINT '"Program: loader    "
-   10 BORDER 0: CLEAR 24999: POKE 23692,3: PRINT '"Bytes: a""b       "'"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+       R"(   10 BORDER 0: CLEAR 24999: POKE 23692,3: PRINT '"Bytes: a""b       "'"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
    11 RANDOMIZE USR 25000
-(autostart 9)
+(autostart 10)
 )",
        {},
        {}},
+      // TR-DOS reads "D:" in a command as drive D: the file is renamed, and
+      // the load by the tape's name reads it by the new one.
+      {"ColonSecondInAName",
+       TrdDisk()
+           .AddBasic("loader",
+                     Lines({"10 CLEAR 24999: LOAD \"D:\\Users\" CODE: RANDOMIZE USR 25000"}), 10)
+           .AddData("D:\\Users", 'C', 25000, 300, Data(300, 2))
+           .bytes(),
+       std::string("d.trd: \"D:\\Users\" renamed \"D_\\Users\"\n") +
+           R"(d.trd: "loader" rewritten
+  -    10 CLEAR 24999: LOAD "D:\\Users"CODE : RANDOMIZE USR 25000
+  +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: D:\\Users  ": RANDOMIZE USR 15619: REM : LOAD "D_\\Users"CODE 
+  +    11 RANDOMIZE USR 25000
+)" + kBootAdded,
+       R"(   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: D:\\Users  ": RANDOMIZE USR 15619: REM : LOAD "D_\\Users"CODE 
+   11 RANDOMIZE USR 25000
+(autostart 10)
+)",
+       {},
+       Lines({"10 CLEAR 24999: POKE 23692,3: PRINT '\"Bytes: D:\\Users  \": RANDOMIZE USR 15619: "
+              "REM : LOAD \"D_\\Users\"CODE ",
+              "11 RANDOMIZE USR 25000"})},
       // The variables saved with the program stay after its lines.
       {"SavedVariablesKept",
        TrdDisk()
@@ -406,15 +572,14 @@ d.trd: "loader" rewritten
                      kVariables)
            .AddData("game", 'C', 25000, 300, Data(300, 1))
            .bytes(),
-       kPrintsTheTapeMessage + R"(d.trd: "loader" rewritten
+       R"(d.trd: "loader" rewritten
   -    10 CLEAR 24999: LOAD ""CODE : PRINT a: RANDOMIZE USR 25000
   +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
   +    11 PRINT a: RANDOMIZE USR 25000
 )" + kBootAdded,
-       R"(    9 POKE 23692,3: PRINT '"Program: loader    "
-   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+       R"(   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
    11 PRINT a: RANDOMIZE USR 25000
-(autostart 9)
+(autostart 10)
 )",
        kVariables,
        {}},
@@ -664,9 +829,7 @@ std::vector<BootCase> BootCases() {
   };
   return {
       {"FirstProgramNamedBootIsTheBoot", named_boot.bytes(),
-       R"(d.trd: "boot" starts from a line of its own that prints what the tape printed before it
-  +     9 POKE 23692,3: PRINT '"Program: boot      "
-d.trd: "boot" rewritten
+       R"(d.trd: "boot" rewritten
   -    10 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
   +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
   +    11 RANDOMIZE USR 25000
@@ -683,12 +846,10 @@ d.trd: "boot1" rewritten
   +    11 RANDOMIZE USR 25000
 )" + kBootAdded,
        "", 4},
-      {"NoRoomIn128Files", full_catalogue.bytes(),
-       kPrintsTheTapeMessage + kGameRewritten + "d.trd: runs from TR-DOS\n", kNoRoom, 128},
-      {"NoFreeSector", nearly_full(113),
-       kPrintsTheTapeMessage + kGameRewritten + "d.trd: runs from TR-DOS\n", kNoRoom, 4},
-      {"LastFreeSector", nearly_full(112), kPrintsTheTapeMessage + kGameRewritten + kBootAdded, "",
-       5},
+      {"NoRoomIn128Files", full_catalogue.bytes(), kGameRewritten + "d.trd: runs from TR-DOS\n",
+       kNoRoom, 128},
+      {"NoFreeSector", nearly_full(113), kGameRewritten + "d.trd: runs from TR-DOS\n", kNoRoom, 4},
+      {"LastFreeSector", nearly_full(112), kGameRewritten + kBootAdded, "", 5},
   };
 }
 

@@ -41,9 +41,6 @@ Bytes Rewritten(const Bytes& image) {
 
 std::string RunnableReport(const std::string& name) {
   return name +
-         R"(: "loader" starts from a line of its own that prints what the tape printed before it
-  +     9 POKE 23692,3: PRINT '"Program: loader    "
-)" + name +
          R"(: "loader" rewritten
   -    10 CLEAR 24999: LOAD ""CODE : RANDOMIZE USR 25000
   +    10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
@@ -94,10 +91,11 @@ TEST(TrdbootRun, RewritesTheImageInPlace) {
   EXPECT_EQ(Summary(r), (RunSummary{0, RunnableReport("g.trd"), "", {"g.trd"}}));
   const Bytes image = r.Read("g.trd");
   EXPECT_EQ(image, Rewritten(Runnable()));
-  EXPECT_EQ(ListFile(image, 0), R"(    9 POKE 23692,3: PRINT '"Program: loader    "
-   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  EXPECT_EQ(
+      ListFile(image, 0),
+      R"(   10 CLEAR 24999: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
    11 RANDOMIZE USR 25000
-(autostart 9)
+(autostart 10)
 )");
   EXPECT_EQ(ListFile(image, 2), R"(   10 RANDOMIZE USR 15619: REM : LOAD "loader"
 (autostart 10)

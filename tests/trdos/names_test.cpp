@@ -31,6 +31,10 @@ TEST(FitName, EachUseKeepsWhatItCanAndStandsInForTheRest) {
       {"command: a quote and control bytes", "g\"a\x05m\x01 e", NameUse::kCommand, "g_a_m_ e",
        "g_a_m_ e"},
       {"command: blanks alone", "        ", NameUse::kCommand, "noname  ", "noname"},
+      {"command: a colon second, read as a drive", "D:\\Users", NameUse::kCommand, "D_\\Users",
+       "D_\\Users"},
+      {"command: a colon elsewhere stays", "ab:c:   ", NameUse::kCommand, "ab:c:   ", "ab:c:"},
+      {"catalogue: a colon second stays", "D:\\Users", NameUse::kCatalogue, "D:\\Users", ""},
       {"command: first byte the end mark", "\0       "s, NameUse::kCommand, "_       ", "_"},
   };
   for (const auto& row : rows) {
