@@ -141,12 +141,9 @@ class Analyser {
 
   Value Argument(const Node& node) const { return Evaluate(node.items, 1, node.items.size()); }
 
-  // The line numbers a jump's argument can name: a constant, or one of the
-  // few values of a sum of (constant AND condition) terms. False for any
-  // other argument, and for none.
-  // The targets of a GO TO's jump list; false for none.
-  static bool ListTargetsOf(const Node& node, std::vector<uint16_t>* targets) {
-    const std::vector<double> values = basic::JumpList(node.items, 1, node.items.size());
+  // Line numbers from `values`, all of them or none: false when there are
+  // none or one is no whole number of 16 bits.
+  static bool LineNumbersOf(const std::vector<double>& values, std::vector<uint16_t>* targets) {
     if (values.empty()) return false;
     for (double v : values) {
       Value value;
@@ -158,22 +155,21 @@ class Analyser {
     return true;
   }
 
+  // The targets of a GO TO's jump list; false for none.
+  static bool ListTargetsOf(const Node& node, std::vector<uint16_t>* targets) {
+    return LineNumbersOf(basic::JumpList(node.items, 1, node.items.size()), targets);
+  }
+
+  // The line numbers a jump's argument can name: a constant, or one of the
+  // few values of a sum of (constant AND condition) terms. False for any
+  // other argument, and for none.
   static bool TargetsOf(const Node& node, std::vector<uint16_t>* targets) {
     const Value whole = Evaluate(node.items, 1, node.items.size());
     if (IsWhole16(whole)) {
       targets->push_back(static_cast<uint16_t>(whole.number));
       return true;
     }
-    std::vector<double> values = basic::PossibleValues(node.items, 1, node.items.size());
-    if (values.empty()) return false;
-    for (double v : values) {
-      Value value;
-      value.kind = Value::kNumber;
-      value.number = v;
-      if (!IsWhole16(value)) return false;
-      targets->push_back(static_cast<uint16_t>(v));
-    }
-    return true;
+    return LineNumbersOf(basic::PossibleValues(node.items, 1, node.items.size()), targets);
   }
 
   static bool IsTapeProgramLoad(const Node& node) {
