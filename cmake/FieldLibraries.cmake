@@ -49,6 +49,6 @@ endif()
 
 # Without both, the machine and tapesnap leave the lists of parts.
 if(NOT (ZX_HAVE_LIBSPECTRUM AND ZX_HAVE_Z80EX))
-  list(REMOVE_ITEM ZX_LIBRARIES spectrum)
+  list(REMOVE_ITEM ZX_LIBRARIES machine48)
   list(REMOVE_ITEM ZX_PROGRAMS tapesnap)
 endif()

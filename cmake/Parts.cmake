@@ -11,9 +11,9 @@
 
 # The libraries below the programs, each a folder of its own, in the order
 # they are built (tape/, libspectrum's tapes, only where libspectrum is;
-# spectrum/, the 48K machine, and tapesnap only where libspectrum and
+# machine48/, the 48K machine, and tapesnap only where libspectrum and
 # libz80ex are: cmake/FieldLibraries.cmake).
-set(ZX_LIBRARIES common basic trdos scl tape spectrum)
+set(ZX_LIBRARIES common basic trdos scl tape machine48)
 
 # The programs.
 set(ZX_PROGRAMS morvane tessolk quillet trdboot tapesnap)

@@ -11,7 +11,7 @@
 
 #include "common/command_line.h"
 #include "common/output_file.h"
-#include "spectrum/z80_snapshot.h"
+#include "machine48/z80_snapshot.h"
 #include "tapesnap/files.h"
 #include "tapesnap/messages.h"
 #include "tapesnap/session.h"
@@ -71,11 +71,11 @@ std::vector<uint8_t> LoadRom(const std::string& given) {
   }
   std::vector<uint8_t> rom;
   bool too_long = false;
-  if (!ReadWhole(path.c_str(), spectrum::kRomSize, &rom, &too_long)) {
+  if (!ReadWhole(path.c_str(), machine48::kRomSize, &rom, &too_long)) {
     Err(tapesnap::FormatFileError(path, std::strerror(errno)));
     return {};
   }
-  if (too_long || rom.size() != spectrum::kRomSize) {
+  if (too_long || rom.size() != machine48::kRomSize) {
     Err(tapesnap::FormatRomSize(path, too_long, rom.size()));
     return {};
   }
@@ -135,7 +135,7 @@ TapeEnd Snap(const std::vector<uint8_t>& rom, const std::string& rom_name,
   tapesnap::Options options;
 #if ZX_TAPESNAP_LIMIT_SECONDS > 0
   // A build for fuzzing gives every tape a bounded emulated time.
-  options.max_tstates = uint64_t{ZX_TAPESNAP_LIMIT_SECONDS} * spectrum::kTStatesPerSecond;
+  options.max_tstates = uint64_t{ZX_TAPESNAP_LIMIT_SECONDS} * machine48::kTStatesPerSecond;
 #endif
   TerminalProgress progress(tape);
   if (isatty(STDERR_FILENO)) options.progress = &progress;
@@ -155,7 +155,7 @@ TapeEnd Snap(const std::vector<uint8_t>& rom, const std::string& rom_name,
     case tapesnap::Stop::kKeyWait:
       break;
   }
-  spectrum::Snapshot48 snapshot;
+  machine48::Snapshot48 snapshot;
   snapshot.registers = result.registers;
   snapshot.ram = result.ram.data();
   snapshot.border = result.border;
@@ -163,7 +163,7 @@ TapeEnd Snap(const std::vector<uint8_t>& rom, const std::string& rom_name,
   std::vector<uint8_t> z80;
   std::string error;
   const std::string out_path = tapesnap::SnapshotPath(tape);
-  if (!spectrum::WriteZ80(snapshot, &z80, &error)) {
+  if (!machine48::WriteZ80(snapshot, &z80, &error)) {
     Err(tapesnap::FormatFileError(out_path, error.c_str()));
     return TapeEnd::kFailed;
   }

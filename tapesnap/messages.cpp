@@ -8,7 +8,7 @@ namespace {
 std::string Seconds(uint64_t tstates) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f s",
-                static_cast<double>(tstates) / spectrum::kTStatesPerSecond);
+                static_cast<double>(tstates) / machine48::kTStatesPerSecond);
   return text;
 }
 

@@ -2,15 +2,15 @@
 
 #include <cstring>
 
-#include "spectrum/tape_deck.h"
+#include "machine48/tape_deck.h"
 
 namespace tapesnap {
 namespace {
 
-using spectrum::kFrameTStates;
-using spectrum::kTStatesPerSecond;
-using spectrum::Machine;
-using spectrum::TapeDeck;
+using machine48::kFrameTStates;
+using machine48::kTStatesPerSecond;
+using machine48::Machine;
+using machine48::TapeDeck;
 
 // The ROM's first key wait comes after its memory test: about 1.3 s.
 constexpr uint64_t kStartLimit = uint64_t{5} * kTStatesPerSecond;
@@ -37,9 +37,9 @@ void RunFor(Machine* machine, uint64_t tstates) {
 // to SA/LD-RET. False (and nothing done) for anything else, which then
 // plays through the routine itself.
 bool TrapLdBytes(Machine* machine, TapeDeck* deck) {
-  const spectrum::RomBlock block = deck->NextRomBlock(machine->time());
+  const machine48::RomBlock block = deck->NextRomBlock(machine->time());
   if (block.bytes == nullptr) return false;
-  spectrum::Registers r = machine->registers();
+  machine48::Registers r = machine->registers();
   const uint8_t flag = static_cast<uint8_t>(r.af >> 8);
   const bool load = (r.af & 0x01) != 0;
   if (!load || block.length != std::size_t{r.de} + 2 || block.bytes[0] != flag) return false;
@@ -75,8 +75,8 @@ bool TrapLdBytes(Machine* machine, TapeDeck* deck) {
   return true;
 }
 
-void Type(Machine* machine, std::initializer_list<spectrum::Key> keys) {
-  for (spectrum::Key key : keys) machine->Press(key);
+void Type(Machine* machine, std::initializer_list<machine48::Key> keys) {
+  for (machine48::Key key : keys) machine->Press(key);
   RunFor(machine, kKeyDown);
   machine->ReleaseAll();
   RunFor(machine, kKeyUp);
@@ -113,10 +113,10 @@ Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, con
   }
   // LOAD "" in keyword mode: J, then SYMBOL SHIFT and P twice, then ENTER,
   // with PLAY pressed as ENTER goes down.
-  Type(&machine, {spectrum::kKeyJ});
-  Type(&machine, {spectrum::kKeySymbolShift, spectrum::kKeyP});
-  Type(&machine, {spectrum::kKeySymbolShift, spectrum::kKeyP});
-  machine.Press(spectrum::kKeyEnter);
+  Type(&machine, {machine48::kKeyJ});
+  Type(&machine, {machine48::kKeySymbolShift, machine48::kKeyP});
+  Type(&machine, {machine48::kKeySymbolShift, machine48::kKeyP});
+  machine.Press(machine48::kKeyEnter);
   deck.Start(machine.time());
   RunFor(&machine, kKeyDown);
   machine.ReleaseAll();
@@ -161,7 +161,7 @@ Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, con
     // in PAUSE, with blocks left that it never asked for) ends the run at any
     // interrupt.
     const bool settled = quiet_since != 0 && now - quiet_since >= kSettle;
-    if (after_tape && (pc >= spectrum::kRomSize || settled) && machine.InterruptDue()) {
+    if (after_tape && (pc >= machine48::kRomSize || settled) && machine.InterruptDue()) {
       result.stop = Stop::kInterrupt;
       break;
     }
@@ -169,7 +169,7 @@ Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, con
   }
 
   result.registers = machine.registers();
-  result.ram.assign(machine.memory() + spectrum::kRomSize, machine.memory() + 65536);
+  result.ram.assign(machine.memory() + machine48::kRomSize, machine.memory() + 65536);
   result.border = static_cast<uint8_t>(machine.ula_out() & 0x07);
   result.frame_tstates = static_cast<uint32_t>(machine.time() % kFrameTStates);
   result.blocks_read = deck.blocks_read();

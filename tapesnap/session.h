@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "spectrum/machine.h"
+#include "machine48/machine.h"
 
 namespace tapesnap {
 
@@ -31,7 +31,7 @@ class Progress {
 
 struct Options {
   bool trap = true;  // the ROM's LD-BYTES takes standard blocks at once
-  uint64_t extra_tstates = uint64_t{60} * spectrum::kTStatesPerSecond;  // beyond the tape's length
+  uint64_t extra_tstates = uint64_t{60} * machine48::kTStatesPerSecond;  // beyond the tape's length
   uint64_t max_tstates = 0;  // when not 0, the most any tape is given (fuzzing)
   Progress* progress = nullptr;
 };
@@ -39,7 +39,7 @@ struct Options {
 struct Result {
   Stop stop = Stop::kBadTape;
   std::string tape_error;  // libspectrum's reason, for kBadTape
-  spectrum::Registers registers{};
+  machine48::Registers registers{};
   std::vector<uint8_t> ram;    // 0x4000-0xFFFF
   uint8_t border = 0;          // the border colour (port 0xFE's low bits)
   uint32_t frame_tstates = 0;  // T-states since the last interrupt

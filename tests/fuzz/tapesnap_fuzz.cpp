@@ -16,17 +16,17 @@
 namespace {
 
 std::vector<uint8_t> g_rom;
-std::vector<uint8_t> g_listener(spectrum::kRomSize, 0);
+std::vector<uint8_t> g_listener(machine48::kRomSize, 0);
 
 // The emulated time of a run: on the ROM, long enough for the seeds' blocks
 // that its loader takes at once and their stop; on the listener, whose every
 // edge is played, the first seconds of the tape.
-constexpr uint64_t kRomBound = uint64_t{30} * spectrum::kTStatesPerSecond;
-constexpr uint64_t kListenerBound = uint64_t{4} * spectrum::kTStatesPerSecond;
+constexpr uint64_t kRomBound = uint64_t{30} * machine48::kTStatesPerSecond;
+constexpr uint64_t kListenerBound = uint64_t{4} * machine48::kTStatesPerSecond;
 
 void Check(const uint8_t* rom, uint64_t bound, const uint8_t* data, std::size_t size) {
   tapesnap::Options options;
-  options.extra_tstates = spectrum::kTStatesPerSecond;
+  options.extra_tstates = machine48::kTStatesPerSecond;
   options.max_tstates = bound;
   const tapesnap::Result r = tapesnap::LoadTape(rom, data, size, "fuzz.tap", options);
   if (r.stop == tapesnap::Stop::kBadTape) {
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
       (dir != nullptr && *dir != '\0' ? std::string(dir) : std::string(ZX_TRDOS_DIR) + "/roms") +
       "/48.rom";
   if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    g_rom.resize(spectrum::kRomSize);
+    g_rom.resize(machine48::kRomSize);
     if (std::fread(g_rom.data(), 1, g_rom.size(), f) != g_rom.size()) g_rom.clear();
     std::fclose(f);
   }

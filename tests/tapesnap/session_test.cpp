@@ -67,8 +67,8 @@ TEST(TapesnapSession, RomBlocksTakenAtOnceLeaveTheMachineAsTheirEdgesDo) {
   const Result played = Load(t.tape, false);
   // The clock too, to within the few T-states of the ROM's sampling loop.
   EXPECT_NEAR(static_cast<double>(trapped.tstates), static_cast<double>(played.tstates), 200.0);
-  const spectrum::Registers& a = trapped.registers;
-  const spectrum::Registers& b = played.registers;
+  const machine48::Registers& a = trapped.registers;
+  const machine48::Registers& b = played.registers;
   EXPECT_EQ(a.af, b.af);
   EXPECT_EQ(a.bc, b.bc);
   EXPECT_EQ(a.de, b.de);
@@ -164,7 +164,7 @@ TEST(TapesnapSession, StopsWhereTheTapeHasBeenReadAndSaysWhatStaysOnIt) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     tapesnap::Options options;
-    options.extra_tstates = 2 * spectrum::kTStatesPerSecond;
+    options.extra_tstates = 2 * machine48::kTStatesPerSecond;
     const Result r = tapesnap::LoadTape(snaptest::Rom().data(), row.tape.data(), row.tape.size(),
                                         row.file, options);
     EXPECT_EQ(r.stop, row.stop);
@@ -172,7 +172,7 @@ TEST(TapesnapSession, StopsWhereTheTapeHasBeenReadAndSaysWhatStaysOnIt) {
     EXPECT_EQ(r.blocks, row.blocks);
     EXPECT_EQ(r.blocks_read, row.read);
     EXPECT_EQ(r.unread, row.unread);
-    EXPECT_NEAR(static_cast<double>(r.tstates) / spectrum::kTStatesPerSecond, row.seconds, 0.05);
+    EXPECT_NEAR(static_cast<double>(r.tstates) / machine48::kTStatesPerSecond, row.seconds, 0.05);
   }
 }
 

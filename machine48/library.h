@@ -1,11 +1,11 @@
 // libspectrum made ready once per process, its reports kept rather than
 // printed.
-#ifndef ZX_SPECTRUM_LIBRARY_H
-#define ZX_SPECTRUM_LIBRARY_H
+#ifndef ZX_MACHINE48_LIBRARY_H
+#define ZX_MACHINE48_LIBRARY_H
 
 #include <string>
 
-namespace spectrum {
+namespace machine48 {
 
 // Initialises libspectrum on the first call; false when it cannot be.
 bool InitLibrary();
@@ -22,6 +22,6 @@ class LibraryReports {
   std::string* previous_;
 };
 
-}  // namespace spectrum
+}  // namespace machine48
 
 #endif

@@ -1,7 +1,7 @@
 // The 48K machine on a ROM of a few instructions: the keyboard rows and the
 // EAR bit of port 0xFE, the read-only ROM, the frame interrupt, and the
 // ULA's contention table.
-#include "spectrum/machine.h"
+#include "machine48/machine.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 
 namespace {
 
-using spectrum::kFrameTStates;
-using spectrum::Machine;
+using machine48::kFrameTStates;
+using machine48::Machine;
 
-class HighEar : public spectrum::EarInput {
+class HighEar : public machine48::EarInput {
  public:
   bool Level(uint64_t) override { return true; }
 };
@@ -20,7 +20,7 @@ class HighEar : public spectrum::EarInput {
 // Reads the half-row of H to ENTER into 0x8000, writes the ROM, then counts
 // the interrupts at 0x8001 in IM 1.
 std::vector<uint8_t> CountingRom() {
-  std::vector<uint8_t> rom(spectrum::kRomSize, 0);
+  std::vector<uint8_t> rom(machine48::kRomSize, 0);
   const uint8_t start[] = {
       0xF3,              // DI
       0x31, 0x00, 0x90,  // LD SP,0x9000
@@ -62,7 +62,7 @@ TEST(Machine, PortKeysEarRomAndInterrupts) {
     Machine machine(rom.data());
     HighEar ear;
     if (row.ear) machine.SetEar(&ear);
-    if (row.j) machine.Press(spectrum::kKeyJ);
+    if (row.j) machine.Press(machine48::kKeyJ);
     int accepted = 0;
     while (machine.time() < 10 * kFrameTStates + 100) accepted += machine.Step() ? 1 : 0;
     EXPECT_EQ(machine.Peek(0x8000), row.port);
@@ -99,7 +99,7 @@ TEST(Machine, ContentionFollowsTheUlaTable) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.t);
-    EXPECT_EQ(spectrum::ContentionDelay(row.t), row.delay);
+    EXPECT_EQ(machine48::ContentionDelay(row.t), row.delay);
   }
 }
 

@@ -1,10 +1,10 @@
-#include "spectrum/machine.h"
+#include "machine48/machine.h"
 
 #include <z80ex/z80ex.h>
 
 #include <cstring>
 
-namespace spectrum {
+namespace machine48 {
 namespace {
 
 constexpr uint32_t kFirstContended = 14335;
@@ -174,4 +174,4 @@ void Machine::SetRegisters(const Registers& r) {
   z80ex_set_reg(cpu_, regR7, r.r & 0x80);
 }
 
-}  // namespace spectrum
+}  // namespace machine48

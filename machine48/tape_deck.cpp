@@ -1,10 +1,10 @@
-#include "spectrum/tape_deck.h"
+#include "machine48/tape_deck.h"
 
 #include <libspectrum.h>
 
-#include "spectrum/library.h"
+#include "machine48/library.h"
 
-namespace spectrum {
+namespace machine48 {
 namespace {
 
 // The longest tape measured: anything longer (a TZX that jumps back for
@@ -214,4 +214,4 @@ uint64_t TapeDeck::TakeRomBlock(uint64_t time) {
   return h.passed ? h.data_end : next_edge_;
 }
 
-}  // namespace spectrum
+}  // namespace machine48

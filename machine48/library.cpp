@@ -1,11 +1,11 @@
-#include "spectrum/library.h"
+#include "machine48/library.h"
 
 #include <libspectrum.h>
 
 #include <cstdarg>
 #include <cstdio>
 
-namespace spectrum {
+namespace machine48 {
 namespace {
 
 std::string* g_reports = nullptr;
@@ -32,4 +32,4 @@ bool InitLibrary() {
 LibraryReports::LibraryReports(std::string* text) : previous_(g_reports) { g_reports = text; }
 LibraryReports::~LibraryReports() { g_reports = previous_; }
 
-}  // namespace spectrum
+}  // namespace machine48

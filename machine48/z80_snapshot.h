@@ -1,14 +1,14 @@
 // A 48K machine as a Z80 snapshot (version 3), written by libspectrum.
-#ifndef ZX_SPECTRUM_Z80_SNAPSHOT_H
-#define ZX_SPECTRUM_Z80_SNAPSHOT_H
+#ifndef ZX_MACHINE48_Z80_SNAPSHOT_H
+#define ZX_MACHINE48_Z80_SNAPSHOT_H
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "spectrum/machine.h"
+#include "machine48/machine.h"
 
-namespace spectrum {
+namespace machine48 {
 
 constexpr std::size_t kRam48 = 49152;
 
@@ -22,6 +22,6 @@ struct Snapshot48 {
 // The snapshot's bytes in `out`; false with libspectrum's reason in `error`.
 bool WriteZ80(const Snapshot48& snapshot, std::vector<uint8_t>* out, std::string* error);
 
-}  // namespace spectrum
+}  // namespace machine48
 
 #endif

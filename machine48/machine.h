@@ -2,8 +2,8 @@
 // read-only, the ULA's memory contention, its port 0xFE (keyboard rows, the
 // EAR input, the border) and the frame interrupt. Nothing here knows tapes:
 // the EAR input comes from whatever the owner plugs in.
-#ifndef ZX_SPECTRUM_MACHINE_H
-#define ZX_SPECTRUM_MACHINE_H
+#ifndef ZX_MACHINE48_MACHINE_H
+#define ZX_MACHINE48_MACHINE_H
 
 #include <array>
 #include <cstddef>
@@ -11,7 +11,7 @@
 
 struct _z80_cpu_context;
 
-namespace spectrum {
+namespace machine48 {
 
 constexpr std::size_t kRomSize = 16384;
 constexpr uint32_t kFrameTStates = 69888;  // 312 lines of 224 T-states
@@ -124,6 +124,6 @@ class Machine {
   uint8_t ula_out_ = 0;
 };
 
-}  // namespace spectrum
+}  // namespace machine48
 
 #endif

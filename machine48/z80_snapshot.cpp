@@ -1,12 +1,12 @@
-#include "spectrum/z80_snapshot.h"
+#include "machine48/z80_snapshot.h"
 
 #include <libspectrum.h>
 
 #include <cstring>
 
-#include "spectrum/library.h"
+#include "machine48/library.h"
 
-namespace spectrum {
+namespace machine48 {
 namespace {
 
 // libspectrum's pages of a 48K machine: 5 at 0x4000, 2 at 0x8000, 0 at 0xC000.
@@ -69,4 +69,4 @@ bool WriteZ80(const Snapshot48& s, std::vector<uint8_t>* out, std::string* error
   return true;
 }
 
-}  // namespace spectrum
+}  // namespace machine48

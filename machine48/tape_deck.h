@@ -3,19 +3,19 @@
 // block that holds data, whether the machine listened while it played (or
 // took it from the deck at once), so that its owner can tell the blocks read
 // from those that passed unheard.
-#ifndef ZX_SPECTRUM_TAPE_DECK_H
-#define ZX_SPECTRUM_TAPE_DECK_H
+#ifndef ZX_MACHINE48_TAPE_DECK_H
+#define ZX_MACHINE48_TAPE_DECK_H
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "spectrum/machine.h"
+#include "machine48/machine.h"
 
 struct libspectrum_tape;
 
-namespace spectrum {
+namespace machine48 {
 
 // A data block's bytes as the ROM's loader reads them: flag, body, checksum.
 struct RomBlock {
@@ -102,6 +102,6 @@ class TapeDeck : public EarInput {
   uint32_t window_reads_ = 0;
 };
 
-}  // namespace spectrum
+}  // namespace machine48
 
 #endif
