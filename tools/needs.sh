@@ -52,6 +52,7 @@ zx_probes() {
     pkg-config) echo pkg-config ;;
     libspectrum-dev) echo /usr/include/libspectrum.h ;;
     libz80ex-dev) echo /usr/include/z80ex/z80ex.h ;;
+    libbz2-dev) echo /usr/include/bzlib.h ;;
     libgtest-dev) echo "/usr/include/gtest/gtest.h /usr/local/include/gtest/gtest.h" ;;
     fuse-emulator-utils) echo "snapconv,snapdump,tapeconv,tzxlist,scl2trd" ;;
     zmakebas) echo zmakebas ;;
@@ -78,7 +79,7 @@ zx_probes() {
 
 zx_group() {
   case $1 in
-    build) echo cmake g++ make gzip pkg-config libspectrum-dev libz80ex-dev ;;
+    build) echo cmake g++ make gzip pkg-config libspectrum-dev libz80ex-dev libbz2-dev ;;
     test) echo libgtest-dev fuse-emulator-utils zmakebas mandoc groff-base dpkg dpkg-dev lintian ;;
     # every package the script runs, though test has the last two as well
     emulator) echo python3 fuse-emulator-sdl fuse-emulator-utils zmakebas ;;
