@@ -316,12 +316,8 @@ class Analyser {
     if (entry_ != kEnd) {
       result_.entry_again =
           ReachableFrom(successors_[static_cast<std::size_t>(entry_)], kEnd)[entry_];
-      const std::size_t line = static_cast<std::size_t>(result_.nodes[entry_].line);
-      result_.entry_fallen_into = falls_into_[line];
     }
     result_.fallen_into.assign(falls_into_.begin(), falls_into_.end());
-    if (entry_ != kEnd) {
-    }
     for (int c : computed_) {
       if (result_.reachable[static_cast<std::size_t>(c)]) result_.computed_jump = true;
     }

@@ -132,7 +132,6 @@ struct Analysis {
   uint32_t lists_from = kNoList;
   int entry = -1;                    // the statement the program starts at
   bool entry_again = false;          // whether the program can come back to it
-  bool entry_fallen_into = false;    // whether the line before it runs on into it
   std::vector<uint8_t> fallen_into;  // by line: whether the line before can run on into it
   Finding refusal;                   // the first refusal, if any
 };

@@ -20,7 +20,6 @@ namespace trdboot {
 constexpr uint16_t kPrinterBuffer = 23296;  // the 128's own memory on a 128K machine
 constexpr uint16_t kFirstPointer = 23627;   // VARS, the first system variable into BASIC
 constexpr uint16_t kPointersEnd = 23655;    // after STKEND
-constexpr uint16_t kDefaultRamtop = 65367;
 constexpr uint16_t kScreenStart = 16384;
 constexpr uint16_t kScreenLength = 6912;
 constexpr uint16_t kBootLine = 10;

@@ -88,7 +88,7 @@ DiskWork::EntryPlan DiskWork::PlanEntryMessage(const BasicFile& file) const {
       before_splits = true;
     }
   }
-  if (number >= 2 && number - 1 > before && !before_splits && !analysis.entry_fallen_into &&
+  if (number >= 2 && number - 1 > before && !before_splits && !analysis.fallen_into[line] &&
       !analysis.computed_target && !TargetIn(analysis, before, number - 1) &&
       !(line == 0 && (HasTarget(analysis, 0) || analysis.runs_from_start))) {
     plan.where = EntryPlan::kOwnLine;
