@@ -52,7 +52,6 @@ void Machine::Reset() {
   keys_.fill(0);
   time_ = 0;
   frame_t_ = 0;
-  ear_reads_ = 0;
   ula_out_ = 0;
 }
 
@@ -112,7 +111,6 @@ uint8_t Machine::ReadPort(_z80_cpu_context* cpu, uint16_t port, void* self) {
   Machine* m = static_cast<Machine*>(self);
   m->ContendPort(port);
   if ((port & 1) != 0) return 0xFF;  // no device answers: the idle bus
-  ++m->ear_reads_;
   uint8_t held = 0;
   for (int row = 0; row < 8; ++row) {
     if ((port & (0x100u << row)) == 0) held |= m->keys_[row];

@@ -101,8 +101,6 @@ class Machine {
   void ReleaseAll() { keys_.fill(0); }
 
   void SetEar(EarInput* ear) { ear_ = ear; }
-  // Reads of port 0xFE so far: how hard the machine listens to the EAR.
-  uint64_t ear_reads() const { return ear_reads_; }
 
  private:
   static uint8_t ReadMemory(_z80_cpu_context* cpu, uint16_t address, int m1, void* self);
@@ -120,7 +118,6 @@ class Machine {
   EarInput* ear_ = nullptr;
   uint64_t time_ = 0;     // T-states since reset, up to the current step's start
   uint32_t frame_t_ = 0;  // the same within the frame
-  uint64_t ear_reads_ = 0;
   uint8_t ula_out_ = 0;
 };
 

@@ -58,7 +58,6 @@ bool TapeDeck::Load(const uint8_t* bytes, std::size_t length, const char* name,
     if (HoldsData(libspectrum_tape_block_type(b))) {
       data_index_.push_back(static_cast<int>(heard_.size()));
       Heard heard;
-      heard.block = index;
       heard_.push_back(heard);
     } else {
       data_index_.push_back(-1);

@@ -48,7 +48,6 @@ class TapeDeck : public EarInput {
   // TZX stop) starts again when the machine samples the EAR as a loader
   // does: many reads within a frame.
   void Advance(uint64_t time);
-  bool ended() const { return ended_; }
   // Started, and no longer playing: played out, or stopped by a block of
   // its own until a loader listens.
   bool quiet() const { return started_ && !playing_; }
@@ -57,11 +56,6 @@ class TapeDeck : public EarInput {
   // Whether data block `n` has been read; how many have been.
   bool read(int n) const { return heard_[static_cast<std::size_t>(n)].read; }
   int blocks_read() const;
-  // Data block `n` has been played to its end (read or not).
-  bool passed(int n) const { return heard_[static_cast<std::size_t>(n)].passed; }
-  // When the edge that ends data block `n`'s last pulse comes (0 before the
-  // block has been played).
-  uint64_t data_end(int n) const { return heard_[static_cast<std::size_t>(n)].data_end; }
 
   // The block the ROM's LD-BYTES, called now, would read first, when that
   // is a standard-timing block whose pilot tone still has more than the
@@ -76,7 +70,6 @@ class TapeDeck : public EarInput {
 
  private:
   struct Heard {
-    int block;             // libspectrum's index
     uint64_t edges = 0;    // the block's edges played so far
     uint64_t samples = 0;  // EAR reads while it played
     uint64_t data_end = 0;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "common/bytes.h"
 #include "machine48/library.h"
 
 namespace machine48 {
@@ -49,8 +50,8 @@ bool WriteZ80(const Snapshot48& s, std::vector<uint8_t>* out, std::string* error
   libspectrum_snap_set_tstates(snap, s.frame_tstates);
   libspectrum_snap_set_out_ula(snap, s.border);
   for (int k = 0; k < 3; ++k) {
-    libspectrum_byte* page = libspectrum_new(libspectrum_byte, 16384);
-    std::memcpy(page, s.ram + 16384 * k, 16384);
+    libspectrum_byte* page = libspectrum_new(libspectrum_byte, zx::kBankSize);
+    std::memcpy(page, s.ram + zx::kBankSize * k, zx::kBankSize);
     libspectrum_snap_set_pages(snap, kPages[k], page);
   }
   libspectrum_byte* buffer = nullptr;

@@ -10,16 +10,14 @@
 
 namespace machine48 {
 
-constexpr std::size_t kRam48 = 49152;
-
 struct Snapshot48 {
   Registers registers{};
-  const uint8_t* ram = nullptr;  // 0x4000-0xFFFF, kRam48 bytes
+  const uint8_t* ram = nullptr;  // 0x4000-0xFFFF, zx::kRam48Size bytes
   uint8_t border = 0;            // 0-7
   uint32_t frame_tstates = 0;    // T-states since the last interrupt
 };
 
-// The snapshot's bytes in `out`; false with libspectrum's reason in `error`.
+// The snapshot's bytes in `out`; false with the reason in `error`.
 bool WriteZ80(const Snapshot48& snapshot, std::vector<uint8_t>* out, std::string* error);
 
 }  // namespace machine48

@@ -19,6 +19,12 @@ work=${3:-$(mktemp -d)}
 mkdir -p "$work"
 trdos=$root/../shared/trdos
 rom=${E2E_ROMS:-$trdos/roms}/48.rom
+# A missing tool would make every tape look skipped: stop instead.
+for tool in "$bin/quillet" "$bin/trdboot" "$bin/tapesnap" "$bin/morvane" "$rom"; do
+  [ -e "$tool" ] || { echo "tapesnap_corpus.sh: no $tool" >&2; exit 1; }
+done
+command -v tapeconv >/dev/null ||
+  { echo "tapesnap_corpus.sh: no tapeconv (Debian package fuse-emulator-utils)" >&2; exit 1; }
 refused=0 snapped=0 resumed=0
 while IFS= read -r tape; do
   d=$(mktemp -d "$work/t.XXXXXX")
@@ -41,7 +47,10 @@ while IFS= read -r tape; do
   fi
   snapped=$((snapped + 1))
   line=$(cd "$d" && python3 "$root/tests/emulator/tapesnap_fuse.py" "$trdos" "$bin" "game.$ext" game.z80 -)
+  status=$?
+  # A check that broke before its verdict line is a failure too.
+  [ -n "$line" ] || line="FAIL game.$ext: the resume check printed nothing (status $status)"
   case $line in PASS*) resumed=$((resumed + 1)) ;; esac
-  echo "${line/game.$ext/$name} ($(cat "$d/snap.txt" | sed 's/^game[^:]*: game.z80: //'))"
+  echo "${line/game.$ext/$name} ($(sed 's/^game[^:]*: game.z80: //' "$d/snap.txt"))"
 done < <(find "$tapes" -type f \( -iname '*.tap' -o -iname '*.tzx' \) | sort)
 echo "refused because machine code reads the tape: $refused; snapshots: $snapped; magic sets resumed: $resumed"
