@@ -1,7 +1,9 @@
 # The field's own libraries, as Debian ships them (linked dynamically):
 #   libspectrum (libspectrum-dev)  tape and snapshot formats: TZX, PZX,
 #                                  compressed and zipped tapes, tape edges;
-#   libz80ex (libz80ex-dev)        the Z80 processor.
+#   libz80ex (libz80ex-dev)        the Z80 processor;
+#   libbz2 (libbz2-dev)            bzip2 data checked before libspectrum
+#                                  unpacks them (it hangs on data cut short).
 # Each becomes an imported target when it is found: zx::spectrum, zx::z80ex,
 # with ZX_HAVE_LIBSPECTRUM and ZX_HAVE_Z80EX set. Without them the build goes
 # on with a warning: quillet's Linux build then reads TAP alone and tapesnap
@@ -37,6 +39,8 @@ if(NOT ZX_HAVE_LIBSPECTRUM)
 endif()
 # libz80ex ships no pkg-config file.
 zx_import_library(z80ex ZX_Z80EX z80ex/z80ex.h z80ex ZX_HAVE_Z80EX)
+# libbz2 (libbz2-dev): bzip2 data checked before libspectrum unpacks them.
+zx_import_library(bz2 ZX_BZLIB bzlib.h bz2 ZX_HAVE_BZIP2)
 
 if(NOT ZX_HAVE_LIBSPECTRUM)
   message(WARNING "libspectrum (Debian package libspectrum-dev) not found: quillet reads TAP only "
@@ -47,8 +51,13 @@ if(NOT ZX_HAVE_Z80EX)
                   "bash tools/needs.sh build installs it.")
 endif()
 
-# Without both, the machine and tapesnap leave the lists of parts.
-if(NOT (ZX_HAVE_LIBSPECTRUM AND ZX_HAVE_Z80EX))
+if(NOT ZX_HAVE_BZIP2)
+  message(WARNING "libbz2 (Debian package libbz2-dev) not found: quillet reads TAP only and "
+                  "tapesnap is not built. bash tools/needs.sh build installs it.")
+endif()
+
+# Without all three, the machine and tapesnap leave the lists of parts.
+if(NOT (ZX_HAVE_LIBSPECTRUM AND ZX_HAVE_Z80EX AND ZX_HAVE_BZIP2))
   list(REMOVE_ITEM ZX_LIBRARIES machine48)
   list(REMOVE_ITEM ZX_PROGRAMS tapesnap)
 endif()

@@ -48,7 +48,8 @@ CommandLine ReadCommandLine(int argc, const char* const* argv,
       const std::string& name = value_options[o];
       if (arg == name) {
         known = true;
-        if (k + 1 < argc) line.values[o] = argv[++k];
+        // A value given before does not stand in for one missing here.
+        line.values[o] = k + 1 < argc ? argv[++k] : "";
       } else if (arg.compare(0, name.size() + 1, name + "=") == 0) {
         known = true;
         line.values[o] = arg.substr(name.size() + 1);

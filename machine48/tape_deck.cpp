@@ -3,6 +3,7 @@
 #include <libspectrum.h>
 
 #include "machine48/library.h"
+#include "tape/packed_tapes.h"
 
 namespace machine48 {
 namespace {
@@ -42,13 +43,35 @@ TapeDeck::~TapeDeck() { libspectrum_tape_free(tape_); }
 bool TapeDeck::Load(const uint8_t* bytes, std::size_t length, const char* name,
                     std::string* error) {
   error->clear();
-  libspectrum_error status;
-  {
-    LibraryReports reports(error);
-    status = libspectrum_tape_read(tape_, bytes, length, LIBSPECTRUM_ID_UNKNOWN, name);
+  // A packed tape is read as tape/packed_tapes.h says: as the formats its
+  // name tells, its bzip2 data checked first; any other as libspectrum tells.
+  libspectrum_id_t raw = LIBSPECTRUM_ID_UNKNOWN;
+  libspectrum_class_t kind = LIBSPECTRUM_CLASS_UNKNOWN;
+  std::vector<libspectrum_id_t> types = {LIBSPECTRUM_ID_UNKNOWN};
+  if (libspectrum_identify_file_raw(&raw, name, bytes, length) == LIBSPECTRUM_ERROR_NONE &&
+      libspectrum_identify_class(&kind, raw) == LIBSPECTRUM_ERROR_NONE &&
+      kind == LIBSPECTRUM_CLASS_COMPRESSED) {
+    if (raw == LIBSPECTRUM_ID_COMPRESSED_BZ2 &&
+        !tape::CompleteBzip2(BZ2_bzDecompressInit, BZ2_bzDecompress, BZ2_bzDecompressEnd, bytes,
+                             length)) {
+      *error = "bzip2 data cut short, damaged or of more than 64 MB";
+      return false;
+    }
+    types = tape::PackedTapeTypes(name);
+  }
+  libspectrum_error status = LIBSPECTRUM_ERROR_NONE;
+  std::string first_error;
+  for (libspectrum_id_t type : types) {
+    if (type != types.front()) libspectrum_tape_clear(tape_);
+    {
+      LibraryReports reports(error);
+      status = libspectrum_tape_read(tape_, bytes, length, type, name);
+    }
+    if (status == LIBSPECTRUM_ERROR_NONE) break;
+    if (first_error.empty()) first_error = *error;
   }
   if (status != LIBSPECTRUM_ERROR_NONE) {
-    if (error->empty()) *error = "not a tape libspectrum reads";
+    *error = first_error.empty() ? "not a tape libspectrum reads" : first_error;
     return false;
   }
   libspectrum_tape_iterator it;

@@ -3,7 +3,6 @@
 // signature in the header breaks the build, not a run.
 #include "tape/tape_reader.h"
 
-#include <bzlib.h>
 #include <dlfcn.h>
 #include <libspectrum.h>
 #include <strings.h>
@@ -14,6 +13,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "tape/packed_tapes.h"
 
 namespace tape {
 
@@ -225,61 +226,6 @@ void KeepData(const Library& l, libspectrum_tape_block* block, std::size_t place
   reading.notes.push_back(note);
 }
 
-// The most bytes a compressed tape may unpack to: far more than any tape.
-constexpr std::size_t kMostUnpacked = 64u << 20;
-
-// Whether the bzip2 data unpack whole to at most kMostUnpacked bytes.
-// libspectrum's own unpacking never ends on data cut short (it waits for
-// more output room that no input will fill), so such data never reach it.
-bool CompleteBzip2(const Library& l, const libspectrum_byte* bytes, std::size_t length) {
-  if (l.bz_init == nullptr) return true;  // libspectrum then says it has no bzip2
-  bz_stream stream;
-  std::memset(&stream, 0, sizeof stream);
-  if (l.bz_init(&stream, 0, 0) != BZ_OK) return false;
-  std::vector<char> room(65536);
-  stream.next_in = const_cast<char*>(reinterpret_cast<const char*>(bytes));
-  stream.avail_in = static_cast<unsigned>(length);
-  std::size_t unpacked = 0;
-  int result = BZ_OK;
-  while (result == BZ_OK && unpacked <= kMostUnpacked) {
-    stream.next_out = room.data();
-    stream.avail_out = static_cast<unsigned>(room.size());
-    const unsigned before = stream.avail_in;
-    result = l.bz_decompress(&stream);
-    const std::size_t out = room.size() - stream.avail_out;
-    unpacked += out;
-    if (result == BZ_OK && out == 0 && stream.avail_in == before) break;  // cut short
-  }
-  l.bz_end(&stream);
-  return result == BZ_STREAM_END && unpacked <= kMostUnpacked;
-}
-
-// The tape format a compressed file's name tells after its compression
-// extension ("game.tzx.gz"); unknown for a zip archive or another name.
-libspectrum_id_t TypeOfPackedName(const char* name) {
-  std::string inner = name;
-  for (const char* extension : {".gz", ".bz2", ".zip"}) {
-    const std::size_t n = std::strlen(extension);
-    if (inner.size() > n && strcasecmp(inner.c_str() + inner.size() - n, extension) == 0) {
-      inner.resize(inner.size() - n);
-      break;
-    }
-  }
-  const struct {
-    const char* extension;
-    libspectrum_id_t type;
-  } kTypes[] = {{".tzx", LIBSPECTRUM_ID_TAPE_TZX},
-                {".pzx", LIBSPECTRUM_ID_TAPE_PZX},
-                {".tap", LIBSPECTRUM_ID_TAPE_TAP},
-                {".csw", LIBSPECTRUM_ID_TAPE_CSW}};
-  for (const auto& t : kTypes) {
-    if (inner.size() > 4 && strcasecmp(inner.c_str() + inner.size() - 4, t.extension) == 0) {
-      return t.type;
-    }
-  }
-  return LIBSPECTRUM_ID_UNKNOWN;
-}
-
 }  // namespace
 
 Reading ReadTape(const uint8_t* bytes, std::size_t length, const char* file_name) {
@@ -323,22 +269,16 @@ Reading ReadTape(const uint8_t* bytes, std::size_t length, const char* file_name
     if (error == LIBSPECTRUM_ERROR_NONE)
       error = l.tape_read(tape.get(), buffer, length, type, name);
   } else if (error == LIBSPECTRUM_ERROR_NONE) {
-    // A compressed tape is unpacked once, by libspectrum_tape_read, as the
-    // format its name says, or else as each tape format in turn (a zip
-    // archive does not pass on the name of the file it holds): never by
-    // libspectrum's guess of the format, which unpacks whatever it finds
-    // inside again, bzip2 data cut short included.
-    if (raw == LIBSPECTRUM_ID_COMPRESSED_BZ2 && !CompleteBzip2(l, buffer, length)) {
+    // A packed tape is unpacked once, by libspectrum_tape_read, as
+    // tape/packed_tapes.h says. Where libspectrum has no bzip2 (no libbz2
+    // symbols), it says so itself.
+    if (raw == LIBSPECTRUM_ID_COMPRESSED_BZ2 && l.bz_init != nullptr &&
+        !CompleteBzip2(l.bz_init, l.bz_decompress, l.bz_end, buffer, length)) {
       reading.status = Status::kDamaged;
       reading.reason = "bzip2 data cut short, damaged or of more than 64 MB";
       return reading;
     }
-    const libspectrum_id_t named = TypeOfPackedName(name);
-    std::vector<libspectrum_id_t> types = {named};
-    if (named == LIBSPECTRUM_ID_UNKNOWN) {
-      types = {LIBSPECTRUM_ID_TAPE_TZX, LIBSPECTRUM_ID_TAPE_PZX, LIBSPECTRUM_ID_TAPE_CSW,
-               LIBSPECTRUM_ID_TAPE_TAP};
-    }
+    const std::vector<libspectrum_id_t> types = PackedTapeTypes(name);
     std::string first_reason;
     for (libspectrum_id_t type : types) {
       g_reason.clear();

@@ -137,6 +137,15 @@ TEST(TapesnapRun, FailuresAreSaidAndLeaveNothingBehind) {
        {"--rom", "48.rom", "bad.tzx"},
        Failed("tapesnap: bad.tzx: not a tape: libspectrum_tzx_create: unknown block type 0xfe\n",
               {"48.rom", "bad.tzx"})},
+      // libspectrum's own unpacking would wait for ever on bzip2 data cut
+      // short: the first 10 bytes of an empty bzip2 stream.
+      {"bzip2 data cut short",
+       {{"48.rom", snaptest::Rom()},
+        {"cut.tzx.bz2", Bytes{'B', 'Z', 'h', '9', 0x17, 0x72, 0x45, 0x38, 0x50, 0x90}}},
+       {"--rom", "48.rom", "cut.tzx.bz2"},
+       Failed("tapesnap: cut.tzx.bz2: not a tape: bzip2 data cut short, damaged or of more than "
+              "64 MB\n",
+              {"48.rom", "cut.tzx.bz2"})},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
