@@ -13,8 +13,10 @@ constexpr uint8_t kFirstToken = 0xA5;
 // Tokens that the system's own code names.
 namespace token {
 constexpr uint8_t kRnd = 0xA5;
+constexpr uint8_t kInkey = 0xA6;  // INKEY$
 constexpr uint8_t kPi = 0xA7;
 constexpr uint8_t kScreen = 0xAA;  // SCREEN$
+constexpr uint8_t kValString = 0xAE;  // VAL$
 constexpr uint8_t kCode = 0xAF;
 constexpr uint8_t kVal = 0xB0;
 constexpr uint8_t kInt = 0xBA;
@@ -22,6 +24,8 @@ constexpr uint8_t kSgn = 0xBC;
 constexpr uint8_t kAbs = 0xBD;
 constexpr uint8_t kPeek = 0xBE;
 constexpr uint8_t kUsr = 0xC0;
+constexpr uint8_t kStrString = 0xC1;  // STR$
+constexpr uint8_t kChrString = 0xC2;  // CHR$
 constexpr uint8_t kNot = 0xC3;
 constexpr uint8_t kBin = 0xC4;
 constexpr uint8_t kOr = 0xC5;

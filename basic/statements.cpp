@@ -145,11 +145,39 @@ class Walker {
   const std::vector<uint8_t>& text_;
 };
 
+bool IsLetter(uint8_t byte) { return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z'); }
+
+uint8_t Lower(uint8_t byte) {
+  return (byte >= 'A' && byte <= 'Z') ? static_cast<uint8_t>(byte - 'A' + 'a') : byte;
+}
+
+// The name of the simple variable that starts at items[at], and in `end`
+// where it stops; empty for none (no letter there, or an array, a slice or
+// a function follows).
+Name VariableAt(const std::vector<Item>& items, std::size_t at, std::size_t to, std::size_t* end) {
+  Name name;
+  std::size_t k = at;
+  if (k >= to || items[k].kind != Item::kByte || !IsLetter(items[k].byte)) return {};
+  while (k < to && items[k].kind == Item::kByte &&
+         (IsLetter(items[k].byte) || IsDigit(items[k].byte))) {
+    name.push_back(Lower(items[k].byte));
+    ++k;
+  }
+  if (k < to && IsByte(items[k], '$')) {
+    name.push_back('$');
+    ++k;
+  }
+  if (k < to && IsByte(items[k], '(')) return {};
+  *end = k;
+  return name;
+}
+
 // Parses items as a constant expression; unknown as soon as anything is not.
 class Evaluator {
  public:
-  Evaluator(const std::vector<Item>& items, std::size_t from, std::size_t to)
-      : items_(items), at_(from), to_(to) {}
+  Evaluator(const std::vector<Item>& items, std::size_t from, std::size_t to,
+            const Bindings* bindings)
+      : items_(items), at_(from), to_(to), bindings_(bindings) {}
 
   Value Whole() {
     if (at_ >= to_) return Value();
@@ -184,6 +212,12 @@ class Evaluator {
       return Number(operand.number == 0 ? 1 : 0);
     }
     Value value = Term();
+    while (value.kind == Value::kString && AtByte('+')) {
+      ++at_;
+      const Value right = Term();
+      if (right.kind != Value::kString) return Unknown();
+      value.text.insert(value.text.end(), right.text.begin(), right.text.end());
+    }
     while (value.kind == Value::kNumber && (AtByte('+') || AtByte('-'))) {
       const bool add = AtByte('+');
       ++at_;
@@ -239,7 +273,7 @@ class Evaluator {
       ++at_;
       return value;
     }
-    if (item.kind != Item::kKeyword) return Unknown();
+    if (item.kind != Item::kKeyword) return Bound();
     ++at_;
     switch (item.byte) {
       case token::kPi:
@@ -274,6 +308,20 @@ class Evaluator {
     }
   }
 
+  // A bound variable's value.
+  Value Bound() {
+    std::size_t end = at_;
+    const Name name = VariableAt(items_, at_, to_, &end);
+    if (name.empty() || bindings_ == nullptr) return Unknown();
+    for (const auto& variable : bindings_->variables) {
+      if (variable.first == name) {
+        at_ = end;
+        return variable.second;
+      }
+    }
+    return Unknown();
+  }
+
   // VAL of a string that holds a plain number: digits, a point, an
   // exponent, blanks around them.
   static Value ValOf(const Value& operand) {
@@ -297,6 +345,7 @@ class Evaluator {
   const std::vector<Item>& items_;
   std::size_t at_;
   std::size_t to_;
+  const Bindings* bindings_;
 };
 
 }  // namespace
@@ -369,7 +418,12 @@ std::vector<Item> ItemsOf(const std::vector<uint8_t>& text, std::size_t begin, s
 }
 
 Value Evaluate(const std::vector<Item>& items, std::size_t from, std::size_t to) {
-  return Evaluator(items, from, to).Whole();
+  return Evaluator(items, from, to, nullptr).Whole();
+}
+
+Value Evaluate(const std::vector<Item>& items, std::size_t from, std::size_t to,
+               const Bindings& bindings) {
+  return Evaluator(items, from, to, &bindings).Whole();
 }
 
 std::size_t PrimaryEnd(const std::vector<Item>& items, std::size_t from, std::size_t to) {
@@ -460,6 +514,23 @@ std::vector<double> JumpList(const std::vector<Item>& items, std::size_t from, s
     targets.push_back(value.number);
   }
   return targets;
+}
+
+bool IsStringPrimary(const std::vector<Item>& items, std::size_t from, std::size_t to) {
+  if (from >= to) return false;
+  const Item& item = items[from];
+  if (item.kind == Item::kString) return true;
+  if (item.kind == Item::kKeyword) {
+    return item.byte == token::kChrString || item.byte == token::kStrString ||
+           item.byte == token::kInkey || item.byte == token::kValString ||
+           item.byte == token::kScreen;
+  }
+  std::size_t k = from;
+  while (k < to && items[k].kind == Item::kByte &&
+         (IsLetter(items[k].byte) || (k > from && IsDigit(items[k].byte)))) {
+    ++k;
+  }
+  return k > from && k < to && IsByte(items[k], '$');
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> SplitArguments(const std::vector<Item>& items,

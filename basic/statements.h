@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace basic {
@@ -64,6 +65,19 @@ std::vector<Item> ItemsOf(const std::vector<uint8_t>& text, std::size_t begin, s
 // anything else (a variable, a function of the machine's state).
 Value Evaluate(const std::vector<Item>& items, std::size_t from, std::size_t to);
 
+// A simple variable's name as BASIC compares it: its letters and digits in
+// lower case, and '$' last for a string.
+using Name = std::vector<uint8_t>;
+
+// Values of simple variables that an expression may read.
+struct Bindings {
+  std::vector<std::pair<Name, Value>> variables;
+};
+
+// As above, with the bound variables as constants and strings joined by '+'.
+Value Evaluate(const std::vector<Item>& items, std::size_t from, std::size_t to,
+               const Bindings& bindings);
+
 // The values that items [from, to) can take when it is a sum of terms, each
 // a constant or a bracketed (constant AND condition), as in GO TO (280 AND
 // k=1)+(1010 AND k=3): x AND y is x where y is not 0, else 0, so the value
@@ -83,6 +97,11 @@ std::vector<double> JumpList(const std::vector<Item>& items, std::size_t from, s
 // The end of the primary that starts at items[from]: the operand of a
 // function such as PEEK or USR.
 std::size_t PrimaryEnd(const std::vector<Item>& items, std::size_t from, std::size_t to);
+
+// Whether the primary at items[from] gives a string: a string, a string
+// variable or slice, or a function of strings (CHR$, STR$, INKEY$, VAL$,
+// SCREEN$).
+bool IsStringPrimary(const std::vector<Item>& items, std::size_t from, std::size_t to);
 
 // Splits items [from, to) at the commas outside brackets.
 std::vector<std::pair<std::size_t, std::size_t>> SplitArguments(const std::vector<Item>& items,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "basic/constants.h"
 #include "basic/keywords.h"
 #include "trdos/catalogue.h"
 #include "trdos/command.h"
@@ -110,6 +111,9 @@ class Analyser {
         result_.nodes.push_back(node);
       }
     }
+    std::vector<std::vector<Item>> statements;
+    for (const Node& node : result_.nodes) statements.push_back(node.items);
+    constants_ = basic::Constants(statements, program_.variables);
     return true;
   }
 
@@ -160,16 +164,63 @@ class Analyser {
     return LineNumbersOf(basic::JumpList(node.items, 1, node.items.size()), targets);
   }
 
-  // The line numbers a jump's argument can name: a constant, or one of the
-  // few values of a sum of (constant AND condition) terms. False for any
-  // other argument, and for none.
-  static bool TargetsOf(const Node& node, std::vector<uint16_t>* targets) {
+  // The line numbers a jump's argument can name: a constant, one of the
+  // few values of a sum of (constant AND condition) terms, or one of the
+  // values its variables' constants give it. False for any other argument,
+  // and for none.
+  bool TargetsOf(const Node& node, std::vector<uint16_t>* targets) const {
     const Value whole = Evaluate(node.items, 1, node.items.size());
     if (IsWhole16(whole)) {
       targets->push_back(static_cast<uint16_t>(whole.number));
       return true;
     }
-    return LineNumbersOf(basic::PossibleValues(node.items, 1, node.items.size()), targets);
+    if (LineNumbersOf(basic::PossibleValues(node.items, 1, node.items.size()), targets)) {
+      return true;
+    }
+    return LineNumbersOf(NumbersOf(ValuesWith(node.items, 1, node.items.size())), targets);
+  }
+
+  std::vector<Value> ValuesWith(const std::vector<Item>& items, std::size_t from,
+                                std::size_t to) const {
+    return basic::ValuesWith(items, from, to, constants_);
+  }
+
+  // The numbers of `values`; none when one is not a number.
+  static std::vector<double> NumbersOf(const std::vector<Value>& values) {
+    std::vector<double> numbers;
+    for (const Value& value : values) {
+      if (value.kind != Value::kNumber) return {};
+      numbers.push_back(value.number);
+    }
+    return numbers;
+  }
+
+  // The 16-bit numbers items [from, to) can take, constants or the values
+  // its variables' constants give it; false when one is anything else.
+  bool AddressesOf(const std::vector<Item>& items, std::size_t from, std::size_t to,
+                   std::vector<uint16_t>* addresses) const {
+    const Value value = Evaluate(items, from, to);
+    std::vector<Value> values;
+    if (IsWhole16(value)) {
+      values.push_back(value);
+    } else {
+      values = ValuesWith(items, from, to);
+    }
+    if (values.empty()) return false;
+    for (const Value& v : values) {
+      if (!IsWhole16(v)) return false;
+    }
+    for (const Value& v : values) addresses->push_back(static_cast<uint16_t>(v.number));
+    return true;
+  }
+
+  // The one 16-bit number items [from, to) can take.
+  bool OneAddress(const std::vector<Item>& items, std::size_t from, std::size_t to,
+                  uint16_t* address) const {
+    std::vector<uint16_t> addresses;
+    if (!AddressesOf(items, from, to, &addresses) || addresses.size() != 1) return false;
+    *address = addresses[0];
+    return true;
   }
 
   static bool IsTapeProgramLoad(const Node& node) {
@@ -515,7 +566,12 @@ class Analyser {
     const std::vector<Item>& items = node.items;
     const Value address = Evaluate(items, from, to);
     if (!IsWhole16(address)) {
-      result_.computed_address = true;
+      std::vector<uint16_t> addresses;
+      if (!AddressesOf(items, from, to, &addresses)) {
+        result_.computed_address = true;
+        return;
+      }
+      for (uint16_t a : addresses) result_.addresses.push_back({a, NodeIndex(node)});
       return;
     }
     const uint16_t value = static_cast<uint16_t>(address.number);
@@ -562,10 +618,10 @@ class Analyser {
         NoteAddress(node, k + 1, end, moved);
         continue;
       }
-      const Value address = Evaluate(items, k + 1, end);
-      if (address.kind == Value::kString) continue;  // the address of a UDG
-      if (IsWhole16(address)) {
-        result_.addresses.push_back({static_cast<uint16_t>(address.number), NodeIndex(node)});
+      if (basic::IsStringPrimary(items, k + 1, end)) continue;  // the address of a UDG
+      std::vector<uint16_t> addresses;
+      if (AddressesOf(items, k + 1, end, &addresses)) {
+        for (uint16_t a : addresses) result_.addresses.push_back({a, NodeIndex(node)});
       } else {
         Refuse(Reason::kComputedUsr, NodeIndex(node));
       }
@@ -580,10 +636,9 @@ class Analyser {
           result_.numbers.push_back({value.number, NodeIndex(node)});
       }
     }
-    if (node.span.keyword == tk::kClear) {
-      const Value value = Argument(node);
-      if (IsWhole16(value))
-        result_.clear_values.push_back({static_cast<uint16_t>(value.number), NodeIndex(node)});
+    std::vector<uint16_t> clears;
+    if (node.span.keyword == tk::kClear && AddressesOf(items, 1, items.size(), &clears)) {
+      for (uint16_t c : clears) result_.clear_values.push_back({c, NodeIndex(node)});
     }
   }
 
@@ -599,14 +654,25 @@ class Analyser {
       Refuse(Reason::kNotTapeLoad, i);
       return;
     }
-    if (items[1].kind != Item::kString) {
-      Refuse(Reason::kComputedName, i);
-      return;
+    // The name: a string, or an expression whose variables' constants give
+    // it one value.
+    std::size_t rest = 1;
+    while (rest < items.size() && !IsKeyword(items[rest], tk::kCode) &&
+           !IsKeyword(items[rest], tk::kScreen) && !IsKeyword(items[rest], tk::kData)) {
+      ++rest;
     }
     TapeLoad load;
     load.node = i;
-    load.name = items[1].text;
-    const std::size_t rest = 2;
+    if (rest == 2 && items[1].kind == Item::kString) {
+      load.name = items[1].text;
+    } else {
+      const std::vector<Value> names = ValuesWith(items, 1, rest);
+      if (names.size() != 1 || names[0].kind != Value::kString) {
+        Refuse(items[1].kind == Item::kString ? Reason::kNotTapeLoad : Reason::kComputedName, i);
+        return;
+      }
+      load.name = names[0].text;
+    }
     if (rest == items.size()) {
       load.kind = LoadKind::kProgram;
     } else if (IsKeyword(items[rest], tk::kScreen) && rest + 1 == items.size()) {
@@ -620,12 +686,11 @@ class Analyser {
           return;
         }
         for (std::size_t p = 0; p < parts.size(); ++p) {
-          const Value value = Evaluate(items, parts[p].first, parts[p].second);
-          if (!IsWhole16(value)) {
+          uint16_t number = 0;
+          if (!OneAddress(items, parts[p].first, parts[p].second, &number)) {
             Refuse(Reason::kComputedAddress, i);
             return;
           }
-          const uint16_t number = static_cast<uint16_t>(value.number);
           if (p == 0) {
             load.has_address = true;
             load.address = number;
@@ -744,6 +809,7 @@ class Analyser {
 
   const basic::Program& program_;
   uint16_t autostart_;
+  basic::Constants constants_;
   Analysis result_;
   std::vector<int> first_of_line_;
   std::vector<std::vector<int>> successors_;

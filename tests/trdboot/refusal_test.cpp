@@ -93,9 +93,16 @@ BasicBytes CodedLine(uint16_t number, const std::string& head, const BasicBytes&
 
 std::vector<RefusalCase> RefusalCases() {
   return {
-      {"ComputedName", OneLoader({"10 CLEAR 24999: LET n$=\"game\": LOAD n$ CODE" + kUsr}),
-       "\"loader\" line 10 statement 3 (LOAD n$CODE): the file name is computed"},
-      {"ComputedAddress", OneLoader({"10 CLEAR 24999: LET a=25000: LOAD \"\" CODE a" + kUsr}),
+      // A variable is known where the program only ever gives it constants.
+      {"ComputedName",
+       OneLoader({"10 CLEAR 24999: LET n$=\"game\": INPUT n$: LOAD n$ CODE" + kUsr}),
+       "\"loader\" line 10 statement 4 (LOAD n$CODE): the file name is computed"},
+      {"NameOfTwoConstants",
+       OneLoader({"10 CLEAR 24999: LET n$=\"game\": IF INKEY$=\"\" THEN LET n$=\"more\"",
+                  "20 LOAD n$ CODE" + kUsr}),
+       "\"loader\" line 20 statement 1 (LOAD n$CODE): the file name is computed"},
+      {"ComputedAddress",
+       OneLoader({"10 CLEAR 24999: LET a=25000+PEEK 30000: LOAD \"\" CODE a" + kUsr}),
        "\"loader\" line 10 statement 3 (LOAD \"\"CODE a): the CODE address or length is computed"},
       {"Merge", OneLoader({"10 CLEAR 24999: MERGE \"\": LOAD \"\" CODE" + kUsr}),
        "\"loader\" line 10 statement 2 (MERGE \"\"): MERGE and VERIFY read the tape"},
@@ -124,12 +131,23 @@ std::vector<RefusalCase> RefusalCases() {
        "\"loader\" line 20 statement 1 (LOAD \"\"CODE): which file the tape gives this load "
        "depends on the way the program goes"},
       {"ComputedGoToWithLoads",
-       OneLoader(
-           {"10 CLEAR 24999: LET t=30", "20 LOAD \"\" CODE: GO TO t", "30 RANDOMIZE USR 25000"}),
+       OneLoader({"10 CLEAR 24999: FOR t=30 TO 30", "20 LOAD \"\" CODE: GO TO t",
+                  "30 RANDOMIZE USR 25000"}),
        "\"loader\" line 20 statement 2 (GO TO t): a GO TO, GO SUB, RUN or CONTINUE whose target is "
        "computed"},
-      {"ComputedUsr", OneLoader({"10 CLEAR 24999: LET a=25000: LOAD \"\" CODE: RANDOMIZE USR a"}),
+      {"ComputedUsr",
+       OneLoader({"10 CLEAR 24999: READ a: LOAD \"\" CODE: RANDOMIZE USR a", "20 DATA 25000"}),
        "\"loader\" line 10 statement 4 (RANDOMIZE USR a): USR of a computed address"},
+      {"UsrOfAConstantInsideTheProgram",
+       OneLoader({"10 CLEAR 24999: LET a=25000: IF INKEY$=\"\" THEN LET a=23800",
+                  "20 LOAD \"\" CODE: RANDOMIZE USR a"}),
+       "\"loader\" line 20 statement 2 (RANDOMIZE USR a): it uses addresses inside its BASIC "
+       "area, which starts 112 bytes higher on TR-DOS"},
+      // Code found from PROG runs 112 bytes higher on TR-DOS.
+      {"UsrFromTheProgramStart",
+       OneLoader({"10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR (PEEK 23635+256*PEEK 23636+40)"}),
+       "\"loader\" line 10 statement 3 (RANDOMIZE USR (PEEK 23635+256*PEEK 23636+40)): USR of a "
+       "computed address"},
       {"UsrIntoItsOwnRem",
        OneLoader({"10 REM abcdefgh", "20 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 23760"}, 20),
        "\"loader\" line 20 statement 3 (RANDOMIZE USR 23760): it uses addresses inside its BASIC "
@@ -141,7 +159,7 @@ std::vector<RefusalCase> RefusalCases() {
        "TR-DOS"},
       // The address is computed: a number of the program that falls in its area is refused.
       {"NumberInTheProgramAreaWithAComputedPoke",
-       OneLoader({"10 CLEAR 24999: LET a=23800: POKE a,0: LOAD \"\" CODE" + kUsr}),
+       OneLoader({"10 CLEAR 24999: LET a=23800: POKE a+PEEK 30000,0: LOAD \"\" CODE" + kUsr}),
        "\"loader\" line 10 statement 2 (LET a=23800): it uses addresses inside its BASIC area, "
        "which starts 112 bytes higher on TR-DOS"},
       {"PeekOfTheProgramStart",

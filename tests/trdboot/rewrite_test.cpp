@@ -564,6 +564,29 @@ d.trd: "loader" rewritten
        Lines({"10 CLEAR 24999: POKE 23692,3: PRINT '\"Bytes: D:\\Users  \": RANDOMIZE USR 15619: "
               "REM : LOAD \"D_\\Users\"CODE ",
               "11 RANDOMIZE USR 25000"})},
+      // Variables that the program only ever gives constants: a name, an
+      // address, a jump; and a saved one.
+      {"VariablesOfConstants",
+       TrdDisk()
+           .AddBasic("loader",
+                     Lines({"10 CLEAR 24999: LET n$=\"ga\": LET t=30",
+                            "20 LOAD n$+\"me\" CODE b: GO TO t", "30 RANDOMIZE USR b"}),
+                     10, {0x62, 0, 0, 0xA8, 0x61, 0})
+           .AddData("game", 'C', 25000, 300, Data(300, 1))
+           .bytes(),
+       R"(d.trd: "loader" rewritten
+  -    20 LOAD n$+"me"CODE b: GO TO t
+  +    20 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    21 GO TO t
+)" + kBootAdded,
+       R"(   10 CLEAR 24999: LET n$="ga": LET t=30
+   20 POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   21 GO TO t
+   30 RANDOMIZE USR b
+(autostart 10)
+)",
+       {0x62, 0, 0, 0xA8, 0x61, 0},
+       {}},
       // The variables saved with the program stay after its lines.
       {"SavedVariablesKept",
        TrdDisk()
