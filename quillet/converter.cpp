@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/bytes.h"
+#include "common/input_file.h"
 #include "common/output_file.h"
 #include "common/platform.h"
 #include "quillet/messages.h"
@@ -223,26 +224,6 @@ int StageTape(TapSource& source, TapState& tap, const char* tap_name, StagingLis
 // tape holds, and little enough to read whole.
 constexpr std::size_t kMostTapeBytes = 64u << 20;
 
-// Reads the file whole into `bytes`; false with errno set, EFBIG for a file
-// of more than kMostTapeBytes.
-bool ReadWhole(std::FILE* in, std::vector<uint8_t>* bytes) {
-  uint8_t chunk[65536];
-  for (;;) {
-    const std::size_t got = std::fread(chunk, 1, sizeof chunk, in);
-    if (bytes->size() + got > kMostTapeBytes) {
-      errno = EFBIG;
-      return false;
-    }
-    bytes->insert(bytes->end(), chunk, chunk + got);
-    if (got < sizeof chunk) break;
-  }
-  if (std::ferror(in)) {
-    if (errno == 0) errno = EIO;
-    return false;
-  }
-  return true;
-}
-
 // A tape of libspectrum's formats: read whole, turned into the blocks of a
 // TAP file, and from there converted as a TAP file is.
 int ConvertLibraryTape(const char* tape_name, uint8_t* work) {
@@ -252,8 +233,12 @@ int ConvertLibraryTape(const char* tape_name, uint8_t* work) {
     return -1;
   }
   std::vector<uint8_t> bytes;
-  errno = 0;
-  const bool read = ReadWhole(in, &bytes);
+  bool too_long = false;
+  bool read = zx::ReadWhole(in, kMostTapeBytes, &bytes, &too_long);
+  if (read && too_long) {
+    errno = EFBIG;
+    read = false;
+  }
   const int error = errno;
   std::fclose(in);
   if (!read) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/input_file.h"
 #include "common/output_file.h"
 #include "machine48/z80_snapshot.h"
 #include "tapesnap/files.h"
@@ -30,29 +31,6 @@ constexpr std::size_t kLongestTape = std::size_t{16} << 20;
 
 void Err(const std::string& text) { std::fputs(text.c_str(), stderr); }
 
-// Reads the file whole, in chunks, as far as `limit` bytes and one more;
-// false with errno set when it cannot be read, `too_long` set when it holds
-// more than `limit`.
-bool ReadWhole(const char* name, std::size_t limit, std::vector<uint8_t>* bytes, bool* too_long) {
-  constexpr std::size_t kChunk = 65536;
-  std::FILE* in = std::fopen(name, "rb");
-  if (in == nullptr) return false;
-  bytes->clear();
-  std::size_t got = kChunk;
-  while (got == kChunk && bytes->size() <= limit) {
-    const std::size_t at = bytes->size();
-    bytes->resize(at + kChunk);
-    got = std::fread(bytes->data() + at, 1, kChunk, in);
-    bytes->resize(at + got);
-  }
-  // The read's own errno, or EIO where the stream kept none.
-  const int error = std::ferror(in) == 0 ? 0 : errno != 0 ? errno : EIO;
-  std::fclose(in);
-  errno = error;
-  *too_long = bytes->size() > limit;
-  return error == 0;
-}
-
 // The ROM given, or the first of the usual places that holds a file; empty
 // with the message printed when there is none fit to use.
 std::vector<uint8_t> LoadRom(const std::string& given) {
@@ -71,7 +49,7 @@ std::vector<uint8_t> LoadRom(const std::string& given) {
   }
   std::vector<uint8_t> rom;
   bool too_long = false;
-  if (!ReadWhole(path.c_str(), machine48::kRomSize, &rom, &too_long)) {
+  if (!zx::ReadWholeFile(path.c_str(), machine48::kRomSize, &rom, &too_long)) {
     Err(tapesnap::FormatFileError(path, std::strerror(errno)));
     return {};
   }
@@ -124,7 +102,7 @@ TapeEnd Snap(const std::vector<uint8_t>& rom, const std::string& rom_name,
   }
   std::vector<uint8_t> bytes;
   bool too_long = false;
-  if (!ReadWhole(tape.c_str(), kLongestTape, &bytes, &too_long)) {
+  if (!zx::ReadWholeFile(tape.c_str(), kLongestTape, &bytes, &too_long)) {
     Err(tapesnap::FormatFileError(tape, std::strerror(errno)));
     return TapeEnd::kFailed;
   }

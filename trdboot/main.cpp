@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/input_file.h"
 #include "common/output_file.h"
 #include "trdboot/messages.h"
 #include "trdboot/rewrite.h"
@@ -20,30 +21,11 @@ void Print(const trdboot::Report& report) {
   std::fputs(report.err.c_str(), stderr);
 }
 
-// Reads the whole image; false with errno set when it cannot be read, and
-// `too_long` set when it is longer than any disk.
-bool ReadImage(const char* name, std::vector<uint8_t>* image, bool* too_long) {
-  std::FILE* in = std::fopen(name, "rb");
-  if (in == nullptr) return false;
-  image->assign(trdos::kLargestImageSize + 1, 0);
-  const std::size_t got = std::fread(image->data(), 1, image->size(), in);
-  const bool failed = std::ferror(in) != 0;
-  const int error = errno;
-  std::fclose(in);
-  if (failed) {
-    errno = error != 0 ? error : EIO;
-    return false;
-  }
-  *too_long = got > trdos::kLargestImageSize;
-  image->resize(got);
-  return true;
-}
-
 // One image; true when it runs from TR-DOS now.
 bool MakeRun(const char* name) {
   std::vector<uint8_t> image;
   bool too_long = false;
-  if (!ReadImage(name, &image, &too_long)) {
+  if (!zx::ReadWholeFile(name, trdos::kLargestImageSize, &image, &too_long)) {
     std::fputs(trdboot::FormatFileError(name, std::strerror(errno)).c_str(), stderr);
     return false;
   }
