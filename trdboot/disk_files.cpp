@@ -83,9 +83,6 @@ const BasicFile* DiskWork::BasicAt(int entry) const {
   return nullptr;
 }
 
-// Whether entry k holds a tape block that came without a header: the
-// name made up for it ("code01", "screen01") and no load address of its
-// own (a screen's 16384 and 6912 bytes). A load passes such a block by.
 bool DiskWork::Headerless(int k) const {
   const trdos::Descriptor& d = catalogue_.entries[static_cast<std::size_t>(k)].file;
   if (d.type != trdos::kCodeType) return false;

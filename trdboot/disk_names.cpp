@@ -75,8 +75,6 @@ bool DiskWork::Holds(int k, const std::vector<uint8_t>& boot) const {
          std::memcmp(DataOf(k), boot.data(), boot.size()) == 0;
 }
 
-// Whether no other live file has entry k's name and type, and a BASIC
-// file's name is not boot's.
 bool DiskWork::Unique(std::size_t k) const {
   const trdos::Descriptor& d = entries_[k].file;
   if (d.type == trdos::kBasicType && std::memcmp(d.name, kBootName, trdos::kNameSize) == 0) {
@@ -88,8 +86,6 @@ bool DiskWork::Unique(std::size_t k) const {
   return true;
 }
 
-// A name no other live file of the same type has: the name's first
-// characters and a number 1 to 999 at its end.
 bool DiskWork::NewName(std::size_t k) {
   trdos::Descriptor& d = entries_[k].file;
   std::size_t length = trdos::kNameSize;

@@ -45,8 +45,6 @@ bool DiskWork::NeedsChange() const {
          (where != EntryPlan::kNone && where != EntryPlan::kThere);
 }
 
-// The new image: every file in catalogue order, one after the other from
-// track 1, rewritten programs and the boot file in their new lengths.
 Stop DiskWork::Build() {
   std::vector<Piece> pieces;
   for (std::size_t k = 0; k < entries_.size(); ++k) {
@@ -88,7 +86,6 @@ Stop DiskWork::Build() {
   return Stop{};
 }
 
-// A BASIC file's sectors: program and variables, the trailer, zeros.
 bool DiskWork::BasicPiece(std::size_t lines_length, const std::vector<uint8_t>& all,
                           uint16_t autostart, Piece* piece) {
   if (all.size() > kMaxFileLength) return false;
@@ -102,7 +99,6 @@ bool DiskWork::BasicPiece(std::size_t lines_length, const std::vector<uint8_t>& 
   return true;
 }
 
-// The boot file that runs the disk's first program, and its program.
 DiskWork::Piece DiskWork::BootPiece(basic::Program* program) const {
   *program = BootProgram(trdos::QuotedName(entries_[static_cast<std::size_t>(first_)].file.name),
                          boot_runs_);
@@ -121,9 +117,6 @@ Change DiskWork::NoRoomForBoot() const {
   return change;
 }
 
-// The image of `layout`: track 0 as it was but for the catalogue and the
-// counts of the disk information, the pieces, and zeros after them to the
-// image's old end.
 void DiskWork::WriteImage(const trdos::Layout& layout, const std::vector<Piece>& pieces) {
   trdos::MemorySink sink;
   sink.bytes().reserve(size_);

@@ -23,8 +23,6 @@ void AppendNumber(std::vector<uint8_t>& out, uint16_t value, bool hidden) {
   out.insert(out.end(), form.begin(), form.end());
 }
 
-// [PRINT ...:] RANDOMIZE USR 15619: REM : LOAD "name" and what follows it;
-// after the REM numbers are plain digits, as TR-DOS reads them.
 std::vector<uint8_t> TrdosLoad(const std::vector<uint8_t>& messages,
                                const std::vector<uint8_t>& name, const TapeLoad& load,
                                uint16_t file_start) {
@@ -63,16 +61,12 @@ basic::Line MakeLine(uint16_t number, std::vector<uint8_t> text) {
   return line;
 }
 
-// The line an earlier run put before a program saved without an autostart
-// line, `first` its first line: RUN first.
 basic::Line RunLine(uint16_t first) {
   std::vector<uint8_t> run = {tk::kRun};
   AppendNumber(run, first, true);
   return MakeLine(static_cast<uint16_t>(first - 1), run);
 }
 
-// The boot program: one line that loads the first program by name, or
-// runs it (RUN "name" starts a program at line 0, LOAD "name" does not).
 basic::Program BootProgram(const std::vector<uint8_t>& first_name, bool run) {
   basic::Program program;
   std::vector<uint8_t> text = trdos::CommandStart();
@@ -248,11 +242,6 @@ Stop DiskWork::RewriteProgram(BasicFile& file) {
   return Stop{};
 }
 
-// The channel address of a PEEK or POKE, 112 bytes higher, in place: both
-// addresses have five digits. Digits written otherwise (leading zeros, an
-// exponent, none at all before the hidden form) stay as they are and the
-// hidden form alone changes: the interpreter reads that one, and the line
-// keeps its length.
 void DiskWork::Relocate(const Relocation& r, std::vector<uint8_t>& text) {
   const uint16_t moved = static_cast<uint16_t>(r.value + trdos::kTrdosShift);
   std::vector<uint8_t> bytes;
@@ -264,8 +253,6 @@ void DiskWork::Relocate(const Relocation& r, std::vector<uint8_t>& text) {
             text.begin() + static_cast<std::ptrdiff_t>(r.end - bytes.size()));
 }
 
-// Line l with its loads rewritten, numbered `number`: each TR-DOS load
-// ends a line, and what followed it goes on the next free line numbers.
 Stop DiskWork::SplitAtLoads(const BasicFile& file, std::size_t l, const basic::Line& line,
                             uint16_t number, const std::vector<int>& nodes, basic::Program& out) {
   const Analysis& analysis = file.analysis;
@@ -315,7 +302,6 @@ Stop DiskWork::SplitAtLoads(const BasicFile& file, std::size_t l, const basic::L
   return Stop{};
 }
 
-// The TR-DOS commands of loads `nodes`, in order.
 std::vector<std::vector<uint8_t>> DiskWork::AllLoads(const BasicFile& file,
                                                      const std::vector<int>& nodes) const {
   std::vector<std::vector<uint8_t>> texts;

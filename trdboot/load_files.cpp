@@ -50,7 +50,6 @@ bool DiskWork::Fits(const TapeLoad& load, int k) const {
   return true;
 }
 
-// Every load's file: the next one after the file the tape passed last.
 Stop DiskWork::MapLoads() {
   for (BasicFile& file : basic_) {
     const std::vector<TapeLoad>& loads = file.analysis.loads;
@@ -95,8 +94,6 @@ Stop DiskWork::MapLoads() {
   return Stop{};
 }
 
-// The loads in an order in which each comes after the one the tape
-// passes before it.
 std::vector<std::size_t> DiskWork::MappingOrder(const std::vector<TapeLoad>& loads) {
   std::vector<std::size_t> order;
   std::vector<bool> placed(loads.size(), false);
@@ -119,9 +116,6 @@ Stop DiskWork::Refuse(Stop stop, Reason reason) {
   return stop;
 }
 
-// The tape's run goes from the first program through the programs it
-// chains; a file after the last one any of them reads is left to
-// machine code, which reads the tape.
 Stop DiskWork::CheckLeftOver() {
   if (trdos_commands_) return Stop{};  // which files TR-DOS commands read is not followed
   std::vector<int> chain = {0};

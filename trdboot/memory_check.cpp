@@ -62,9 +62,6 @@ Stop DiskWork::CheckMemory() {
   return Stop{};
 }
 
-// The room a program's variables may take: those it makes, and the
-// arrays it loads (the name byte and the length before the file's bytes),
-// each name counted at its largest.
 uint32_t DiskWork::VariableRoom(const BasicFile& file) const {
   const Analysis& a = file.analysis;
   std::vector<trdboot::VariableRoom> rooms = a.variables;

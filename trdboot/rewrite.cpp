@@ -82,7 +82,6 @@ Outcome DiskWork::Refused(const Stop& stop) {
   return outcome_;
 }
 
-// A statement as listed, without the line number in front.
 std::string DiskWork::StatementText(const basic::Line& part) {
   std::string text = basic::ListLine(part);
   std::size_t k = 0;

@@ -13,10 +13,6 @@
 
 namespace trdboot {
 
-// POKE 23692,3: PRINT '"Program: other"'"Bytes: name": what the tape does
-// for the headers it passes on its way to the file a load reads: the scroll
-// count set to 3, each header's kind and name printed on a new line. So the
-// program finds the screen as the tape left it. Ends in ':'; none for none.
 std::vector<uint8_t> TapeMessages(const std::vector<std::vector<uint8_t>>& lines) {
   std::vector<uint8_t> out;
   if (lines.empty()) return out;
@@ -37,9 +33,6 @@ std::vector<uint8_t> TapeMessages(const std::vector<std::vector<uint8_t>>& lines
   return out;
 }
 
-// A header's name as the ROM prints it after the kind, all 10 characters:
-// the disk keeps the first 8, and a tape name of 8 or fewer has blanks for
-// the rest. On a loading screen the blanks show.
 void AppendTapeName(std::vector<uint8_t>& line, const uint8_t* name) {
   line.insert(line.end(), name, name + trdos::kNameSize);
   line.insert(line.end(), kTapeNameSize - trdos::kNameSize, ' ');
@@ -103,8 +96,6 @@ DiskWork::EntryPlan DiskWork::PlanEntryMessage(const BasicFile& file) const {
   return plan;
 }
 
-// What the tape prints for each header after entry `after` up to entry
-// `read`: the file's kind and its tape name.
 std::vector<std::vector<uint8_t>> DiskWork::MessagesBetween(int after, int read) const {
   std::vector<std::vector<uint8_t>> lines;
   for (int k = after + 1; k <= read; ++k) {
