@@ -623,7 +623,10 @@ class Analyser {
       if (AddressesOf(items, k + 1, end, &addresses)) {
         for (uint16_t a : addresses) result_.addresses.push_back({a, NodeIndex(node)});
       } else {
-        Refuse(Reason::kComputedUsr, NodeIndex(node));
+        // Code at an address not known: it may not lie in the BASIC area
+        // (the numbers are checked as for a computed PEEK or POKE), and what
+        // it may read of the tape is checked with the files left over.
+        result_.computed_address = true;
       }
     }
     for (std::size_t k = 0; k < items.size(); ++k) {

@@ -41,7 +41,6 @@ enum class Reason {
   kLoadIntoSystem,    // a load into the printer buffer, the system or BASIC area
   kAddressInProgram,  // PEEK, POKE or USR of an address in the BASIC area
   kSystemPointer,     // PEEK or POKE of a system variable that points into BASIC
-  kComputedUsr,       // USR of a computed address
   kNoRoomBelowClear,  // the program no longer fits below its CLEAR
   kNoRoomToLoad,      // the program no longer fits below RAMTOP when it is loaded
   kTapeLeftOver,      // tape files after the last load that only machine code can read

@@ -74,8 +74,6 @@ const char* ReasonText(Reason reason) {
       return "it uses addresses inside its BASIC area, which starts 112 bytes higher on TR-DOS";
     case Reason::kSystemPointer:
       return "it reads or writes the system variables that point into the BASIC area";
-    case Reason::kComputedUsr:
-      return "USR of a computed address";
     case Reason::kNoRoomBelowClear:
       return "the program no longer fits below its CLEAR on TR-DOS";
     case Reason::kNoRoomToLoad:

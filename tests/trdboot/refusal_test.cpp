@@ -135,9 +135,17 @@ std::vector<RefusalCase> RefusalCases() {
                   "30 RANDOMIZE USR 25000"}),
        "\"loader\" line 20 statement 2 (GO TO t): a GO TO, GO SUB, RUN or CONTINUE whose target is "
        "computed"},
-      {"ComputedUsr",
-       OneLoader({"10 CLEAR 24999: READ a: LOAD \"\" CODE: RANDOMIZE USR a", "20 DATA 25000"}),
-       "\"loader\" line 10 statement 4 (RANDOMIZE USR a): USR of a computed address"},
+      // Code at an address not known: no number of the program may lie in
+      // its area, and no file may be left for the code to read.
+      {"ComputedUsrAndANumberInTheProgramArea",
+       OneLoader({"10 CLEAR 24999: READ a: LOAD \"\" CODE: RANDOMIZE USR a", "20 DATA 23800"}),
+       "\"loader\" line 20 statement 1 (DATA 23800): it uses addresses inside its BASIC area, "
+       "which starts 112 bytes higher on TR-DOS"},
+      {"ComputedUsrAndAFileLeftOver",
+       OneLoader({"10 CLEAR 24999: READ a: LOAD \"\" CODE: RANDOMIZE USR a", "20 DATA 25000"}, 10,
+                 {kGame, {"level", 30000, 100}}),
+       "\"loader\": file \"level\" comes after the last file that a LOAD reads: machine code "
+       "reads the tape"},
       {"UsrOfAConstantInsideTheProgram",
        OneLoader({"10 CLEAR 24999: LET a=25000: IF INKEY$=\"\" THEN LET a=23800",
                   "20 LOAD \"\" CODE: RANDOMIZE USR a"}),
@@ -146,8 +154,8 @@ std::vector<RefusalCase> RefusalCases() {
       // Code found from PROG runs 112 bytes higher on TR-DOS.
       {"UsrFromTheProgramStart",
        OneLoader({"10 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR (PEEK 23635+256*PEEK 23636+40)"}),
-       "\"loader\" line 10 statement 3 (RANDOMIZE USR (PEEK 23635+256*PEEK 23636+40)): USR of a "
-       "computed address"},
+       "\"loader\" line 10 statement 3 (RANDOMIZE USR (PEEK 23635+256*PEEK 23636+40)): it reads "
+       "or writes the system variables that point into the BASIC area"},
       {"UsrIntoItsOwnRem",
        OneLoader({"10 REM abcdefgh", "20 CLEAR 24999: LOAD \"\" CODE: RANDOMIZE USR 23760"}, 20),
        "\"loader\" line 20 statement 3 (RANDOMIZE USR 23760): it uses addresses inside its BASIC "

@@ -587,6 +587,24 @@ d.trd: "loader" rewritten
 )",
        {0x62, 0, 0, 0xA8, 0x61, 0},
        {}},
+      // Code at an address the program reads: no number of it in the BASIC
+      // area, no file left for the code.
+      {"UsrOfAnAddressRead",
+       Loader(Lines({"10 CLEAR 24999: READ a: LOAD \"\" CODE: RANDOMIZE USR a", "20 DATA 25000"}),
+              10, {kGame})
+           .bytes(),
+       R"(d.trd: "loader" rewritten
+  -    10 CLEAR 24999: READ a: LOAD ""CODE : RANDOMIZE USR a
+  +    10 CLEAR 24999: READ a: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+  +    11 RANDOMIZE USR a
+)" + kBootAdded,
+       R"(   10 CLEAR 24999: READ a: POKE 23692,3: PRINT '"Bytes: game      ": RANDOMIZE USR 15619: REM : LOAD "game"CODE 
+   11 RANDOMIZE USR a
+   20 DATA 25000
+(autostart 10)
+)",
+       {},
+       {}},
       // The variables saved with the program stay after its lines.
       {"SavedVariablesKept",
        TrdDisk()
