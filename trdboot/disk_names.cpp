@@ -66,6 +66,13 @@ Stop DiskWork::PlanNames() {
     outcome_.changes.push_back(change);
     changed_ = true;
   }
+  // A line of its own for the tape's message before a first line 1 is line
+  // 0, where only RUN "name" starts the program.
+  const Analysis& a = first.analysis;
+  if (PlanEntryMessage(first).where == EntryPlan::kOwnLine &&
+      a.nodes[static_cast<std::size_t>(a.entry)].line == 0 && first.program.lines[0].number == 1) {
+    boot_runs_ = true;
+  }
   return Stop{};
 }
 

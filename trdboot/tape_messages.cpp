@@ -81,8 +81,11 @@ DiskWork::EntryPlan DiskWork::PlanEntryMessage(const BasicFile& file) const {
       before_splits = true;
     }
   }
-  if (number >= 2 && number - 1 > before && !before_splits && !analysis.fallen_into[line] &&
-      !analysis.computed_target && !TargetIn(analysis, before, number - 1) &&
+  // A line of its own before the first line may be line 0: the boot then
+  // RUNs the program (TR-DOS's LOAD starts none at line 0).
+  const bool free_before = line == 0 ? number >= 1 : number >= 2 && number - 1 > before;
+  if (free_before && !before_splits && !analysis.fallen_into[line] && !analysis.computed_target &&
+      !TargetIn(analysis, before, number - 1) &&
       !(line == 0 && (HasTarget(analysis, 0) || analysis.runs_from_start))) {
     plan.where = EntryPlan::kOwnLine;
     plan.text = print;

@@ -295,6 +295,10 @@ const TapeCase kCases[] = {
             "10 CLEAR 24999: LOAD \"gamecode\" CODE: LOAD \"more\" CODE: RANDOMIZE USR 25000\n"),
       Code("gamecode1", 25000, 300, 32), Code("gamecode", 25000, 300, 33),
       Code("more", 26000, 300, 34)}},
+    // The tape's message on a line 0 of its own, which the boot RUNs.
+    {"MessageOnLineZeroBeforeAKeyWait",
+     kPass,
+     {Basic("LOADER", 1, "1 INPUT a$: CLS : PRINT a$: GO TO 1\n")}},
     // Variables that the program only ever gives constants.
     {"NameOfAVariableOfConstants",
      kPass,

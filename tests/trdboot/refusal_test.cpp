@@ -314,8 +314,8 @@ std::vector<RefusalCase> RefusalCases() {
       {"LoadOfAnotherDevice", OneLoader({"10 CLEAR 24999: LOAD *\"m\";1;\"x\" CODE" + kUsr}),
        "\"loader\" line 10 statement 2 (LOAD *\"m\";1;\"x\"CODE): a LOAD of a form trdboot does "
        "not know"},
-      {"KeyWaitOnTheScreenTrdosClears", OneLoader({"1 INPUT a$: CLS: PRINT a$: GO TO 1"}, 1, {}),
-       "\"loader\" line 1 statement 1 (INPUT a$): TR-DOS clears the screen that the tape leaves to "
+      {"KeyWaitOnTheScreenTrdosClears", OneLoader({"0 INPUT a$: CLS: PRINT a$: GO TO 0"}, 0, {}),
+       "\"loader\" line 0 statement 1 (INPUT a$): TR-DOS clears the screen that the tape leaves to "
        "this program, and it can stop at a key wait before it clears the screen itself"},
       {"RewrittenProgramsDoNotFitOnTheDisk", FullDisk().bytes(),
        "the rewritten programs do not fit on the disk"},

@@ -478,6 +478,22 @@ d.trd: "loader" rewritten
 )",
        {},
        {}},
+      // First line 1, no line free before it but 0: the message goes there,
+      // and the boot RUNs the program, which starts it at line 0 with its
+      // saved variables.
+      {"MessageOnLineZero",
+       TrdDisk()
+           .AddBasic("loader", Lines({"1 INPUT a$: PRINT a: GO TO 1"}), 1, kVariables)
+           .bytes(),
+       R"(d.trd: "loader" starts from a line of its own that prints what the tape printed before it
+  +     0 POKE 23692,3: PRINT '"Program: loader    "
+)" + kBootRuns,
+       R"(    0 POKE 23692,3: PRINT '"Program: loader    "
+    1 INPUT a$: PRINT a: GO TO 1
+(autostart 0)
+)",
+       kVariables,
+       {}},
       // The channels stand 112 bytes higher: so do the addresses that name them.
       {"ChannelAddressesMoved",
        Loader(Lines({"10 LET a=PEEK 23734: POKE 23754,0: CLEAR 24999: LOAD \"\" CODE: "
