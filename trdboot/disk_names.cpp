@@ -68,8 +68,9 @@ Stop DiskWork::PlanNames() {
   }
   // A line of its own for the tape's message before a first line 1 is line
   // 0, where only RUN "name" starts the program.
+  entry_plan_ = PlanEntryMessage(first);
   const Analysis& a = first.analysis;
-  if (PlanEntryMessage(first).where == EntryPlan::kOwnLine &&
+  if (entry_plan_.where == EntryPlan::kOwnLine &&
       a.nodes[static_cast<std::size_t>(a.entry)].line == 0 && first.program.lines[0].number == 1) {
     boot_runs_ = true;
   }

@@ -240,8 +240,11 @@ class DiskWork {
   bool boot_ok_ = false;
   bool boot_wanted_ = true;
   // The boot starts the first program with RUN: it was saved without an
-  // autostart line, or with LINE 0.
+  // autostart line, or with LINE 0, or it gets a line 0 for the tape's
+  // message.
   bool boot_runs_ = false;
+  // Where the first program's message goes, planned once the names are.
+  EntryPlan entry_plan_;
   // The boot on the disk, written by an earlier run, is one that RUNs.
   bool found_boot_runs_ = false;
   bool trdos_commands_ = false;  // a program loads with TR-DOS commands

@@ -40,7 +40,7 @@ bool DiskWork::NeedsChange() const {
     }
   }
   if (basic_.front().program.lines.empty() || basic_.front().runs_from_trdos) return false;
-  const EntryPlan::Where where = PlanEntryMessage(basic_.front()).where;
+  const EntryPlan::Where where = entry_plan_.where;
   return basic_.front().autostart >= trdos::kNoAutostart ||
          (where != EntryPlan::kNone && where != EntryPlan::kThere);
 }

@@ -119,7 +119,7 @@ Stop DiskWork::RewriteProgram(BasicFile& file) {
   // TR-DOS's LOAD starts no program at line 0: the boot RUNs the first
   // program as it is; in a chained one the line or the autostart moves to 1.
   const bool zero_start = file.entry != first_ && file.autostart == 0;
-  const EntryPlan entry_plan = PlanEntryMessage(file);
+  const EntryPlan entry_plan = file.entry == first_ ? entry_plan_ : EntryPlan();
   const std::vector<uint8_t> entry_message =
       entry_plan.where == EntryPlan::kInLine ? entry_plan.text : std::vector<uint8_t>();
   const int entry_line = analysis.entry >= 0 ? analysis.nodes[analysis.entry].line : -1;

@@ -134,7 +134,7 @@ std::vector<std::vector<uint8_t>> DiskWork::MessagesBetween(int after, int read)
 Stop DiskWork::CheckEntryScreen() {
   const BasicFile& first = basic_.front();
   if (!first.runs_from_trdos && first.autostart < trdos::kNoAutostart &&
-      PlanEntryMessage(first).where == EntryPlan::kNone && first.analysis.stops_uncleared) {
+      entry_plan_.where == EntryPlan::kNone && first.analysis.stops_uncleared) {
     return Stop{Reason::kScreenDiffers, 0, first.analysis.entry};
   }
   return Stop{};
