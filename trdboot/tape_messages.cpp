@@ -45,10 +45,8 @@ DiskWork::EntryPlan DiskWork::PlanEntryMessage(const BasicFile& file) const {
       analysis.entry < 0) {
     return plan;
   }
-  // Cleared before anything shows: nothing to print. A program that the
-  // boot of an earlier run RUNs from a line but 0 was saved without an
-  // autostart line, and RUN cleared the screen.
-  if (analysis.clears_first || (found_boot_runs_ && file.autostart != 0)) return plan;
+  // Cleared before anything shows: nothing to print.
+  if (analysis.clears_first) return plan;
   const uint8_t* name = catalogue_.entries[static_cast<std::size_t>(file.entry)].file.name;
   std::vector<uint8_t> message(kProgramMessage, kProgramMessage + sizeof kProgramMessage - 1);
   AppendTapeName(message, name);
@@ -68,6 +66,13 @@ DiskWork::EntryPlan DiskWork::PlanEntryMessage(const BasicFile& file) const {
   // autostart line: RUN clears the screen, as it did after the tape.
   if (line == 0 && file.program.lines.size() > 1 &&
       RunLine(file.program.lines[1].number).text == text) {
+    plan.where = EntryPlan::kThere;
+    return plan;
+  }
+  // The boot of an earlier run RUNs it: saved without an autostart line, it
+  // starts on the screen RUN cleared, as on the tape; else that run put the
+  // message where it goes, found above.
+  if (found_boot_runs_) {
     plan.where = EntryPlan::kThere;
     return plan;
   }

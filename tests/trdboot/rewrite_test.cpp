@@ -208,6 +208,28 @@ d.trd: "loader" rewritten
        "    0 REM x\n    1 CLS : PRINT 1: PAUSE 0\n(autostart 0)\n",
        {},
        {}},
+      // Printing before it clears the screen: RUN cleared it on the tape, and
+      // the boot's RUN clears it. A second run sees the RUN boot and adds no
+      // message.
+      {"NoAutostartPrintsFirst",
+       TrdDisk().AddBasic("loader", Lines({"1 PRINT \"x\": INPUT a$"}), trdtest::kNoLine).bytes(),
+       R"(d.trd: "loader" starts from line 1, as RUN starts it
+)" + kBootRuns,
+       "    1 PRINT \"x\": INPUT a$\n(autostart 1)\n",
+       {},
+       {}},
+      // LINE 0 and a first line 10: the message on line 9, the boot RUNs it.
+      {"LineZeroMessageOnALineOfItsOwn",
+       TrdDisk().AddBasic("loader", Lines({"10 PRINT \"x\": INPUT a$"}), 0).bytes(),
+       R"(d.trd: "loader" starts from a line of its own that prints what the tape printed before it
+  +     9 POKE 23692,3: PRINT '"Program: loader    "
+)" + kBootRuns,
+       R"(    9 POKE 23692,3: PRINT '"Program: loader    "
+   10 PRINT "x": INPUT a$
+(autostart 9)
+)",
+       {},
+       {}},
       {"LoadByNamePassesOtherFilesBy",
        Loader(Lines({"10 CLEAR 24999: LOAD \"game\" CODE: RANDOMIZE USR 25000"}), 10,
               {{"intro", 30000, 100}, kGame})
