@@ -258,27 +258,19 @@ Stop DiskWork::SplitAtLoads(const BasicFile& file, std::size_t l, const basic::L
   const Analysis& analysis = file.analysis;
   const std::vector<uint8_t>& text = line.text;
   const std::size_t last = text.size() - 1;
+  const std::vector<std::vector<uint8_t>> load_texts = AllLoads(file, nodes);
   std::vector<std::vector<uint8_t>> pieces;
-  std::vector<std::vector<uint8_t>> load_texts;
   std::size_t from = 0;
-  for (int n : nodes) {
-    const Node& node = analysis.nodes[static_cast<std::size_t>(n)];
-    const TapeLoad& load = analysis.loads[static_cast<std::size_t>(node.load)];
-    const int read = file.load_files[static_cast<std::size_t>(node.load)];
-    const trdos::Descriptor& d = entries_[static_cast<std::size_t>(read)].file;
+  for (std::size_t k = 0; k < nodes.size(); ++k) {
+    const Node& node = analysis.nodes[static_cast<std::size_t>(nodes[k])];
     std::vector<uint8_t> piece(text.begin() + static_cast<std::ptrdiff_t>(from),
                                text.begin() + static_cast<std::ptrdiff_t>(node.span.begin));
-    const int passed = load.previous < 0 ? file.entry
-                                         : file.load_files[static_cast<std::size_t>(load.previous)];
-    const std::vector<uint8_t> load_text = TrdosLoad(TapeMessages(MessagesBetween(passed, read)),
-                                                     trdos::QuotedName(d.name), load, d.start);
-    piece.insert(piece.end(), load_text.begin(), load_text.end());
+    piece.insert(piece.end(), load_texts[k].begin(), load_texts[k].end());
     pieces.push_back(piece);
-    load_texts.push_back(load_text);
     from = node.span.end < last ? node.span.end + 1 : last;
     if (node.span.conditional && HasSignificantBytes(text, from, last)) {
-      return CallLoads(file, line, number, nodes, AllLoads(file, nodes),
-                       Stop{Reason::kSplitConditional, Index(file), n}, out);
+      return CallLoads(file, line, number, nodes, load_texts,
+                       Stop{Reason::kSplitConditional, Index(file), nodes[k]}, out);
     }
   }
   if (nodes.empty() || HasSignificantBytes(text, from, last)) {
