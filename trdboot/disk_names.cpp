@@ -83,15 +83,16 @@ bool DiskWork::Holds(int k, const std::vector<uint8_t>& boot) const {
          std::memcmp(DataOf(k), boot.data(), boot.size()) == 0;
 }
 
-bool DiskWork::Unique(std::size_t k) const {
-  const trdos::Descriptor& d = entries_[k].file;
+bool DiskWork::Unique(std::size_t k) const { return !Taken(entries_[k].file, k); }
+
+bool DiskWork::Taken(const trdos::Descriptor& d, std::size_t k) const {
   if (d.type == trdos::kBasicType && std::memcmp(d.name, kBootName, trdos::kNameSize) == 0) {
-    return false;
+    return true;
   }
   for (std::size_t j = 0; j < entries_.size(); ++j) {
-    if (j != k && Live(static_cast<int>(j)) && trdos::SameFile(entries_[j].file, d)) return false;
+    if (j != k && Live(static_cast<int>(j)) && trdos::SameFile(entries_[j].file, d)) return true;
   }
-  return true;
+  return false;
 }
 
 bool DiskWork::NewName(std::size_t k) {
@@ -107,12 +108,7 @@ bool DiskWork::NewName(std::size_t k) {
     const std::size_t keep = std::min(length, trdos::kNameSize - digits);
     std::memcpy(candidate.name, d.name, keep);
     std::memcpy(candidate.name + keep, suffix, digits);
-    bool taken = std::memcmp(candidate.name, kBootName, trdos::kNameSize) == 0 &&
-                 d.type == trdos::kBasicType;
-    for (std::size_t j = 0; j < entries_.size() && !taken; ++j) {
-      taken = j != k && Live(static_cast<int>(j)) && trdos::SameFile(entries_[j].file, candidate);
-    }
-    if (!taken) {
+    if (!Taken(candidate, k)) {
       std::memcpy(d.name, candidate.name, trdos::kNameSize);
       return true;
     }

@@ -143,6 +143,9 @@ class DiskWork {
   // Whether no other live file has entry k's name and type, and a BASIC
   // file's name is not boot's.
   bool Unique(std::size_t k) const;
+  // Whether a file of `d`'s name and type would clash with a live file
+  // other than entry k, or with the boot.
+  bool Taken(const trdos::Descriptor& d, std::size_t k) const;
   // A name no other live file of the same type has: the name's first
   // characters and a number 1 to 999 at its end.
   bool NewName(std::size_t k);
