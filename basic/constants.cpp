@@ -13,11 +13,10 @@ bool IsByte(const Item& item, uint8_t byte) {
   return item.kind == Item::kByte && item.byte == byte;
 }
 
-bool IsLetter(uint8_t byte) { return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z'); }
-
 bool IsNameByte(const Item& item) {
   return item.kind == Item::kByte &&
-         (IsLetter(item.byte) || (item.byte >= '0' && item.byte <= '9'));
+         ((item.byte >= 'a' && item.byte <= 'z') || (item.byte >= 'A' && item.byte <= 'Z') ||
+          (item.byte >= '0' && item.byte <= '9'));
 }
 
 uint8_t Lower(uint8_t byte) {
@@ -28,28 +27,13 @@ bool Same(const Value& a, const Value& b) {
   return a.kind == b.kind && a.number == b.number && a.text == b.text;
 }
 
-// The name at items[at], subscripted or not; its end in `end`.
-Name NameAt(const std::vector<Item>& items, std::size_t at, std::size_t* end) {
-  Name name;
-  std::size_t k = at;
-  if (k < items.size() && items[k].kind == Item::kByte && IsLetter(items[k].byte)) {
-    while (k < items.size() && IsNameByte(items[k])) name.push_back(Lower(items[k++].byte));
-    if (k < items.size() && IsByte(items[k], '$')) {
-      name.push_back('$');
-      ++k;
-    }
-  }
-  *end = k;
-  return name;
-}
-
 // The names that start in items [from, to), each once.
 std::vector<Name> NamesIn(const std::vector<Item>& items, std::size_t from, std::size_t to) {
   std::vector<Name> names;
   for (std::size_t k = from; k < to; ++k) {
     if (k > from && IsNameByte(items[k - 1])) continue;
     std::size_t end = k;
-    Name name = NameAt(items, k, &end);
+    Name name = NameAt(items, k, to, &end);
     if (name.empty()) continue;
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     k = end - 1;
@@ -110,7 +94,7 @@ void Constants::ReadStatement(const std::vector<Item>& items) {
   std::size_t end = 1;
   switch (items[0].byte) {
     case token::kLet: {
-      const Name name = NameAt(items, 1, &end);
+      const Name name = NameAt(items, 1, items.size(), &end);
       if (name.empty()) return;
       if (end >= items.size() || !IsByte(items[end], '=')) {
         Spoil(name);  // a slice or an element
@@ -131,7 +115,7 @@ void Constants::ReadStatement(const std::vector<Item>& items) {
     }
     case token::kFor:
     case token::kDim: {
-      const Name name = NameAt(items, 1, &end);
+      const Name name = NameAt(items, 1, items.size(), &end);
       if (!name.empty()) Spoil(name);
       return;
     }
@@ -145,7 +129,7 @@ void Constants::ReadStatement(const std::vector<Item>& items) {
     case token::kLoad:
       for (std::size_t k = 1; k < items.size(); ++k) {
         if (items[k].kind == Item::kKeyword && items[k].byte == token::kData) {
-          const Name name = NameAt(items, k + 1, &end);
+          const Name name = NameAt(items, k + 1, items.size(), &end);
           if (!name.empty()) Spoil(name);
         }
       }

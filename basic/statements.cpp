@@ -151,24 +151,11 @@ uint8_t Lower(uint8_t byte) {
   return (byte >= 'A' && byte <= 'Z') ? static_cast<uint8_t>(byte - 'A' + 'a') : byte;
 }
 
-// The name of the simple variable that starts at items[at], and in `end`
-// where it stops; empty for none (no letter there, or an array, a slice or
-// a function follows).
+// The simple variable that starts at items[at]: its name, and in `end`
+// where it stops; empty for none, or for an array, a slice or a function.
 Name VariableAt(const std::vector<Item>& items, std::size_t at, std::size_t to, std::size_t* end) {
-  Name name;
-  std::size_t k = at;
-  if (k >= to || items[k].kind != Item::kByte || !IsLetter(items[k].byte)) return {};
-  while (k < to && items[k].kind == Item::kByte &&
-         (IsLetter(items[k].byte) || IsDigit(items[k].byte))) {
-    name.push_back(Lower(items[k].byte));
-    ++k;
-  }
-  if (k < to && IsByte(items[k], '$')) {
-    name.push_back('$');
-    ++k;
-  }
-  if (k < to && IsByte(items[k], '(')) return {};
-  *end = k;
+  Name name = NameAt(items, at, to, end);
+  if (*end < to && IsByte(items[*end], '(')) return {};
   return name;
 }
 
@@ -417,6 +404,23 @@ std::vector<Item> ItemsOf(const std::vector<uint8_t>& text, std::size_t begin, s
   return items;
 }
 
+Name NameAt(const std::vector<Item>& items, std::size_t at, std::size_t to, std::size_t* end) {
+  Name name;
+  std::size_t k = at;
+  if (k < to && items[k].kind == Item::kByte && IsLetter(items[k].byte)) {
+    while (k < to && items[k].kind == Item::kByte &&
+           (IsLetter(items[k].byte) || IsDigit(items[k].byte))) {
+      name.push_back(Lower(items[k++].byte));
+    }
+    if (k < to && IsByte(items[k], '$')) {
+      name.push_back('$');
+      ++k;
+    }
+  }
+  *end = k;
+  return name;
+}
+
 Value Evaluate(const std::vector<Item>& items, std::size_t from, std::size_t to) {
   return Evaluator(items, from, to, nullptr).Whole();
 }
@@ -525,12 +529,9 @@ bool IsStringPrimary(const std::vector<Item>& items, std::size_t from, std::size
            item.byte == token::kInkey || item.byte == token::kValString ||
            item.byte == token::kScreen;
   }
-  std::size_t k = from;
-  while (k < to && items[k].kind == Item::kByte &&
-         (IsLetter(items[k].byte) || (k > from && IsDigit(items[k].byte)))) {
-    ++k;
-  }
-  return k > from && k < to && IsByte(items[k], '$');
+  std::size_t end = from;
+  const Name name = NameAt(items, from, to, &end);
+  return !name.empty() && name.back() == '$';
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> SplitArguments(const std::vector<Item>& items,

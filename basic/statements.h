@@ -56,6 +56,15 @@ struct Item {
   std::size_t end = 0;    // and ends: a number after its hidden form, a string after its quote
 };
 
+// A variable's name as BASIC compares it: its letters and digits in lower
+// case, and '$' last for a string.
+using Name = std::vector<uint8_t>;
+
+// The name that starts at items[at], before `to`: a letter, then letters
+// and digits, a '$' perhaps; in `end` where it stops. Empty for none. What
+// follows it (a subscript, a function's arguments) is not read.
+Name NameAt(const std::vector<Item>& items, std::size_t at, std::size_t to, std::size_t* end);
+
 // The items of bytes [begin, end) of a line text; REM's text is one string.
 std::vector<Item> ItemsOf(const std::vector<uint8_t>& text, std::size_t begin, std::size_t end);
 
@@ -64,10 +73,6 @@ std::vector<Item> ItemsOf(const std::vector<uint8_t>& text, std::size_t begin, s
 // operators and brackets; a lone string; kNone for no items; kUnknown for
 // anything else (a variable, a function of the machine's state).
 Value Evaluate(const std::vector<Item>& items, std::size_t from, std::size_t to);
-
-// A simple variable's name as BASIC compares it: its letters and digits in
-// lower case, and '$' last for a string.
-using Name = std::vector<uint8_t>;
 
 // Values of simple variables that an expression may read.
 struct Bindings {

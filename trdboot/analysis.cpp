@@ -169,15 +169,8 @@ class Analyser {
   // values its variables' constants give it. False for any other argument,
   // and for none.
   bool TargetsOf(const Node& node, std::vector<uint16_t>* targets) const {
-    const Value whole = Evaluate(node.items, 1, node.items.size());
-    if (IsWhole16(whole)) {
-      targets->push_back(static_cast<uint16_t>(whole.number));
-      return true;
-    }
-    if (LineNumbersOf(basic::PossibleValues(node.items, 1, node.items.size()), targets)) {
-      return true;
-    }
-    return LineNumbersOf(NumbersOf(ValuesWith(node.items, 1, node.items.size())), targets);
+    return LineNumbersOf(NumbersOf(ValuesWith(node.items, 1, node.items.size())), targets) ||
+           LineNumbersOf(basic::PossibleValues(node.items, 1, node.items.size()), targets);
   }
 
   std::vector<Value> ValuesWith(const std::vector<Item>& items, std::size_t from,
@@ -199,13 +192,7 @@ class Analyser {
   // its variables' constants give it; false when one is anything else.
   bool AddressesOf(const std::vector<Item>& items, std::size_t from, std::size_t to,
                    std::vector<uint16_t>* addresses) const {
-    const Value value = Evaluate(items, from, to);
-    std::vector<Value> values;
-    if (IsWhole16(value)) {
-      values.push_back(value);
-    } else {
-      values = ValuesWith(items, from, to);
-    }
+    const std::vector<Value> values = ValuesWith(items, from, to);
     if (values.empty()) return false;
     for (const Value& v : values) {
       if (!IsWhole16(v)) return false;
@@ -393,25 +380,6 @@ class Analyser {
     variables_.emplace_back(std::move(name), bytes);
   }
 
-  // The name that starts at items[k] (letters and digits, '$' perhaps);
-  // its end in `end`. Empty for no name.
-  static std::vector<uint8_t> NameAt(const std::vector<Item>& items, std::size_t k,
-                                     std::size_t* end) {
-    std::vector<uint8_t> name;
-    while (k < items.size() && items[k].kind == Item::kByte &&
-           ((Lower(items[k].byte) >= 'a' && Lower(items[k].byte) <= 'z') ||
-            (!name.empty() && items[k].byte >= '0' && items[k].byte <= '9'))) {
-      name.push_back(Lower(items[k].byte));
-      ++k;
-    }
-    if (!name.empty() && k < items.size() && IsByte(items[k], '$')) {
-      name.push_back('$');
-      ++k;
-    }
-    *end = k;
-    return name;
-  }
-
   // What a variable of this name takes: a number its name and 5 bytes, a
   // string 3 bytes and its text (`text` when known).
   static uint32_t VariableBytes(const std::vector<uint8_t>& name, uint32_t text) {
@@ -428,7 +396,7 @@ class Analyser {
     const uint8_t keyword = node.span.keyword;
     std::size_t end = 0;
     if (keyword == tk::kLet || keyword == tk::kFor) {
-      std::vector<uint8_t> name = NameAt(items, 1, &end);
+      basic::Name name = basic::NameAt(items, 1, items.size(), &end);
       if (name.empty() || end >= items.size() || !IsByte(items[end], '=')) return;
       uint32_t text = kUnknownText;
       if (end + 2 == items.size() && items[end + 1].kind == Item::kString) {
@@ -440,7 +408,7 @@ class Analyser {
     if (keyword == tk::kInput || keyword == tk::kRead) {
       for (std::size_t k = 1; k < items.size(); ++k) {
         if (items[k].kind == Item::kString) continue;
-        std::vector<uint8_t> name = NameAt(items, k, &end);
+        basic::Name name = basic::NameAt(items, k, items.size(), &end);
         if (name.empty()) continue;
         NoteVariable(name, VariableBytes(name, kUnknownText));
         k = end;
@@ -448,7 +416,7 @@ class Analyser {
       return;
     }
     if (keyword == tk::kDim) {
-      std::vector<uint8_t> name = NameAt(items, 1, &end);
+      basic::Name name = basic::NameAt(items, 1, items.size(), &end);
       if (name.empty() || end >= items.size() || !IsByte(items[end], '(')) return;
       const std::size_t close = PrimaryEnd(items, end, items.size());
       uint32_t elements = 1;
