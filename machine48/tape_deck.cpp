@@ -4,6 +4,7 @@
 
 #include "machine48/library.h"
 #include "tape/packed_tapes.h"
+#include "tape/tape_reader.h"
 
 namespace machine48 {
 namespace {
@@ -43,21 +44,35 @@ TapeDeck::~TapeDeck() { libspectrum_tape_free(tape_); }
 bool TapeDeck::Load(const uint8_t* bytes, std::size_t length, const char* name,
                     std::string* error) {
   error->clear();
-  // A packed tape is read as tape/packed_tapes.h says: as the formats its
-  // name tells, its bzip2 data checked first; any other as libspectrum tells.
-  libspectrum_id_t raw = LIBSPECTRUM_ID_UNKNOWN;
-  libspectrum_class_t kind = LIBSPECTRUM_CLASS_UNKNOWN;
-  std::vector<libspectrum_id_t> types = {LIBSPECTRUM_ID_UNKNOWN};
-  if (libspectrum_identify_file_raw(&raw, name, bytes, length) == LIBSPECTRUM_ERROR_NONE &&
-      libspectrum_identify_class(&kind, raw) == LIBSPECTRUM_ERROR_NONE &&
-      kind == LIBSPECTRUM_CLASS_COMPRESSED) {
-    if (raw == LIBSPECTRUM_ID_COMPRESSED_BZ2 &&
-        !tape::CompleteBzip2(BZ2_bzDecompressInit, BZ2_bzDecompress, BZ2_bzDecompressEnd, bytes,
-                             length)) {
-      *error = "bzip2 data cut short, damaged or of more than 64 MB";
-      return false;
-    }
-    types = tape::PackedTapeTypes(name);
+  // The tape is read as what it holds, whatever its name: a file without a
+  // signature as a TAP; a packed tape as tape/packed_tapes.h says, as the
+  // formats its name tells, its bzip2 data checked first.
+  std::vector<libspectrum_id_t> types;
+  switch (tape::IdentifyTape(bytes, length)) {
+    case tape::Content::kTap:
+      types = {LIBSPECTRUM_ID_TAPE_TAP};
+      break;
+    case tape::Content::kTzx:
+      types = {LIBSPECTRUM_ID_TAPE_TZX};
+      break;
+    case tape::Content::kPzx:
+      types = {LIBSPECTRUM_ID_TAPE_PZX};
+      break;
+    case tape::Content::kCsw:
+      types = {LIBSPECTRUM_ID_TAPE_CSW};
+      break;
+    case tape::Content::kBzip2:
+      if (!tape::CompleteBzip2(BZ2_bzDecompressInit, BZ2_bzDecompress, BZ2_bzDecompressEnd, bytes,
+                               length)) {
+        *error = "bzip2 data cut short, damaged or of more than 64 MB";
+        return false;
+      }
+      types = tape::PackedTapeTypes(name);
+      break;
+    case tape::Content::kGzip:
+    case tape::Content::kZip:
+      types = tape::PackedTapeTypes(name);
+      break;
   }
   libspectrum_error status = LIBSPECTRUM_ERROR_NONE;
   std::string first_error;

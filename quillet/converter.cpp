@@ -275,7 +275,7 @@ int ConvertLibraryTape(const char* tape_name, uint8_t* work) {
   StagingList staging;
   int result = StageTape(source, tap, tape_name, staging, work);
   if (result != -1 && staging.count > 0) {
-    result = WriteTrdImage(MakeTapeImageName(tape_name).c_str(), tape_name, staging, work);
+    result = WriteTrdImage(MakeImageName(tape_name).c_str(), tape_name, staging, work);
   }
   RemoveStagingFiles(staging);
   return result;
@@ -285,15 +285,23 @@ int ConvertLibraryTape(const char* tape_name, uint8_t* work) {
 }  // namespace
 
 int ConvertTap(const char* tap_name, uint8_t* work) {
-#if ZX_QUILLET_TAPES
-  if (tape::ReadsThroughLibrary(tap_name)) return ConvertLibraryTape(tap_name, work);
-#endif
   std::FILE* in = std::fopen(tap_name, "rb");
   if (in == nullptr) {
     zx::ReportSystemError(tap_name);
     return -1;
   }
   std::setvbuf(in, tap_buffer, _IOFBF, sizeof tap_buffer);
+#if ZX_QUILLET_TAPES
+  // What the file holds decides how it is read, not its name: a TAP named
+  // game.tzx is converted as the TAP it is.
+  uint8_t head[32];
+  const std::size_t got = std::fread(head, 1, sizeof head, in);
+  if (tape::IdentifyTape(head, got) != tape::Content::kTap) {
+    std::fclose(in);
+    return ConvertLibraryTape(tap_name, work);
+  }
+  std::rewind(in);
+#endif
   TapState tap;
   tap.tap_length = zx::FileLength(in);
   FileTapSource source(in);
@@ -307,7 +315,7 @@ int ConvertTap(const char* tap_name, uint8_t* work) {
   std::fclose(in);
 
   if (result != -1 && staging.count > 0) {
-    result = WriteTrdImage(MakeTrdName(tap_name).c_str(), tap_name, staging, work);
+    result = WriteTrdImage(MakeImageName(tap_name).c_str(), tap_name, staging, work);
   }
   RemoveStagingFiles(staging);
   return result;

@@ -108,6 +108,13 @@ std::string MakeTrdName(const char* tap_name) {
   return name + ".trd";
 }
 
+std::string MakeImageName(const char* tape_name) {
+#if ZX_QUILLET_TAPES
+  if (tape::ReadsThroughLibrary(tape_name)) return MakeTapeImageName(tape_name);
+#endif
+  return MakeTrdName(tape_name);
+}
+
 #if ZX_QUILLET_TAPES
 std::string MakeTapeImageName(const char* tape_name) {
   const char* base = zx::BaseNameEitherSlash(tape_name);

@@ -76,6 +76,11 @@ void WriteSystemTrack(trdos::ImageWriter& writer);
 // characters, else ".trd" added.
 std::string MakeTrdName(const char* tap_name);
 
+// The image name of a tape file: MakeTapeImageName for a name of
+// libspectrum's formats (tape::ReadsThroughLibrary) on the Linux build,
+// MakeTrdName for any other. The name alone decides, whatever the file holds.
+std::string MakeImageName(const char* tape_name);
+
 #if ZX_QUILLET_TAPES
 // The image name for a tape read through libspectrum: its base name by
 // zx::BaseNameEitherSlash without its compression and tape extensions

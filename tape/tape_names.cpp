@@ -81,6 +81,26 @@ bool ReadsThroughLibrary(const char* name) {
   return false;
 }
 
+Content IdentifyTape(const uint8_t* bytes, std::size_t length) {
+  static const struct {
+    const char* signature;
+    std::size_t length;
+    Content content;
+  } kSignatures[] = {
+      {"ZXTape!\x1A", 8, Content::kTzx},
+      {"PZXT", 4, Content::kPzx},
+      {"Compressed Square Wave\x1A", 23, Content::kCsw},
+      {"\x1F\x8B", 2, Content::kGzip},
+      {"BZh", 3, Content::kBzip2},
+      {"PK\x03\x04", 4, Content::kZip},
+  };
+  if (bytes == nullptr) return Content::kTap;
+  for (const auto& s : kSignatures) {
+    if (length >= s.length && std::memcmp(bytes, s.signature, s.length) == 0) return s.content;
+  }
+  return Content::kTap;
+}
+
 std::string TapeStem(const std::string& name) {
   std::string stem = name;
   CutOne(stem, kCompressed);

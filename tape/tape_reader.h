@@ -76,8 +76,16 @@ std::vector<uint8_t> TapFile(const Reading& reading);
 const char* TypeName(int type);
 
 // Whether a file of this name is read through libspectrum: its name ends
-// in .tzx, .pzx, .gz, .bz2 or .zip, in any case.
+// in .tzx, .pzx, .gz, .bz2 or .zip, in any case. It names the output; what
+// the file holds decides how it is read (IdentifyTape).
 bool ReadsThroughLibrary(const char* name);
+
+// What a tape file holds, told by its first bytes alone: the signature of
+// a TZX ("ZXTape!" 0x1A), PZX ("PZXT"), CSW ("Compressed Square Wave" 0x1A),
+// gzip (1F 8B), bzip2 ("BZh") or zip ("PK" 03 04) file; anything else is a
+// TAP, which has no signature, whatever the file is called.
+enum class Content { kTap, kTzx, kPzx, kCsw, kGzip, kBzip2, kZip };
+Content IdentifyTape(const uint8_t* bytes, std::size_t length);
 
 // The name without its compression extension (.gz, .bz2, .zip), then
 // without its tape extension (.tzx, .pzx, .tap), in any case: "game.tzx.gz"

@@ -245,3 +245,35 @@ TEST(TapeNames, LibraryNamesAndTheirStems) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TapeNames, ContentToldByTheFirstBytes) {
+  using tape::Content;
+  const TapBytes tap = zxtest::Tape().Program("loader", Payload(20, 1), 10).bytes();
+  const struct {
+    std::vector<uint8_t> bytes;
+    Content content;
+  } cases[] = {
+      {TzxTape().StandardBlocks(tap).bytes(), Content::kTzx},
+      {{'P', 'Z', 'X', 'T', 1, 0, 0, 0}, Content::kPzx},
+      {std::vector<uint8_t>(std::begin("Compressed Square Wave\x1A"),
+                            std::end("Compressed Square Wave\x1A")),
+       Content::kCsw},
+      {{0x1F, 0x8B, 8, 0}, Content::kGzip},
+      {{'B', 'Z', 'h', '9'}, Content::kBzip2},
+      {{'P', 'K', 3, 4, 0}, Content::kZip},
+      {tap, Content::kTap},
+      // Cut signatures and no bytes at all are no signature: a TAP.
+      {{'Z', 'X', 'T', 'a', 'p', 'e', '!'}, Content::kTap},
+      {{0x1F}, Content::kTap},
+      {{}, Content::kTap},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes.size());
+    EXPECT_EQ(tape::IdentifyTape(c.bytes.data(), c.bytes.size()), c.content);
+  }
+  EXPECT_EQ(tape::IdentifyTape(nullptr, 0), Content::kTap);
+}
+
+}  // namespace
