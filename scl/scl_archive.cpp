@@ -131,4 +131,32 @@ std::array<uint16_t, kFrameWords> FrameWordsInPushOrder(const MagicFrame& f) {
           static_cast<uint16_t>(f.r << 8)};
 }
 
+bool ReadArchive(const uint8_t* bytes, std::size_t size, std::vector<ArchiveFile>* files) {
+  files->clear();
+  if (size < kArchiveStartSize + kChecksumSize ||
+      std::memcmp(bytes, kSignature, kSignatureSize) != 0) {
+    return false;
+  }
+  const std::size_t count = bytes[kFileCountField];
+  std::size_t data = kArchiveStartSize + count * kSclEntrySize;
+  if (data + kChecksumSize > size) return false;
+  for (std::size_t k = 0; k < count; ++k) {
+    const uint8_t* entry = bytes + kArchiveStartSize + k * kSclEntrySize;
+    ArchiveFile file;
+    std::memcpy(file.file.name, entry, trdos::kNameSize);
+    file.file.type = entry[trdos::kNameSize];
+    file.file.start = zx::GetLe16(entry + trdos::kNameSize + 1);
+    file.file.length = zx::GetLe16(entry + trdos::kNameSize + 3);
+    file.file.sectors = entry[trdos::kNameSize + 5];
+    const std::size_t length = std::size_t{file.file.sectors} * zx::kSectorSize;
+    if (data + length + kChecksumSize > size) return false;
+    file.data = bytes + data;
+    data += length;
+    files->push_back(file);
+  }
+  if (data + kChecksumSize != size) return false;
+  if (zx::GetLe32(bytes + data) != AddToChecksum(0, bytes, data)) return false;
+  return true;
+}
+
 }  // namespace scl

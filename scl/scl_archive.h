@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "trdos/catalogue.h"
 
@@ -113,6 +114,18 @@ uint16_t PushWord(uint16_t sp, uint16_t word, StoreByte&& store) {
   store(sp, static_cast<uint8_t>(word & 0xFFu), false);
   return sp;
 }
+
+// One file of an archive: its entry as the catalogue of a disk takes it, and
+// its sectors' bytes as they stand in the archive.
+struct ArchiveFile {
+  trdos::Descriptor file;
+  const uint8_t* data = nullptr;  // file.sectors * 256 bytes, inside the archive
+};
+
+// The files of the archive in `bytes`, in archive order; false for bytes
+// that are no whole archive: no signature, entries or sectors cut short, or
+// a checksum that is not the sum of the bytes before it.
+bool ReadArchive(const uint8_t* bytes, std::size_t size, std::vector<ArchiveFile>* files);
 
 }  // namespace scl
 

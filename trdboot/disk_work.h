@@ -87,9 +87,9 @@ basic::Line MakeLine(uint16_t number, std::vector<uint8_t> text);
 // line, `first` its first line: RUN first.
 basic::Line RunLine(uint16_t first);
 
-// The boot program: one line that loads the first program by name, or
-// runs it (RUN "name" starts a program at line 0, LOAD "name" does not).
-basic::Program BootProgram(const std::vector<uint8_t>& first_name, bool run);
+// The boot program (trdos::BootProgram) loads the first program by name, or
+// runs it: RUN "name" starts a program at line 0, LOAD "name" does not.
+using trdos::BootProgram;
 
 bool HasSignificantBytes(const std::vector<uint8_t>& text, std::size_t from, std::size_t to);
 

@@ -67,16 +67,6 @@ basic::Line RunLine(uint16_t first) {
   return MakeLine(static_cast<uint16_t>(first - 1), run);
 }
 
-basic::Program BootProgram(const std::vector<uint8_t>& first_name, bool run) {
-  basic::Program program;
-  std::vector<uint8_t> text = trdos::CommandStart();
-  text.insert(text.end(), {run ? tk::kRun : tk::kLoad, kQuote});
-  text.insert(text.end(), first_name.begin(), first_name.end());
-  text.push_back(kQuote);
-  program.lines.push_back(MakeLine(kBootLine, text));
-  return program;
-}
-
 bool HasSignificantBytes(const std::vector<uint8_t>& text, std::size_t from, std::size_t to) {
   for (std::size_t k = from; k < to; ++k) {
     if (!IsWhite(text[k])) return true;

@@ -142,8 +142,7 @@ const char* ProgramFaultText(basic::ReadFault fault) {
   return "";
 }
 
-Report FormatOutcome(const char* image_name, const Outcome& o) {
-  Report report;
+std::string RefusalText(const Outcome& o) {
   switch (o.status) {
     case Outcome::kDamaged: {
       std::string what;
@@ -157,14 +156,10 @@ Report FormatOutcome(const char* image_name, const Outcome& o) {
         if (o.has_line) what += Format(" line %u", static_cast<unsigned>(o.line_number));
         what += Format(": %s", ProgramFaultText(o.program_fault));
       }
-      report.err =
-          Format("trdboot: %s: damaged image: %s; left as it was\n", image_name, what.c_str());
-      return report;
+      return "damaged image: " + what;
     }
     case Outcome::kNoProgram:
-      report.err =
-          Format("trdboot: %s: no BASIC program on the disk; left as it was\n", image_name);
-      return report;
+      return "no BASIC program on the disk";
     case Outcome::kRefused: {
       std::string why;
       if (o.reason == Reason::kTapeLeftOver || o.reason == Reason::kHeaderlessBlock) {
@@ -176,10 +171,26 @@ Report FormatOutcome(const char* image_name, const Outcome& o) {
         }
       }
       const std::string where = WhereText(o);
-      report.err = Format("trdboot: %s: refused: %s%s%s; left as it was\n", image_name,
-                          where.c_str(), where.empty() ? "" : ": ", why.c_str());
-      return report;
+      return where + (where.empty() ? "" : ": ") + why;
     }
+    case Outcome::kAlreadyRuns:
+    case Outcome::kChanged:
+      break;
+  }
+  return "";
+}
+
+Report FormatOutcome(const char* image_name, const Outcome& o) {
+  Report report;
+  switch (o.status) {
+    case Outcome::kDamaged:
+    case Outcome::kNoProgram:
+      report.err = Format("trdboot: %s: %s; left as it was\n", image_name, RefusalText(o).c_str());
+      return report;
+    case Outcome::kRefused:
+      report.err =
+          Format("trdboot: %s: refused: %s; left as it was\n", image_name, RefusalText(o).c_str());
+      return report;
     case Outcome::kAlreadyRuns:
       report.out = Format("%s: runs from TR-DOS already; left as it was\n", image_name);
       for (const Change& change : o.changes) {

@@ -25,6 +25,11 @@ struct Report {
   std::string err;
 };
 
+// Why a disk is left as it was, for kRefused, kDamaged and kNoProgram: the
+// text between "refused: " (kRefused alone) and "; left as it was" of the
+// report; "" for the other outcomes.
+std::string RefusalText(const Outcome& outcome);
+
 // The report of an image's outcome (a new image is in place by then).
 Report FormatOutcome(const char* image_name, const Outcome& outcome);
 

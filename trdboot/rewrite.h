@@ -13,6 +13,7 @@
 
 #include "basic/program.h"
 #include "trdboot/analysis.h"
+#include "trdos/boot.h"
 #include "trdos/catalogue.h"
 
 namespace trdboot {
@@ -22,8 +23,8 @@ constexpr uint16_t kFirstPointer = 23627;   // VARS, the first system variable i
 constexpr uint16_t kPointersEnd = 23655;    // after STKEND
 constexpr uint16_t kScreenStart = 16384;
 constexpr uint16_t kScreenLength = 6912;
-constexpr uint16_t kBootLine = 10;
-constexpr char kBootName[] = "boot    ";
+using trdos::kBootLine;
+using trdos::kBootName;
 
 // One thing changed on the disk, for the report.
 struct Change {

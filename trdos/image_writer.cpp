@@ -76,4 +76,25 @@ void ImageWriter::WriteZeros(std::size_t count) {
   }
 }
 
+PlaceFault MakeDiskImage(const Geometry& geometry, const uint8_t* label,
+                         const std::vector<DiskFile>& files, std::vector<uint8_t>* image) {
+  image->clear();
+  Layout layout = EmptyLayout(geometry);
+  for (const DiskFile& f : files) {
+    const PlaceFault fault = Place(&layout, f.file, f.file.sectors);
+    if (fault != PlaceFault::kNone) return fault;
+  }
+  MemorySink sink;
+  ImageWriter writer(layout, sink);
+  std::vector<uint8_t> track(kSystemTrackSize);
+  FormatSystemTrack(track.data());
+  DiskInfo info;
+  std::memcpy(info.label, label, kNameSize);
+  writer.WriteSystemTrack(track.data(), info);
+  for (const DiskFile& f : files) writer.WriteFile(f.bytes.data(), f.bytes.size(), f.trailer);
+  writer.WriteFreeSectors(TotalSectors(geometry));
+  image->swap(sink.bytes());
+  return PlaceFault::kNone;
+}
+
 }  // namespace trdos

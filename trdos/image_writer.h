@@ -79,6 +79,21 @@ class ImageWriter {
   std::size_t next_ = 0;  // the entry whose sectors come next
 };
 
+// A file for a new disk: its entry (the sector count its own), its bytes and
+// what follows them in its last sector.
+struct DiskFile {
+  Descriptor file;
+  std::vector<uint8_t> bytes;
+  Trailer trailer;
+};
+
+// The image of a newly formatted disk of `geometry`, labelled with the 8
+// bytes of `label`, that holds `files` in order from the first sector of
+// track 1. The fault of the first file that does not fit, and no image, when
+// one does not.
+PlaceFault MakeDiskImage(const Geometry& geometry, const uint8_t* label,
+                         const std::vector<DiskFile>& files, std::vector<uint8_t>* image);
+
 }  // namespace trdos
 
 #endif
