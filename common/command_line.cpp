@@ -19,9 +19,11 @@ int CommandLine::status() const {
 }
 
 CommandLine ReadCommandLine(int argc, const char* const* argv,
-                            const std::vector<std::string>& value_options) {
+                            const std::vector<std::string>& value_options,
+                            const std::vector<std::string>& flag_options) {
   CommandLine line;
   line.values.assign(value_options.size(), std::string());
+  line.flags.assign(flag_options.size(), false);
   bool options = true;
   bool help = false;
   bool version = false;
@@ -44,6 +46,9 @@ CommandLine ReadCommandLine(int argc, const char* const* argv,
       continue;
     }
     bool known = false;
+    for (std::size_t o = 0; o < flag_options.size() && !known; ++o) {
+      if (arg == flag_options[o]) known = line.flags[o] = true;
+    }
     for (std::size_t o = 0; o < value_options.size() && !known; ++o) {
       const std::string& name = value_options[o];
       if (arg == name) {

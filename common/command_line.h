@@ -23,6 +23,8 @@ struct CommandLine {
   // passed: empty when it was not given, the last one when it was given
   // more than once (an empty value is an error).
   std::vector<std::string> values;
+  // Whether each of the program's flag options was given, by its index.
+  std::vector<bool> flags;
   // The status the action ends with when it is not kRun.
   int status() const;
 };
@@ -30,8 +32,10 @@ struct CommandLine {
 // Reads argv[1..argc). `value_options` (each "--name") take the next
 // argument, or the text after "--name="; "--" ends the options, so that a
 // file named "--help" can be given after it; "-" alone is a file.
+// `flag_options` take no value ("--name=x" is unknown).
 CommandLine ReadCommandLine(int argc, const char* const* argv,
-                            const std::vector<std::string>& value_options);
+                            const std::vector<std::string>& value_options,
+                            const std::vector<std::string>& flag_options = {});
 
 }  // namespace zx
 

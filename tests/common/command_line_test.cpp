@@ -79,3 +79,38 @@ TEST(CommandLine, EachFormGivesItsActionFilesAndValues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandLine, FlagOptionsAreSetWhereverTheyStandBeforeTheEndOfOptions) {
+  struct Row {
+    const char* name;
+    std::vector<const char*> args;
+    Action action;
+    std::string error;
+    bool flag;
+    std::vector<std::string> files;
+  };
+  const Row rows[] = {
+      {"not given", {"a"}, Action::kRun, "", false, {"a"}},
+      {"before a file", {"--snapshot", "a"}, Action::kRun, "", true, {"a"}},
+      {"after a file and a value", {"a", "--rom", "r", "--snapshot"}, Action::kRun, "", true, {"a"}},
+      {"after --, a file", {"--", "--snapshot"}, Action::kRun, "", false, {"--snapshot"}},
+      {"with a value", {"--snapshot=1", "a"}, Action::kBadUsage, "unknown option '--snapshot=1'",
+       false, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<const char*> argv{"prog"};
+    argv.insert(argv.end(), row.args.begin(), row.args.end());
+    const CommandLine line = zx::ReadCommandLine(static_cast<int>(argv.size()), argv.data(),
+                                                 {"--rom"}, {"--snapshot"});
+    EXPECT_EQ(line.action, row.action);
+    EXPECT_EQ(line.error, row.error);
+    EXPECT_EQ(line.files, row.files);
+    ASSERT_EQ(line.flags.size(), 1u);
+    EXPECT_EQ(line.flags[0], row.flag);
+  }
+}
+
+}  // namespace

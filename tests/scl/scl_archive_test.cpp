@@ -164,3 +164,51 @@ TEST(PushWord, StoresHighByteFirstAndWrapsAtZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// An archive of two files read back: entries and sectors where they stand;
+// any cut, a wrong signature or checksum, or bytes after the checksum make
+// no archive.
+TEST(ReadArchive, FilesOfAWholeArchiveAndNothingElse) {
+  std::vector<uint8_t> archive(scl::kArchiveStartSize + 2 * scl::kSclEntrySize);
+  scl::EncodeArchiveStart(2, archive.data());
+  scl::EncodeEntry("loader  B", 0x0102, 0x0304, 1, archive.data() + scl::kArchiveStartSize);
+  scl::EncodeEntry("game    C", 0x8000, 0x0200, 2,
+                   archive.data() + scl::kArchiveStartSize + scl::kSclEntrySize);
+  for (int k = 0; k < 3 * 256; ++k) archive.push_back(static_cast<uint8_t>(k * 7));
+  const std::size_t data = scl::kArchiveStartSize + 2 * scl::kSclEntrySize;
+  const uint32_t sum = scl::AddToChecksum(0, archive.data(), archive.size());
+  for (int i = 0; i < 4; ++i) archive.push_back(static_cast<uint8_t>(sum >> (8 * i)));
+
+  std::vector<scl::ArchiveFile> files;
+  ASSERT_TRUE(scl::ReadArchive(archive.data(), archive.size(), &files));
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(std::string(files[0].file.name, files[0].file.name + 8), "loader  ");
+  EXPECT_EQ(files[0].file.type, 'B');
+  EXPECT_EQ(files[0].file.start, 0x0102);
+  EXPECT_EQ(files[0].file.length, 0x0304);
+  EXPECT_EQ(files[0].file.sectors, 1);
+  EXPECT_EQ(files[0].data, archive.data() + data);
+  EXPECT_EQ(files[1].file.type, 'C');
+  EXPECT_EQ(files[1].file.sectors, 2);
+  EXPECT_EQ(files[1].data, archive.data() + data + 256);
+
+  std::vector<uint8_t> wrong_sum = archive;
+  wrong_sum.back() ^= 1;
+  std::vector<uint8_t> unsigned_ = archive;
+  unsigned_[0] = 'X';
+  std::vector<uint8_t> longer = archive;
+  longer.push_back(0);
+  const std::vector<std::vector<uint8_t>> bad = {
+      wrong_sum, unsigned_, longer,
+      std::vector<uint8_t>(archive.begin(), archive.end() - 1),
+      std::vector<uint8_t>(archive.begin(), archive.begin() + static_cast<std::ptrdiff_t>(data)),
+      std::vector<uint8_t>(archive.begin(), archive.begin() + 12)};
+  for (const std::vector<uint8_t>& bytes : bad) {
+    SCOPED_TRACE(bytes.size());
+    EXPECT_FALSE(scl::ReadArchive(bytes.data(), bytes.size(), &files));
+  }
+}
+
+}  // namespace

@@ -185,3 +185,46 @@ TEST(ImageWriter, FreshTrackZeroAndAShortImage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new disk of given files is the image the writer's steps make of the same
+// layout; a file that does not fit gives no image.
+TEST(MakeDiskImage, TheWritersStepsOnAFreshTrackZero) {
+  const trdos::Geometry geometry = Disk(trdos::kDiskType80Double);
+  trdos::DiskFile program{Named("prog    ", 'B'), std::vector<uint8_t>(300, 0x11),
+                          trdos::BasicTrailer(10)};
+  program.file.sectors = 2;
+  trdos::DiskFile code{Named("code    ", 'C'), std::vector<uint8_t>(512, 0x22), trdos::Trailer()};
+  code.file.sectors = 2;
+  std::vector<uint8_t> image;
+  ASSERT_EQ(trdos::MakeDiskImage(geometry, reinterpret_cast<const uint8_t*>("LABEL678"),
+                                 {program, code}, &image),
+            PlaceFault::kNone);
+
+  Layout layout = trdos::EmptyLayout(geometry);
+  ASSERT_EQ(trdos::Place(&layout, program.file, 2), PlaceFault::kNone);
+  ASSERT_EQ(trdos::Place(&layout, code.file, 2), PlaceFault::kNone);
+  std::vector<uint8_t> track(trdos::kSystemTrackSize);
+  trdos::FormatSystemTrack(track.data());
+  trdos::DiskInfo info;
+  std::memcpy(info.label, "LABEL678", 8);
+  trdos::MemorySink sink;
+  trdos::ImageWriter writer(layout, sink);
+  writer.WriteSystemTrack(track.data(), info);
+  writer.WriteFile(program.bytes.data(), program.bytes.size(), program.trailer);
+  writer.WriteFile(code.bytes.data(), code.bytes.size(), code.trailer);
+  writer.WriteFreeSectors(trdos::TotalSectors(geometry));
+  EXPECT_EQ(image, sink.bytes());
+  EXPECT_EQ(image.size(), trdos::kLargestImageSize);
+
+  trdos::DiskFile huge{Named("huge    ", 'C'), {}, trdos::Trailer()};
+  huge.file.sectors = 255;
+  const std::vector<trdos::DiskFile> many(11, huge);  // 2805 sectors of 2544
+  EXPECT_EQ(trdos::MakeDiskImage(geometry, reinterpret_cast<const uint8_t*>("LABEL678"), many,
+                                 &image),
+            PlaceFault::kNoRoom);
+  EXPECT_TRUE(image.empty());
+}
+
+}  // namespace
