@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,21 @@ Bytes CutBy(Bytes bytes, std::size_t count) {
   return bytes;
 }
 
+// Runs quillet on the tape, a file `name` in a directory of its own, and
+// expects ConvertInMemory's image, texts and status; gives the latter.
+quillet::MemoryDisk ExpectTheProgramsConversion(const std::string& name, const Bytes& tape) {
+  const quillet::MemoryDisk disk = quillet::ConvertInMemory(tape.data(), tape.size(), name.c_str());
+  const zxtest::RunOutcome r = zxtest::RunIn(kLinux, {{name, tape}}, {name});
+  const std::string image_name = quillet::MakeImageName(name.c_str());
+  std::vector<std::string> files = {name};
+  if (disk.written) files.push_back(image_name);
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(zxtest::Summary(r),
+            (zxtest::RunSummary{disk.stops_run ? 1 : 0, disk.out, disk.err, files}));
+  EXPECT_TRUE(r.Read(image_name) == disk.image);
+  return disk;
+}
+
 TEST(MemoryDisk, GivesTheImageAndTextsOfTheProgram) {
   const Bytes kinds = EveryKind();
   const struct {
@@ -102,15 +119,7 @@ TEST(MemoryDisk, GivesTheImageAndTextsOfTheProgram) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const quillet::MemoryDisk disk = quillet::ConvertInMemory(c.tape.data(), c.tape.size(), c.name);
-    const zxtest::RunOutcome r = zxtest::RunIn(kLinux, {{c.name, c.tape}}, {c.name});
-    const std::string image_name = quillet::MakeImageName(c.name);
-    std::vector<std::string> files = {c.name};
-    if (disk.written) files.push_back(image_name);
-    std::sort(files.begin(), files.end());
-    EXPECT_EQ(zxtest::Summary(r),
-              (zxtest::RunSummary{disk.stops_run ? 1 : 0, disk.out, disk.err, files}));
-    EXPECT_TRUE(r.Read(image_name) == disk.image);
+    const quillet::MemoryDisk disk = ExpectTheProgramsConversion(c.name, c.tape);
     // Without libspectrum a TZX is read as the TAP file it is not.
     const bool tzx = !c.tape.empty() && c.tape[0] == 'Z';
     if (ZX_QUILLET_TAPES || !tzx) {
@@ -118,6 +127,27 @@ TEST(MemoryDisk, GivesTheImageAndTextsOfTheProgram) {
       EXPECT_EQ(disk.stops_run, c.stops_run);
     }
   }
+}
+
+// The real tapes beside the source tree (third-party files, read where
+// they are, never copied into the tree), each as "T" with its own extension.
+TEST(MemoryDiskOnRealTapes, EveryTapeOfTheSharedFolder) {
+  const std::string folder = ZX_SHARED_TAPES;
+  if (!zxtest::FileExists(folder)) {
+    GTEST_SKIP() << folder << " is not there: the real tapes were not compared";
+  }
+  std::size_t compared = 0;
+  for (const std::string& path : zxtest::ListTree(folder)) {
+    const std::string extension = path.substr(path.rfind('.') + 1);
+    std::string lower = extension;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (lower != "tap" && lower != "tzx") continue;
+    SCOPED_TRACE(path);
+    ExpectTheProgramsConversion("T." + extension, zxtest::ReadFile(folder + "/" + path));
+    ++compared;
+  }
+  std::printf("%zu tapes of %s compared\n", compared, folder.c_str());
+  EXPECT_GT(compared, 0u);
 }
 
 }  // namespace
