@@ -9,15 +9,10 @@
 #include "common/input_file.h"
 #include "common/output_file.h"
 #include "common/platform.h"
-#include "quillet/messages.h"
+#include "quillet/conversion.h"
 #include "quillet/tap_reader.h"
-#include "quillet/tape_listing.h"
-#include "quillet/tape_pairing.h"
 #include "quillet/trd_image.h"
 #include "trdos/image_writer.h"
-#if ZX_QUILLET_TAPES
-#include "tape/tape_reader.h"
-#endif
 
 namespace quillet {
 
@@ -26,11 +21,18 @@ namespace {
 // The tape's stream buffer: a tape arrives in few reads.
 char tap_buffer[65536];
 
-// Standard error after whatever the listing has written so far.
-void Warn(const std::string& text) {
-  std::fflush(stdout);
-  std::fputs(text.c_str(), stderr);
-}
+// The standard output and error streams; a warning goes after whatever
+// the listing has written so far.
+class StandardConsole final : public Console {
+ public:
+  void Out(const std::string& text) override { std::fwrite(text.data(), 1, text.size(), stdout); }
+  void Err(const std::string& text) override {
+    std::fflush(stdout);
+    std::fputs(text.c_str(), stderr);
+  }
+  void SystemError(const char* subject) override { zx::ReportSystemError(subject); }
+};
+StandardConsole console;
 
 // A staging file open for reading, closed with the object.
 class StagedFile {
@@ -115,10 +117,7 @@ bool PlanImage(const char* tap_name, const StagingList& staging, DiskPlan* plan,
     }
   }
   *plan = PlanDisk(records);
-  if (plan->left_off >= 0) {
-    Warn(FormatLeftOff(plan->reason, tap_name, records[plan->left_off]));
-    return false;
-  }
+  if (!PlanTakesAll(*plan, records, tap_name, console)) return false;
   if (unread >= 0) {
     errno = error;
     zx::ReportSystemError(staging.names[unread]);
@@ -137,93 +136,91 @@ class ImageSink final : public trdos::Sink {
   zx::OutputFile& image_;
 };
 
-// The data of the planned files, each completed to its last sector; false
-// after the report. Every staging file whose data are not held is opened
-// again, one at a time.
-bool WriteFileData(zx::OutputFile& image, trdos::ImageWriter& writer, const StagingList& staging,
-                   const DiskPlan& plan, const std::vector<HeldData>& held, uint8_t* work) {
-  std::size_t next = 0;
-  for (int k = 0; k < staging.count && !image.failed(); ++k) {
-    const HeldData& data = held[static_cast<std::size_t>(k)];
+// The data of the staging files for the image: those held since the first
+// pass, and every other staging file opened again, one at a time, whether
+// it goes on the disk or not. A failed read is reported here.
+class StagedData final : public KeptData {
+ public:
+  StagedData(const StagingList& staging, const std::vector<HeldData>& held,
+             const zx::OutputFile& image, uint8_t* work)
+      : staging_(staging), held_(held), image_(image), work_(work) {}
+
+  const uint8_t* Data(int k, const StagingRecord& record) override {
+    const HeldData& data = held_[static_cast<std::size_t>(k)];
     StagedFile file;
-    if (!data.held && !file.Open(staging.names[k])) {
-      zx::ReportSystemError(staging.names[k]);
-      return false;
-    }
-    if (next == plan.files.size() || plan.files[next].staged != k) continue;
-    const StagingRecord& record = plan.files[next++].record;
-    const uint8_t* bytes = work;
+    if (!data.held && !file.Open(staging_.names[k])) return Report(k);
     if (data.held && data.error != 0) {
       errno = data.error;
-      zx::ReportSystemError(staging.names[k]);
-      return false;
+      return Report(k);
     }
-    if (data.held && !data.bytes.empty()) {
-      bytes = data.bytes.data();
-    } else if (!data.held && !file.Read(work, record.length)) {
-      zx::ReportSystemError(staging.names[k]);
-      return false;
-    }
-    writer.WriteFile(bytes, record.length, TrdTrailer(record));
+    if (data.held) return data.bytes.empty() ? work_ : data.bytes.data();
+    if (!file.Read(work_, record.length)) return Report(k);
+    return work_;
   }
-  return true;
-}
+
+  bool Pass(int k) override {
+    StagedFile file;
+    if (held_[static_cast<std::size_t>(k)].held || file.Open(staging_.names[k])) return true;
+    Report(k);
+    return false;
+  }
+
+  bool Stopped() const override { return image_.failed(); }
+
+ private:
+  const uint8_t* Report(int k) {
+    zx::ReportSystemError(staging_.names[k]);
+    return nullptr;
+  }
+
+  const StagingList& staging_;
+  const std::vector<HeldData>& held_;
+  const zx::OutputFile& image_;
+  uint8_t* work_;
+};
 
 }  // namespace
 
-int ReportTapError(const char* message) {
-  Warn(FormatTapError(message));
-  return -1;
-}
+int ReportTapError(const char* message) { return ReportTapError(console, message); }
 
 namespace {
 
-// Reads the tape's blocks from `source`, pairs them, lists and stages its
-// tape files; 0, or -1 when the run must stop (already reported).
-int StageTape(TapSource& source, TapState& tap, const char* tap_name, StagingList& staging,
-              uint8_t* work) {
-  int result = 0;
-  Pairing pairing;
-  for (bool reading = true; reading;) {
-    TapFault fault = TapFault::kNone;
-    const int block = ReadTapBlock(source, tap, work, &fault);
-    if (fault == TapFault::kReadError) zx::ReportSystemError(tap_name);
-    if (const char* message = TapFaultMessage(fault)) ReportTapError(message);
-
-    switch (PairBlock(pairing, block, tap)) {
-      case PairingStep::kWait:
-        break;
-      case PairingStep::kStop:
-        reading = false;
-        break;
-      case PairingStep::kLengthMismatch:
-        Warn(FormatLengthWarning(tap_name, tap.record));
-        break;
-      case PairingStep::kComplete: {
-        const std::string line = FormatListing(tap.record);
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        const LeftOff refusal = EntryRefusal(staging.count, tap.record);
-        if (refusal != LeftOff::kNone) {
-          Warn(FormatLeftOff(refusal, tap_name, tap.record));
-        } else if (StageTapeFile(staging, tap.record, work + 1, tap.payload_length) != 0) {
-          result = -1;
-          reading = false;
-          break;
-        }
-        tap.payload_length = 0;
-        tap.record.valid = 0;
-        break;
-      }
-    }
+// The staging files of the tape in hand, each written as its tape file
+// comes.
+class StagingFiles final : public TapeFileKeeper {
+ public:
+  explicit StagingFiles(StagingList& staging) : staging_(staging) {}
+  int count() const override { return staging_.count; }
+  bool Keep(const StagingRecord& record, const uint8_t* payload, uint16_t length) override {
+    return StageTapeFile(staging_, record, payload, length) == 0;
   }
+
+ private:
+  StagingList& staging_;
+};
+
+// Lists and stages the tape's files from `source`, then writes the image
+// from the staging files and removes them; 0, or -1 when the run must stop
+// (already reported). `in`, the stream that `source` reads, if any, is
+// closed once the tape is read.
+int ConvertTapBlocks(TapSource& source, TapState& tap, std::FILE* in, const char* tape_name,
+                     uint8_t* work) {
+  // Runs in one directory take turns from before the first staging file is
+  // made until the last is removed: the staging names are the same for all.
+  zx::DirectoryLock staging_lock;
+  staging_lock.Lock();
+  StagingList staging;
+  StagingFiles files(staging);
+  int result = StageTape(source, tap, tape_name, files, console, work);
+  if (in != nullptr) std::fclose(in);
+  if (result != -1 && staging.count > 0) {
+    result = WriteTrdImage(MakeImageName(tape_name).c_str(), tape_name, staging, work);
+  }
+  RemoveStagingFiles(staging);
   return result;
 }
 
 #if ZX_QUILLET_TAPES
-// The most bytes quillet reads of a tape for libspectrum: far more than any
-// tape holds, and little enough to read whole.
-constexpr std::size_t kMostTapeBytes = 64u << 20;
-
 // A tape of libspectrum's formats: read whole, turned into the blocks of a
 // TAP file, and from there converted as a TAP file is.
 int ConvertLibraryTape(const char* tape_name, uint8_t* work) {
@@ -246,39 +243,13 @@ int ConvertLibraryTape(const char* tape_name, uint8_t* work) {
     zx::ReportSystemError(tape_name);
     return 0;
   }
-  const tape::Reading reading = tape::ReadTape(bytes.data(), bytes.size(), tape_name);
-  switch (reading.status) {
-    case tape::Status::kNoLibrary:
-      return ReportTapError(NoLibraryMessage(tape_name, reading.reason).c_str());
-    case tape::Status::kDamaged:
-      ReportTapError(TapeDamagedMessage(tape_name, reading.reason).c_str());
-      return 0;
-    case tape::Status::kRead:
-      break;
-  }
-  if (!reading.title.empty()) {
-    const std::string line = FormatTitle(reading.title);
-    std::fwrite(line.data(), 1, line.size(), stdout);
-  }
-  for (const tape::Note& note : reading.notes) Warn(FormatTapeNote(tape_name, note));
-  if (reading.blocks.empty()) {
-    ReportTapError(NoDataBlockMessage(tape_name).c_str());
-    return 0;
-  }
-
-  const std::vector<uint8_t> tap_bytes = tape::TapFile(reading);
+  std::vector<uint8_t> tap_bytes;
+  if (ReadLibraryTape(bytes.data(), bytes.size(), tape_name, console, &tap_bytes) != 0) return -1;
+  if (tap_bytes.empty()) return 0;
   MemoryTapSource source(tap_bytes);
   TapState tap;
-  tap.tap_length = static_cast<int32_t>(tap_bytes.size());
-  zx::DirectoryLock staging_lock;
-  staging_lock.Lock();
-  StagingList staging;
-  int result = StageTape(source, tap, tape_name, staging, work);
-  if (result != -1 && staging.count > 0) {
-    result = WriteTrdImage(MakeImageName(tape_name).c_str(), tape_name, staging, work);
-  }
-  RemoveStagingFiles(staging);
-  return result;
+  tap.tap_length = TapLength(tap_bytes.size());
+  return ConvertTapBlocks(source, tap, nullptr, tape_name, work);
 }
 #endif
 
@@ -294,9 +265,9 @@ int ConvertTap(const char* tap_name, uint8_t* work) {
 #if ZX_QUILLET_TAPES
   // What the file holds decides how it is read, not its name: a TAP named
   // game.tzx is converted as the TAP it is.
-  uint8_t head[32];
+  uint8_t head[kTapeHeadSize];
   const std::size_t got = std::fread(head, 1, sizeof head, in);
-  if (tape::IdentifyTape(head, got) != tape::Content::kTap) {
+  if (!ReadsAsTap(head, got)) {
     std::fclose(in);
     return ConvertLibraryTape(tap_name, work);
   }
@@ -305,20 +276,7 @@ int ConvertTap(const char* tap_name, uint8_t* work) {
   TapState tap;
   tap.tap_length = zx::FileLength(in);
   FileTapSource source(in);
-  // Runs in one directory take turns from before the first staging file is
-  // made until the last is removed: the staging names are the same for all.
-  zx::DirectoryLock staging_lock;
-  staging_lock.Lock();
-
-  StagingList staging;
-  int result = StageTape(source, tap, tap_name, staging, work);
-  std::fclose(in);
-
-  if (result != -1 && staging.count > 0) {
-    result = WriteTrdImage(MakeImageName(tap_name).c_str(), tap_name, staging, work);
-  }
-  RemoveStagingFiles(staging);
-  return result;
+  return ConvertTapBlocks(source, tap, in, tap_name, work);
 }
 
 int StageTapeFile(StagingList& staging, const StagingRecord& record, const uint8_t* payload,
@@ -367,10 +325,8 @@ int WriteTrdImage(const char* image_name, const char* tap_name, const StagingLis
   std::vector<HeldData> held;
   if (!PlanImage(tap_name, staging, &plan, &held)) return -1;
   ImageSink sink(image);
-  trdos::ImageWriter writer(plan.layout, sink);
-  WriteSystemTrack(writer);
-  if (!WriteFileData(image, writer, staging, plan, held, work)) return -1;
-  writer.WriteFreeSectors(trdos::TotalSectors(plan.layout.geometry));
+  StagedData data(staging, held, image, work);
+  if (!WritePlannedImage(plan, staging.count, data, sink)) return -1;
   if (!image.Commit()) {
     zx::ReportSystemError(image_name);
     return -1;

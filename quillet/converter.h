@@ -1,7 +1,8 @@
 // The conversion of one TAP file: reading and pairing its blocks, listing
 // and staging its tape files in the current directory, writing the TRD
 // image from the staging files and removing them. This is where quillet
-// touches files and the console.
+// touches files and the console; the steps themselves are conversion.h's,
+// which the conversion in memory (memory_disk.h) takes too.
 #ifndef ZX_QUILLET_CONVERTER_H
 #define ZX_QUILLET_CONVERTER_H
 

@@ -30,9 +30,9 @@ const char* TapFaultMessage(TapFault fault) {
 }
 
 std::size_t MemoryTapSource::Read(uint8_t* to, std::size_t count) {
-  const std::size_t left = position_ < bytes_.size() ? bytes_.size() - position_ : 0;
+  const std::size_t left = position_ < length_ ? length_ - position_ : 0;
   const std::size_t got = count < left ? count : left;
-  if (got > 0) std::memcpy(to, bytes_.data() + position_, got);
+  if (got > 0) std::memcpy(to, bytes_ + position_, got);
   position_ += got;
   return got;
 }

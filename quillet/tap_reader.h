@@ -49,16 +49,19 @@ class TapSource {
   virtual bool Failed() = 0;
 };
 
-// A tape in memory.
+// A tape in memory (not owned).
 class MemoryTapSource : public TapSource {
  public:
-  explicit MemoryTapSource(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  MemoryTapSource(const uint8_t* bytes, std::size_t length) : bytes_(bytes), length_(length) {}
+  explicit MemoryTapSource(const std::vector<uint8_t>& bytes)
+      : MemoryTapSource(bytes.data(), bytes.size()) {}
   int32_t Position() override { return static_cast<int32_t>(position_); }
   std::size_t Read(uint8_t* to, std::size_t count) override;
   bool Failed() override { return false; }
 
  private:
-  const std::vector<uint8_t>& bytes_;
+  const uint8_t* bytes_;
+  std::size_t length_;
   std::size_t position_ = 0;
 };
 

@@ -1,7 +1,7 @@
 // Runs quillet on tapes of libspectrum's formats: TZX, compressed and zipped
-// tapes. The Linux build reads them through libspectrum and writes the image
-// that the same tape as a TAP file gives; the DOS build reads every file as
-// a TAP file, as it always did.
+// tapes. The Linux build tells them by their content, reads them through
+// libspectrum and writes the image that the same tape as a TAP file gives;
+// the DOS build reads every file as a TAP file, as it always did.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -129,6 +129,42 @@ TEST_F(QuilletTapes, TapesWithoutDataAndDamagedTapesLeaveNoImage) {
         zxtest::RunIn(kLinux, {{name, c.tape}, {"good.tzx", good}}, {name, "good.tzx"});
     EXPECT_EQ(zxtest::Summary(r),
               (RunSummary{0, kGameListing, c.err, {name, "good.trd", "good.tzx"}}));
+  }
+}
+
+// What the file holds decides how it is read, not its name: a TAP named
+// game.tzx is the TAP it is, a TZX named game.tap a TZX, each to game.trd.
+// The DOS build reads both as TAP files: the TZX's signature is no TAP block.
+TEST_F(QuilletTapes, ContentNotNameDecidesHowATapeIsRead) {
+  const Bytes tap = GameTap();
+  const struct {
+    const char* name;
+    Bytes tape;
+    std::string title;
+    std::vector<std::string> files;
+    std::string dos_err;
+    std::vector<std::string> dos_files;
+  } cases[] = {
+      {"game.tzx", tap, "", {"game.trd", "game.tzx"}, "", {"game.tzx", "game.tzx.trd"}},
+      {"game.tap",
+       TzxTape().ArchiveInfo({{0x00, "Game"}}).StandardBlocks(tap).bytes(),
+       "Title: Game\n",
+       {"game.tap", "game.trd"},
+       ": TAP block length is greater than size of TAP file !\n",
+       {"game.tap"}},
+  };
+  const Bytes image = TapImage(tap);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const zxtest::RunOutcome r = zxtest::RunIn(kLinux, {{c.name, c.tape}}, {c.name});
+    EXPECT_EQ(zxtest::Summary(r), (RunSummary{0, c.title + kGameListing, "", c.files}));
+    EXPECT_TRUE(r.Read("game.trd") == image);
+
+    const zxtest::RunOutcome dos = zxtest::RunIn(kDos, {{c.name, c.tape}}, {c.name});
+    const bool dos_image = c.dos_files.size() == 2;
+    EXPECT_EQ(zxtest::Summary(dos),
+              (RunSummary{0, dos_image ? kGameListing : "", c.dos_err, c.dos_files}));
+    EXPECT_TRUE(!dos_image || dos.Read("game.tzx.trd") == image);
   }
 }
 
