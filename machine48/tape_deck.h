@@ -51,6 +51,9 @@ class TapeDeck : public EarInput {
   // Started, and no longer playing: played out, or stopped by a block of
   // its own until a loader listens.
   bool quiet() const { return started_ && !playing_; }
+  // Played to its end: no edge is left to play. A tape stopped by a block of
+  // its own is quiet but has not ended.
+  bool ended() const { return ended_; }
   bool level() const { return level_; }
 
   // Whether data block `n` has been read; how many have been.

@@ -126,11 +126,18 @@ TapeEnd Snap(const std::vector<uint8_t>& rom, const std::string& rom_name,
     case tapesnap::Stop::kNoKeyWait:
       Err(tapesnap::FormatNotBasicRom(rom_name));
       return TapeEnd::kBadRom;
+    case tapesnap::Stop::kReset:
+      Err(tapesnap::FormatReset(tape, result));
+      return TapeEnd::kFailed;
+    case tapesnap::Stop::kReport:
+      Err(tapesnap::FormatReport(tape, result));
+      return TapeEnd::kFailed;
     case tapesnap::Stop::kTimeUp:
       Err(tapesnap::FormatTimeUp(tape, result));
       return TapeEnd::kFailed;
     case tapesnap::Stop::kInterrupt:
     case tapesnap::Stop::kKeyWait:
+    case tapesnap::Stop::kTapeWait:
       break;
   }
   machine48::Snapshot48 snapshot;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "basic/reports.h"
+
 namespace tapesnap {
 namespace {
 
@@ -18,7 +20,9 @@ std::string Hex4(unsigned value) {
   return text;
 }
 
-std::string Blocks(const Result& r) {
+}  // namespace
+
+std::string FormatBlocks(const Result& r) {
   std::string text = std::to_string(r.blocks_read) + " of " + std::to_string(r.blocks) +
                      (r.blocks == 1 ? " block read" : " blocks read");
   if (!r.unread.empty()) {
@@ -32,8 +36,6 @@ std::string Blocks(const Result& r) {
   return text;
 }
 
-}  // namespace
-
 const char kUsage[] = "usage: tapesnap [--rom FILE] TAPE...\n";
 const char kHelp[] =
     "usage: tapesnap [--rom FILE] TAPE...\n"
@@ -44,7 +46,9 @@ const char kHelp[] =
     "  --version   the version\n"
     "  --          the end of the options\n";
 
-std::string FormatVersion(const char* version) { return std::string("tapesnap (zx-trdos-tools) ") + version + "\n"; }
+std::string FormatVersion(const char* version) {
+  return std::string("tapesnap (zx-trdos-tools) ") + version + "\n";
+}
 
 std::string FormatBadUsage(const std::string& error) {
   return "tapesnap: " + error + "\n" + kUsage;
@@ -82,15 +86,28 @@ std::string FormatSameName(const std::string& path) {
 }
 
 std::string FormatDone(const std::string& tape, const std::string& snapshot, const Result& r) {
-  const std::string why = r.stop == Stop::kKeyWait ? "BASIC waits for a key"
-                                                   : "the program accepted an interrupt";
-  return tape + ": " + snapshot + ": " + why + " at PC=" + Hex4(r.registers.pc) + ", " + Blocks(r) +
-         ", " + Seconds(r.tstates) + " emulated\n";
+  const char* why = r.stop == Stop::kKeyWait    ? "BASIC waits for a key"
+                    : r.stop == Stop::kTapeWait ? "the program waits for more tape"
+                                                : "the program accepted an interrupt";
+  return tape + ": " + snapshot + ": " + why + " at PC=" + Hex4(r.registers.pc) + ", " +
+         FormatBlocks(r) + ", " + Seconds(r.tstates) + " emulated\n";
+}
+
+std::string FormatReset(const std::string& tape, const Result& r) {
+  return "tapesnap: " + tape +
+         ": the program reset the machine (a jump to 0000 from PC=" + Hex4(r.reset_from) + "), " +
+         FormatBlocks(r) + ": no snapshot\n";
+}
+
+std::string FormatReport(const std::string& tape, const Result& r) {
+  return "tapesnap: " + tape + ": BASIC stopped with " + basic::ReportText(r.report) + ", " +
+         std::to_string(basic::ReportLine(r.report_line)) + ":" +
+         std::to_string(r.report_statement) + ", " + FormatBlocks(r) + ": no snapshot\n";
 }
 
 std::string FormatTimeUp(const std::string& tape, const Result& r) {
   return "tapesnap: " + tape + ": no stop within " + Seconds(r.limit) +
-         " (the tape's length and 60 s) at PC=" + Hex4(r.registers.pc) + ", " + Blocks(r) +
+         " (the tape's length and 60 s) at PC=" + Hex4(r.registers.pc) + ", " + FormatBlocks(r) +
          ": no snapshot\n";
 }
 

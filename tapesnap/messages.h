@@ -27,9 +27,17 @@ std::string FormatTooLong(const std::string& path);
 std::string FormatBadTape(const std::string& path, const std::string& reason);
 std::string FormatSameName(const std::string& path);
 
+// The blocks read of the tape's blocks, and those that stay on it: "5 of 7
+// blocks read (blocks 6, 7 stay on the tape)".
+std::string FormatBlocks(const Result& result);
+
 // The tape's line on standard output, after its snapshot was written.
 std::string FormatDone(const std::string& tape, const std::string& snapshot, const Result& result);
-// The tape that never came to a stop.
+// The tapes that give no snapshot: the program reset the machine (kReset),
+// BASIC stopped with a report (kReport, "C Nonsense in BASIC, 60:1" as the
+// ROM prints it), or no stop came (kTimeUp).
+std::string FormatReset(const std::string& tape, const Result& result);
+std::string FormatReport(const std::string& tape, const Result& result);
 std::string FormatTimeUp(const std::string& tape, const Result& result);
 // The progress line on a terminal, without its carriage return.
 std::string FormatProgress(const std::string& tape, int blocks_read, int blocks, uint64_t tstates);

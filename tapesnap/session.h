@@ -13,11 +13,14 @@
 
 namespace tapesnap {
 
-// Where a run ended.
+// Where a run ended. The first three leave the machine to snapshot.
 enum class Stop {
   kInterrupt,  // the program in RAM accepted an interrupt after the tape's last block
   kKeyWait,    // BASIC waits for a key after the tape
-  kTimeUp,     // neither within the tape's length and a minute more
+  kTapeWait,   // the program calls LD-BYTES for a block once the tape has ended
+  kReset,      // the program went to 0000 after LOAD "": the machine reset
+  kReport,     // BASIC stopped with an error report
+  kTimeUp,     // none of those within the tape's length and a minute more
   kNoKeyWait,  // the ROM never waited for a key: no 48K BASIC in it
   kBadTape,    // libspectrum cannot read the tape, or it holds no data
 };
@@ -48,12 +51,20 @@ struct Result {
   std::vector<int> unread;  // the blocks never read, numbered from 1
   uint64_t tstates = 0;     // emulated time from power on to the stop
   uint64_t limit = 0;       // the time given, for kTimeUp
+  uint16_t reset_from = 0;  // kReset: the PC of the instruction that went to 0000
+  // kReport: the report's ERR_NR (basic/reports.h) and where BASIC stopped,
+  // PPC and SUBPPC.
+  uint8_t report = 0;
+  uint16_t report_line = 0;
+  uint8_t report_statement = 0;
 };
 
 // The ROM's addresses that a run watches.
-constexpr uint16_t kKeyInput = 0x10A8;  // KEY-INPUT: BASIC waits for a key
-constexpr uint16_t kLdBytes = 0x0556;   // LD-BYTES: load a block
-constexpr uint16_t kSaLdRet = 0x053F;   // SA/LD-RET: where LD-BYTES returns
+constexpr uint16_t kKeyInput = 0x10A8;    // KEY-INPUT: BASIC waits for a key
+constexpr uint16_t kLdBytes = 0x0556;     // LD-BYTES: load a block
+constexpr uint16_t kLdBytesEnd = 0x0605;  // past LD-EDGE-1, the routine's last part
+constexpr uint16_t kSaLdRet = 0x053F;     // SA/LD-RET: where LD-BYTES returns
+constexpr uint16_t kMain4 = 0x1303;       // MAIN-4: BASIC prints its report
 
 // Loads `tape` (the file `name`, for its extension) on a machine with `rom` (16384 bytes) and runs
 // it to its stop.

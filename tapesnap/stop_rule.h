@@ -1,0 +1,61 @@
+// Where a run stops once LOAD "" has been typed: the rule over what the
+// machine and the deck show at an instruction boundary, with no machine of
+// its own, so that each case can be put to it directly.
+#ifndef ZX_TAPESNAP_STOP_RULE_H
+#define ZX_TAPESNAP_STOP_RULE_H
+
+#include <cstdint>
+#include <optional>
+
+#include "machine48/machine.h"
+#include "tapesnap/session.h"
+
+namespace tapesnap {
+
+// Once the tape is quiet, the time a program has to reach RAM or BASIC's
+// key wait before any interrupt stops it. Once the tape has ended, the time
+// the ROM's loader has to give up a block that it was in the middle of: one
+// still in it then is looking for a block's leader, and finds none.
+constexpr uint64_t kSettle = uint64_t{2} * machine48::kTStatesPerSecond;
+
+// The machine and the deck at an instruction boundary, after the ENTER of
+// LOAD "".
+struct Moment {
+  uint16_t pc = 0;
+  bool interrupt_due = false;    // the CPU accepts the frame interrupt now
+  uint8_t err_nr = 0;            // the byte at ERR_NR
+  bool last_block_read = false;  // the tape's last data block has been read
+  // Quiet: played out, or stopped by a block of its own with no loader
+  // listening to start it again; ended: played out, no edge left. How long
+  // each has held, in T-states.
+  bool quiet = false;
+  uint64_t quiet_for = 0;
+  bool ended = false;
+  uint64_t ended_for = 0;
+  // The code at kLdBytes was called, its block not taken at once, and the PC
+  // has stayed within kLdBytes..kLdBytesEnd since: it runs there now.
+  bool in_loader = false;
+  // The ROM's routines as the 48K ROM has them, by their first bytes:
+  // LD-BYTES at kLdBytes, MAIN-4 at kMain4.
+  bool rom_ld_bytes = false;
+  bool rom_main4 = false;
+};
+
+// The stop at `moment`, in this order; none to run on.
+//   kReset     the PC at 0000.
+//   kReport    the PC at MAIN-4 (the ROM's) with any ERR_NR but "0 OK" and
+//              "9 STOP statement", the ends a program comes to of its own.
+//   kTapeWait  the ROM's LD-BYTES running once the tape has ended: called
+//              now (the PC at kLdBytes), or still in it kSettle after the
+//              end.
+//   kKeyWait   the PC at KEY-INPUT, the last block read or the tape quiet.
+//   kInterrupt an interrupt due, the last block read or the tape quiet, the
+//              PC in RAM or the tape quiet for kSettle: a program that has
+//              neither gone to RAM nor ended in BASIC by then (one waiting
+//              in PAUSE, with blocks left that it never asked for) stops at
+//              any interrupt.
+std::optional<Stop> StopAt(const Moment& moment);
+
+}  // namespace tapesnap
+
+#endif
