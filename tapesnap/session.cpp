@@ -124,8 +124,10 @@ Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, con
     const uint16_t pc = machine.pc();
     if (pc == kLdBytes && trap && TrapLdBytes(&machine, &deck)) continue;
     if (pc == kLdBytes) {
-      moment.in_loader = true;
       loader_call.Take(machine);
+      moment.in_loader = true;
+      moment.typed_load = (Peek16(machine, basic::kPpc) & 0x8000) != 0 &&
+                          Peek16(machine, loader_call.registers.sp) < machine48::kRomSize;
     } else if (pc < kLdBytes || pc >= kLdBytesEnd) {
       moment.in_loader = false;
     }

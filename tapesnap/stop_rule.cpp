@@ -10,7 +10,8 @@ std::optional<Stop> StopAt(const Moment& m) {
       m.err_nr != basic::kReportStop) {
     return Stop::kReport;
   }
-  if (m.rom_ld_bytes && m.in_loader && m.ended && (m.pc == kLdBytes || m.ended_for >= kSettle)) {
+  if (m.rom_ld_bytes && m.in_loader && !m.typed_load && m.ended &&
+      (m.pc == kLdBytes || m.ended_for >= kSettle)) {
     return Stop::kTapeWait;
   }
   const bool after_tape = m.last_block_read || m.quiet;

@@ -35,6 +35,10 @@ struct Moment {
   // The code at kLdBytes was called, its block not taken at once, and the PC
   // has stayed within kLdBytes..kLdBytesEnd since: it runs there now.
   bool in_loader = false;
+  // That call came from the ROM while BASIC ran the line typed (PPC 0xFFFE):
+  // the LOAD "" typed still looks for a program, which the tape does not
+  // hold. No program of the tape runs to want a block.
+  bool typed_load = false;
   // The ROM's routines as the 48K ROM has them, by their first bytes:
   // LD-BYTES at kLdBytes, MAIN-4 at kMain4.
   bool rom_ld_bytes = false;
@@ -45,9 +49,9 @@ struct Moment {
 //   kReset     the PC at 0000.
 //   kReport    the PC at MAIN-4 (the ROM's) with any ERR_NR but "0 OK" and
 //              "9 STOP statement", the ends a program comes to of its own.
-//   kTapeWait  the ROM's LD-BYTES running once the tape has ended: called
-//              now (the PC at kLdBytes), or still in it kSettle after the
-//              end.
+//   kTapeWait  the ROM's LD-BYTES running for the program once the tape
+//              has ended: called now (the PC at kLdBytes), or still in it
+//              kSettle after the end; not for the LOAD "" typed.
 //   kKeyWait   the PC at KEY-INPUT, the last block read or the tape quiet.
 //   kInterrupt an interrupt due, the last block read or the tape quiet, the
 //              PC in RAM or the tape quiet for kSettle: a program that has

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,44 @@ inline TapBytes LoadAndWait(uint16_t loader, uint16_t target, uint16_t length) {
   };
 }
 constexpr uint16_t kHaltOffset = 14;  // where LoadAndWait's HALT stands
+
+// The code that has the ROM's LD-BYTES load a block with flag 0xFF of
+// `length` bytes at `target`, waits `pause` times about half a second with
+// interrupts off (1 to 255), asks LD-BYTES for a second block of
+// `second_length` bytes at `second_target`, then waits for interrupts for
+// ever.
+inline TapBytes LoadTwoAndWait(uint16_t target, uint16_t length, uint8_t pause,
+                               uint16_t second_target, uint16_t second_length) {
+  auto lo = [](uint16_t w) { return static_cast<uint8_t>(w & 0xFF); };
+  auto hi = [](uint16_t w) { return static_cast<uint8_t>(w >> 8); };
+  TapBytes code;
+  auto add = [&code](std::initializer_list<uint8_t> bytes) { code.insert(code.end(), bytes); };
+  add({0xDD, 0x21, lo(target), hi(target)});                // LD IX,target
+  add({0x11, lo(length), hi(length)});                      // LD DE,length
+  add({0x3E, 0xFF});                                        // LD A,0xFF
+  add({0x37});                                              // SCF
+  add({0xCD, lo(kLdBytes), hi(kLdBytes)});                  // CALL LD-BYTES
+  add({0xF3});                                              // DI: SA/LD-RET enabled them
+  add({0x1E, pause});                                       // LD E,pause
+  add({0x01, 0x00, 0x00});                                  // LD BC,0
+  add({0x0B});                                              // DEC BC: 65536 times 26 T-states
+  add({0x78});                                              // LD A,B
+  add({0xB1});                                              // OR C
+  add({0x20, 0xFB});                                        // JR NZ back to the DEC BC
+  add({0x1D});                                              // DEC E
+  add({0x20, 0xF5});                                        // JR NZ back to the LD BC,0
+  add({0xDD, 0x21, lo(second_target), hi(second_target)});  // LD IX,second_target
+  add({0x11, lo(second_length), hi(second_length)});        // LD DE,second_length
+  add({0x3E, 0xFF});                                        // LD A,0xFF
+  add({0x37});                                              // SCF
+  add({0xCD, lo(kLdBytes), hi(kLdBytes)});                  // CALL LD-BYTES
+  add({0xFB});                                              // EI
+  add({0x76});                                              // HALT
+  add({0x18, 0xFD});                                        // JR back to the HALT
+  return code;
+}
+constexpr uint16_t kSecondCallReturn = 40;  // LoadTwoAndWait's EI, after its second call
+constexpr uint16_t kSecondHalt = 41;        // its HALT
 
 // A tape that loads machine code each of the ways tapesnap must follow.
 struct LoaderTape {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "basic/reports.h"
 #include "builders/loader_tape_builder.h"
+#include "builders/tzx_builder.h"
 #include "tapesnap/rom.h"
 
 namespace {
@@ -112,6 +114,11 @@ zxtest::TapBytes PrintTape() {
   return zxtest::Tape().Program("print", zxtest::BasicLine(10, text), 10).bytes();
 }
 
+// 10 STOP: the program's own end, "9 STOP statement".
+zxtest::TapBytes StopTape() {
+  return zxtest::Tape().Program("stop", zxtest::BasicLine(10, zxtest::Text({0xE2})), 10).bytes();
+}
+
 TEST(TapesnapSession, StopsWhereTheTapeHasBeenReadAndSaysWhatStaysOnIt) {
   const LoaderTape t = zxtest::MachineCodeTape(nullptr, 0x8000, 0x9000, 300, 5);
   zxtest::Tape multiload;
@@ -159,7 +166,28 @@ TEST(TapesnapSession, StopsWhereTheTapeHasBeenReadAndSaysWhatStaysOnIt) {
        2,
        {},
        10.8},
+      {"a STOP statement ends the program",
+       "t.tap",
+       StopTape(),
+       Stop::kKeyWait,
+       tapesnap::kKeyInput,
+       2,
+       2,
+       {},
+       10.8},
       {"code that never takes an interrupt", "t.tap", spin, Stop::kTimeUp, 0x8001, 4, 4, {}, 23.1},
+      // LOAD "" passes over the code's header and block looking for a
+      // program, and goes on looking once the tape has ended: nothing of
+      // the tape runs that wants a block, and no stop comes.
+      {"the LOAD \"\" typed, on a tape with no program",
+       "t.tap",
+       zxtest::Tape().Code("code", zxtest::Payload(20, 3), 0x8000).bytes(),
+       Stop::kTimeUp,
+       0x05F5,
+       2,
+       2,
+       {},
+       13.9},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -202,6 +230,175 @@ TEST(TapesnapSession, TapesLibspectrumCannotReadGiveItsReason) {
                                         row.file, tapesnap::Options());
     EXPECT_EQ(r.stop, Stop::kBadTape);
     EXPECT_EQ(r.tape_error, row.reason);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using zxtest::BasicBytes;
+
+// A program of the one line `number`, saved to run from it.
+zxtest::TapBytes OneLineTape(uint16_t number, const BasicBytes& text) {
+  return zxtest::Tape().Program("line", zxtest::BasicLine(number, text), number).bytes();
+}
+
+// The tape's blocks with the checksum of its last block spoilt.
+zxtest::TapBytes LastChecksumSpoilt(zxtest::TapBytes tape) {
+  tape.back() ^= 0x01;
+  return tape;
+}
+
+Result LoadBriefly(const zxtest::TapBytes& tape, const char* file = "t.tap", bool trap = true) {
+  tapesnap::Options options;
+  options.trap = trap;
+  options.extra_tstates = 4 * machine48::kTStatesPerSecond;
+  return tapesnap::LoadTape(snaptest::Rom().data(), tape.data(), tape.size(), file, options);
+}
+
+uint16_t Word(const Result& r, uint16_t address) {
+  const Bytes two = At(r, address, 2);
+  return static_cast<uint16_t>(two[0] | two[1] << 8);
+}
+
+// The report texts against the ROM's own table of messages (MAIN-G prints
+// them from 0x1391: an opening 0x80, then each message with bit 7 set in its
+// last letter), code by code.
+TEST(TapesnapSession, ReportTextsAreTheRomsOwn) {
+  const zxtest::Bytes& rom = snaptest::Rom();
+  ASSERT_EQ(rom.size(), 16384u);
+  std::size_t at = 0x1392;
+  for (unsigned code = 0; code < 28; ++code) {
+    const uint8_t err_nr = static_cast<uint8_t>(code - 1);
+    std::string message;
+    do {
+      message += static_cast<char>(rom[at] & 0x7F);
+    } while ((rom[at++] & 0x80) == 0);
+    const char letter = static_cast<char>(code < 10 ? '0' + code : 'A' + code - 10);
+    EXPECT_EQ(basic::ReportText(err_nr), std::string(1, letter) + " " + message) << code;
+  }
+}
+
+TEST(TapesnapSession, BasicStoppedByAReportGivesTheReportAndWhereWithNoSnapshotOfIt) {
+  struct Row {
+    const char* name;
+    zxtest::TapBytes tape;
+    uint8_t report;
+    uint16_t line;
+    uint8_t statement;
+    int read;
+  };
+  const BasicBytes one = zxtest::BasicNumber(1);
+  const BasicBytes zero = zxtest::BasicNumber(0);
+  const Row rows[] = {
+      // 10 PRINT 1/0
+      {"6 Number too big",
+       OneLineTape(10, zxtest::Join({zxtest::Text({0xF5}), one, zxtest::Text({"/"}), zero})), 0x05,
+       10, 1, 2},
+      // 60 PRINT 1: PRINT VAL "+"
+      {"C Nonsense in BASIC in the second statement",
+       OneLineTape(60, zxtest::Join(
+                           {zxtest::Text({0xF5}), one, zxtest::Text({":", 0xF5, 0xB0, "\"+\""})})),
+       0x0B, 60, 2, 2},
+      // The LOAD "" typed: a command, not a line of the program.
+      {"R Tape loading error of the program's block",
+       LastChecksumSpoilt(OneLineTape(10, zxtest::Text({0xF5}))), 0x1A, 0xFFFE, 1, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Result r = LoadBriefly(row.tape);
+    EXPECT_EQ(r.stop, Stop::kReport);
+    EXPECT_EQ(r.registers.pc, tapesnap::kMain4);
+    EXPECT_EQ(r.report, row.report);
+    EXPECT_EQ(r.report_line, row.line);
+    EXPECT_EQ(r.report_statement, row.statement);
+    EXPECT_EQ(r.blocks_read, row.read);
+  }
+}
+
+TEST(TapesnapSession, AJumpToZeroIsAResetAndSaysFromWhere) {
+  const BasicBytes usr0 = zxtest::Join({zxtest::Text({0xF9, 0xC0}), zxtest::BasicNumber(0)});
+  const zxtest::TapBytes jump = zxtest::Tape()
+                                    .Add(zxtest::BasicLoaderTape(0x8000))
+                                    .Code("jump", {0xF3, 0xC3, 0x00, 0x00}, 0x8000)  // DI; JP 0000
+                                    .bytes();
+  struct Row {
+    const char* name;
+    zxtest::TapBytes tape;
+    uint16_t from;
+    int read;
+  };
+  const Row rows[] = {
+      {"JP 0000 in the code", jump, 0x8001, 4},
+      // USR goes to its address through a RET, with 0000 pushed.
+      {"RANDOMIZE USR 0", OneLineTape(10, usr0), 0x34BB, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Result r = LoadBriefly(row.tape);
+    EXPECT_EQ(r.stop, Stop::kReset);
+    EXPECT_EQ(r.registers.pc, 0x0000);
+    EXPECT_EQ(r.reset_from, row.from);
+    EXPECT_EQ(r.blocks_read, row.read);
+  }
+}
+
+// The code at 0x8000 loads 300 bytes at 0x9000 and then asks for 100 at
+// 0xA000: what the tape holds after the 300 decides the stop.
+TEST(TapesnapSession, ABlockAskedForOnceTheTapeHasEndedIsATapeWaitAtTheCall) {
+  const zxtest::TapBytes payload = zxtest::Payload(300, 6);
+  const zxtest::TapBytes second = zxtest::Payload(100, 8);
+  auto code_tape = [&](uint8_t pause) {
+    return zxtest::Tape()
+        .Add(zxtest::BasicLoaderTape(0x8000))
+        .Code("code", zxtest::LoadTwoAndWait(0x9000, 300, pause, 0xA000, 100), 0x8000)
+        .Add(zxtest::TapData(payload));
+  };
+  struct Row {
+    const char* name;
+    const char* file;
+    zxtest::TapBytes tape;
+    Stop stop;
+    uint16_t pc;
+    int blocks;
+  };
+  const Row rows[] = {
+      // The call comes half a second into the pause after the block, before
+      // 2 s of a leader tone with nothing after it: the loader locks on to
+      // the tone and still waits once it is over.
+      {"the second block asked for before a tone that leads to nothing", "t.tzx",
+       zxtest::TzxTape().StandardBlocks(code_tape(1).bytes()).PureTone(2168, 3223).bytes(),
+       Stop::kTapeWait, tapesnap::kLdBytes, 5},
+      {"the second block asked for 3 s after the tape's end", "t.tap", code_tape(6).bytes(),
+       Stop::kTapeWait, tapesnap::kLdBytes, 5},
+      {"the second block there after a TZX block that stops the tape", "t.tzx",
+       zxtest::TzxOfTap(code_tape(6).Add(zxtest::TapData(second)).bytes(), 5), Stop::kInterrupt,
+       0x8000 + zxtest::kSecondHalt, 6},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (bool trap : {true, false}) {
+      SCOPED_TRACE(trap ? "trap" : "edges");
+      const Result r = LoadBriefly(row.tape, row.file, trap);
+      EXPECT_EQ(r.stop, row.stop);
+      EXPECT_EQ(r.registers.pc, row.pc);
+      EXPECT_EQ(r.blocks, row.blocks);
+      EXPECT_EQ(r.blocks_read, row.blocks);
+      EXPECT_EQ(At(r, 0x9000, payload.size()), payload);
+      if (row.stop == Stop::kTapeWait) {
+        // As the call left it: LD-BYTES's arguments, the return address on
+        // the stack, the frame's time that of the call.
+        EXPECT_EQ(r.registers.ix, 0xA000);
+        EXPECT_EQ(r.registers.de, 100);
+        EXPECT_EQ(r.registers.af >> 8, 0xFF);
+        EXPECT_EQ(r.registers.af & 0x01, 0x01);
+        EXPECT_EQ(Word(r, r.registers.sp), 0x8000 + zxtest::kSecondCallReturn);
+        EXPECT_EQ(r.frame_tstates, r.tstates % machine48::kFrameTStates);
+      } else {
+        EXPECT_EQ(At(r, 0xA000, second.size()), second);
+      }
+    }
   }
 }
 

@@ -82,6 +82,55 @@ TEST(TapesnapRun, WritesTheSnapshotBesideEachTape) {
   EXPECT_EQ(z80[34], 0);
 }
 
+// The code loads a block of 300 bytes, then, 3 s after the tape's end, has
+// LD-BYTES wait for one more.
+Bytes TapeWaitTape() {
+  return zxtest::Tape()
+      .Add(zxtest::BasicLoaderTape(0x8000))
+      .Code("code", zxtest::LoadTwoAndWait(0x9000, 300, 6, 0xA000, 100), 0x8000)
+      .Add(zxtest::TapData(zxtest::Payload(300, 2)))
+      .bytes();
+}
+
+// A program of the one line `number`, saved to run from it.
+Bytes OneLineTape(uint16_t number, const zxtest::BasicBytes& text) {
+  return zxtest::Tape().Program("line", zxtest::BasicLine(number, text), number).bytes();
+}
+
+TEST(TapesnapRun, EveryStopThatLeavesAMachineWritesItsSnapshotAndSaysWhy) {
+  struct Row {
+    const char* name;
+    const char* tape;
+    Bytes bytes;
+    const char* snapshot;
+    std::string line;
+    uint16_t pc;
+  };
+  const Row rows[] = {
+      {"a TAP named .tzx, read as the TAP it is", "game.tzx", GameTape(), "game.z80",
+       std::string("game.tzx: game.z80") + kGameLine, 0x800E},
+      {"BASIC's end", "print.tap", OneLineTape(10, zxtest::Text({0xF5, "\"hi\""})), "print.z80",
+       "print.tap: print.z80: BASIC waits for a key at PC=10A8, 2 of 2 blocks read, 10.79 s "
+       "emulated\n",
+       0x10A8},
+      {"a block asked for once the tape has ended", "wait.tap", TapeWaitTape(), "wait.z80",
+       "wait.tap: wait.z80: the program waits for more tape at PC=0556, 5 of 5 blocks read, "
+       "27.87 s emulated\n",
+       0x0556},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const zxtest::RunOutcome r = zxtest::RunIn(kTapesnap,
+                                               {{"48.rom", snaptest::Rom()}, {row.tape, row.bytes}},
+                                               {"--rom", "48.rom", row.tape});
+    EXPECT_EQ(zxtest::Summary(r),
+              (RunSummary{0, row.line, "", {"48.rom", row.tape, row.snapshot}}));
+    const Bytes z80 = r.Read(row.snapshot);
+    ASSERT_GE(z80.size(), 87u);
+    EXPECT_EQ(z80[32] | z80[33] << 8, row.pc);
+  }
+}
+
 // A run that gives no snapshot: status 1, nothing on standard output.
 RunSummary Failed(const std::string& err, const std::vector<std::string>& files) {
   return {1, "", err, files};
@@ -123,6 +172,26 @@ TEST(TapesnapRun, FailuresAreSaidAndLeaveNothingBehind) {
         std::string("t.tap: t.z80") + kGameLine,
         "tapesnap: none.tap: No such file or directory\n",
         {"48.rom", "t.tap", "t.z80"}}},
+      {"a program that resets the machine, then a good tape",
+       {{"48.rom", snaptest::Rom()},
+        {"usr0.tap",
+         OneLineTape(10, zxtest::Join({zxtest::Text({0xF9, 0xC0}), zxtest::BasicNumber(0)}))},
+        {"t.tap", GameTape()}},
+       {"--rom", "48.rom", "usr0.tap", "t.tap"},
+       {1,
+        std::string("t.tap: t.z80") + kGameLine,
+        "tapesnap: usr0.tap: the program reset the machine (a jump to 0000 from PC=34BB), 2 of 2 "
+        "blocks read: no snapshot\n",
+        {"48.rom", "t.tap", "t.z80", "usr0.tap"}}},
+      // 60 PRINT VAL "+"
+      {"BASIC stopped with a report",
+       {{"48.rom", snaptest::Rom()},
+        {"val.tap", OneLineTape(60, zxtest::Text({0xF5, 0xB0, "\"+\""}))}},
+       {"--rom", "48.rom", "val.tap"},
+       Failed(
+           "tapesnap: val.tap: BASIC stopped with C Nonsense in BASIC, 60:1, 2 of 2 blocks read: "
+           "no snapshot\n",
+           {"48.rom", "val.tap"})},
       {"a directory",
        {{"48.rom", snaptest::Rom()}, {"d.tap/x", {}}},
        {"--rom", "48.rom", "d.tap"},
