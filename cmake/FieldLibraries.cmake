@@ -56,8 +56,8 @@ if(NOT ZX_HAVE_BZIP2)
                   "tapesnap is not built. bash tools/needs.sh build installs it.")
 endif()
 
-# Without all three, the machine and tapesnap leave the lists of parts.
+# Without all three, the machine, tapesnap and tapedisk leave the lists of parts.
 if(NOT (ZX_HAVE_LIBSPECTRUM AND ZX_HAVE_Z80EX AND ZX_HAVE_BZIP2))
   list(REMOVE_ITEM ZX_LIBRARIES machine48)
-  list(REMOVE_ITEM ZX_PROGRAMS tapesnap)
+  list(REMOVE_ITEM ZX_PROGRAMS tapesnap tapedisk)
 endif()

@@ -11,12 +11,12 @@
 
 # The libraries below the programs, each a folder of its own, in the order
 # they are built (tape/, libspectrum's tapes, only where libspectrum is;
-# machine48/, the 48K machine, and tapesnap only where libspectrum and
+# machine48/, the 48K machine, and tapesnap and tapedisk only where libspectrum and
 # libz80ex are: cmake/FieldLibraries.cmake).
 set(ZX_LIBRARIES common basic trdos scl tape machine48)
 
 # The programs.
-set(ZX_PROGRAMS morvane tessolk quillet trdboot tapesnap)
+set(ZX_PROGRAMS morvane tessolk quillet trdboot tapesnap tapedisk)
 
 # The programs also built with the DOS rules, into bin/dos/.
 set(ZX_DOS_PROGRAMS morvane tessolk quillet)
@@ -27,6 +27,7 @@ set(ZX_INPUT_tessolk sna)
 set(ZX_INPUT_quillet tap)
 set(ZX_INPUT_trdboot trd)
 set(ZX_INPUT_tapesnap tap)
+set(ZX_INPUT_tapedisk tap)
 
 # The in-process fuzz targets of tests/fuzz/ (tools/libfuzz.sh).
 set(ZX_FUZZ_TARGETS z80_header z80_snapshot z80_v145 z80_blocks sna tap tzx trd basic trd_catalogue trdboot names names_dos tapesnap)

@@ -13,8 +13,8 @@
 # directory of its own, since the programs write their output into the
 # current directory or beside the input, or replace the input itself
 # (trdboot). A run that takes longer than a second counts as a hang (five for
-# tapesnap, built to give each tape at most 60 s of emulated time; it runs on
-# the 48K ROM of E2E_ROMS or ../shared/trdos/roms, and is left out, with a
+# tapesnap and tapedisk, built to give each tape at most 60 s of emulated time; they run on
+# the 48K ROM of E2E_ROMS or ../shared/trdos/roms, and are left out, with a
 # line that says so, where there is none).
 #
 # ZX_FUZZ_PROGRAMS narrows the campaigns to some of the programs (names out
@@ -57,7 +57,7 @@ done
 # The sanitizers are those of AFL's compiler wrapper; they have to be in the
 # environment while compiling and linking.
 export AFL_USE_ASAN=1 AFL_USE_UBSAN=1 AFL_QUIET=1
-# tapesnap's runs are bounded to 60 s of emulated time each.
+# tapesnap's and tapedisk's runs are bounded to 60 s of emulated time each.
 CC=afl-clang-fast CXX=afl-clang-fast++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZX_TAPESNAP_LIMIT_SECONDS=60 >/dev/null
 cmake --build "$dir" -j "$(nproc 2>/dev/null || echo 2)" --target "${targets[@]}" >"$dir/build.log" 2>&1 ||
@@ -96,7 +96,7 @@ for p in "${programs[@]}"; do
     # tapesnap runs on the 48K ROM, which is not ours to ship (E2E_ROMS, else
     # ../shared/trdos/roms); without it its campaign is not run, and said.
     extra=() limit=1000
-    if [ "$p" = tapesnap ]; then
+    if [ "$p" = tapesnap ] || [ "$p" = tapedisk ]; then
       rom=${E2E_ROMS:-$root/../shared/trdos/roms}/48.rom
       if [ ! -f "$rom" ]; then
         echo "$name: not fuzzed: no $rom" | tee -a "$summary"

@@ -159,6 +159,17 @@ std::vector<Seed> TapeSnapSeeds() {
   Tape left;
   left.Add(MachineCodeTape(nullptr, 0x7000, 0xC000, 100, 5).tape).Add(TapData(Payload(50, 6)));
   seeds.push_back({"tapesnap", "left_on_tape.tap", left.bytes(), false});
+  // tapedisk takes the same tapes by its snapshot route, and a loader that
+  // trdboot rewrites by its files route.
+  const std::size_t snapped = seeds.size();
+  for (std::size_t k = 0; k < snapped; ++k) {
+    Seed seed = seeds[k];
+    seed.program = "tapedisk";
+    seeds.push_back(seed);
+  }
+  Tape files;
+  files.Add(BasicLoaderTape(0x8000)).Code("game", {0xFB, 0x76, 0x18, 0xFD}, 0x8000);
+  seeds.push_back({"tapedisk", "files.tap", files.bytes(), false});
   return seeds;
 }
 

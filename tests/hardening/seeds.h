@@ -28,7 +28,8 @@ std::vector<Seed> SeedsFor(const std::string& program);
 std::vector<Seed> LoaderDiskSeeds();
 
 // Tapes whose code machine code loads, through the ROM's loader: the seeds
-// of tapesnap, which needs a 48K ROM to run them.
+// of tapesnap, which needs a 48K ROM to run them, and of tapedisk, with a
+// loader that its files route takes.
 std::vector<Seed> TapeSnapSeeds();
 
 }  // namespace zxtest

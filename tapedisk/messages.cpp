@@ -1,0 +1,163 @@
+#include "tapedisk/messages.h"
+
+#include <cstdio>
+
+#include "basic/reports.h"
+#include "machine48/machine.h"
+#include "trdboot/messages.h"
+
+namespace tapedisk {
+namespace {
+
+std::string Hex4(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
+  return text;
+}
+
+std::string Seconds(uint64_t tstates) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s",
+                static_cast<double>(tstates) / machine48::kTStatesPerSecond);
+  return text;
+}
+
+// "1 line rewritten", "2 lines rewritten".
+std::string Count(int n, const char* one, const char* many, const char* what) {
+  return std::to_string(n) + " " + (n == 1 ? one : many) + " " + what;
+}
+
+std::string Blocks(const tapesnap::Result& r) {
+  std::string text = std::to_string(r.blocks_read) + " of " + std::to_string(r.blocks) +
+                     (r.blocks == 1 ? " block read" : " blocks read");
+  if (r.unread.empty()) return text;
+  text += r.unread.size() == 1 ? " (block " : " (blocks ";
+  for (std::size_t k = 0; k < r.unread.size(); ++k) {
+    if (k != 0) text += ", ";
+    text += std::to_string(r.unread[k]);
+  }
+  return text + (r.unread.size() == 1 ? " stays" : " stay") +
+         " on the tape: the program waits for the tape when it wants them)";
+}
+
+}  // namespace
+
+const char kUsage[] = "usage: tapedisk [--rom FILE] [--snapshot] TAPE...\n";
+const char kHelp[] =
+    "usage: tapedisk [--rom FILE] [--snapshot] TAPE...\n"
+    "Writes, for each tape (TAP, TZX, PZX, compressed or zipped), a TR-DOS disk image\n"
+    "NAME.trd in the current directory that runs the tape's program with RUN: its\n"
+    "files with their loaders rewritten where that can be done, else the machine\n"
+    "after the tape has loaded on an emulated 48K Spectrum, as a magic set.\n"
+    "  --rom FILE  the 48K ROM (16384 bytes); else the first found of the usual places\n"
+    "  --snapshot  the snapshot route for every tape\n"
+    "  --help      this text\n"
+    "  --version   the version\n"
+    "  --          the end of the options\n";
+
+std::string FormatVersion(const char* version) {
+  return std::string("tapedisk (zx-trdos-tools) ") + version + "\n";
+}
+
+std::string FormatBadUsage(const std::string& error) { return "tapedisk: " + error + "\n" + kUsage; }
+
+std::string FilesAccount(const trdboot::Outcome& outcome) {
+  if (outcome.status == trdboot::Outcome::kAlreadyRuns) return "files: runs from TR-DOS already";
+  int lines = 0, renamed = 0, started = 0;
+  bool message = false, boot = false, no_boot = false;
+  for (const trdboot::Change& change : outcome.changes) {
+    switch (change.kind) {
+      case trdboot::Change::kLine:
+        ++lines;
+        break;
+      case trdboot::Change::kRename:
+        ++renamed;
+        break;
+      case trdboot::Change::kStartLine:
+        ++started;
+        break;
+      case trdboot::Change::kEntryLine:
+        message = true;
+        break;
+      case trdboot::Change::kBoot:
+        boot = true;
+        break;
+      case trdboot::Change::kNoRoomForBoot:
+        no_boot = true;
+        break;
+    }
+  }
+  std::vector<std::string> parts;
+  if (lines > 0) parts.push_back(Count(lines, "line", "lines", "rewritten"));
+  if (renamed > 0) parts.push_back(Count(renamed, "file", "files", "renamed"));
+  if (started > 0) parts.push_back(Count(started, "program", "programs", "given a start line"));
+  if (message) parts.push_back("the tape's message added");
+  if (boot) parts.push_back("boot added");
+  if (no_boot) parts.push_back("no room for a boot");
+  std::string text = "files:";
+  for (std::size_t k = 0; k < parts.size(); ++k) text += (k == 0 ? " " : ", ") + parts[k];
+  return text;
+}
+
+std::string SnapshotAccount(const tapesnap::Result& r, const std::string& why) {
+  return "snapshot at PC=" + Hex4(r.registers.pc) + ", " + Blocks(r) + ", " + Seconds(r.tstates) +
+         " emulated (" + why + ")";
+}
+
+std::string NoSnapshotText(const tapesnap::Result& r) {
+  switch (r.stop) {
+    case tapesnap::Stop::kBadTape:
+      return "not a tape: " + r.tape_error;
+    case tapesnap::Stop::kNoKeyWait:
+      return "no 48K BASIC in the ROM (it never waits for a key)";
+    case tapesnap::Stop::kTimeUp:
+      return "the machine never stopped within " + Seconds(r.limit) +
+             " (the tape's length and 60 s), at PC=" + Hex4(r.registers.pc) + ", " + Blocks(r);
+    case tapesnap::Stop::kReset:
+      return "the program reset the machine (a jump to 0000 from PC=" + Hex4(r.reset_from) +
+             ") while the tape was loading";
+    case tapesnap::Stop::kReport:
+      return "BASIC stopped with " + basic::ReportText(r.report) + ", " +
+             std::to_string(r.report_line) + ":" + std::to_string(r.report_statement) +
+             " while the tape was loading";
+    case tapesnap::Stop::kInterrupt:
+    case tapesnap::Stop::kKeyWait:
+    case tapesnap::Stop::kTapeWait:
+      break;
+  }
+  return "";
+}
+
+std::string NoDiskAccount(const std::string& files, const std::string& snapshot) {
+  return "no disk: " + files + "; no snapshot: " + snapshot;
+}
+
+std::string FormatWritten(const std::string& tape, const std::string& disk,
+                          const std::string& account) {
+  return tape + ": " + disk + ": " + account + "\n";
+}
+
+std::string FormatNoDisk(const std::string& tape, const std::string& account) {
+  return "tapedisk: " + tape + ": " + account + "\n";
+}
+
+std::string FormatFileError(const std::string& name, const char* system_text) {
+  return "tapedisk: " + name + ": " + system_text + "\n";
+}
+
+std::string FormatTooLong(const std::string& tape) {
+  return "tapedisk: " + tape + ": too long for a tape\n";
+}
+
+std::string NoRomText(const std::vector<std::string>& places) {
+  std::string text = "no 48K ROM found (looked for";
+  for (std::size_t k = 0; k < places.size(); ++k) text += (k == 0 ? " " : ", ") + places[k];
+  return text + "): give one with --rom FILE";
+}
+
+std::string RomSizeText(const std::string& path, bool longer, std::size_t size) {
+  return path + ": " + (longer ? "more than 16384" : std::to_string(size)) +
+         " bytes, not a 48K ROM (16384 bytes)";
+}
+
+}  // namespace tapedisk

@@ -1,0 +1,46 @@
+// Every text tapedisk prints: one line a tape on standard output, faults on
+// standard error.
+#ifndef ZX_TAPEDISK_MESSAGES_H
+#define ZX_TAPEDISK_MESSAGES_H
+
+#include <string>
+#include <vector>
+
+#include "tapesnap/session.h"
+#include "trdboot/rewrite.h"
+
+namespace tapedisk {
+
+extern const char kUsage[];
+extern const char kHelp[];
+
+std::string FormatVersion(const char* version);
+// "tapedisk: ERROR\n" and the usage.
+std::string FormatBadUsage(const std::string& error);
+
+// The files route: "files: 2 lines rewritten, boot added", "files: runs
+// from TR-DOS already".
+std::string FilesAccount(const trdboot::Outcome& outcome);
+// The snapshot route: "snapshot at PC=800E, 5 of 5 blocks read, 24.8 s
+// emulated (WHY)", WHY the reason the files route was not taken.
+std::string SnapshotAccount(const tapesnap::Result& result, const std::string& why);
+// Why the machine gave no snapshot.
+std::string NoSnapshotText(const tapesnap::Result& result);
+// Neither route: "no disk: FILES; no snapshot: SNAPSHOT".
+std::string NoDiskAccount(const std::string& files, const std::string& snapshot);
+
+// "TAPE: DISK: ACCOUNT\n", the line of a disk written.
+std::string FormatWritten(const std::string& tape, const std::string& disk,
+                          const std::string& account);
+// "tapedisk: TAPE: ACCOUNT\n", the line of a tape that gave none.
+std::string FormatNoDisk(const std::string& tape, const std::string& account);
+// "tapedisk: NAME: TEXT\n": a file that could not be read or written.
+std::string FormatFileError(const std::string& name, const char* system_text);
+std::string FormatTooLong(const std::string& tape);
+// No ROM: the places looked at.
+std::string NoRomText(const std::vector<std::string>& places);
+std::string RomSizeText(const std::string& path, bool longer, std::size_t size);
+
+}  // namespace tapedisk
+
+#endif

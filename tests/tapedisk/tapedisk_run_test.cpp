@@ -1,0 +1,177 @@
+// The built tapedisk run in a scratch directory: its command line, each
+// route's disk against the programs it stands for run one after the other,
+// and the tapes that give no disk.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "builders/loader_tape_builder.h"
+#include "builders/scl_reader.h"
+#include "builders/trd_reader.h"
+#include "support/program_run.h"
+#include "tapedisk/messages.h"
+#include "tapesnap/rom.h"
+
+namespace {
+
+using zxtest::Build;
+using zxtest::Bytes;
+using zxtest::InputFile;
+using zxtest::RunOutcome;
+using zxtest::RunSummary;
+
+const Build kTapedisk{"tapedisk", false};
+
+// 10 LOAD "" CODE: RANDOMIZE USR 32768, and the code it loads, which waits
+// for interrupts: a loader that trdboot rewrites.
+Bytes FilesTape() {
+  zxtest::Tape tape;
+  tape.Add(zxtest::BasicLoaderTape(0x8000)).Code("game", {0xFB, 0x76, 0x18, 0xFD}, 0x8000);
+  return tape.bytes();
+}
+
+// Code that loads a headerless block through the ROM: machine code reads the
+// tape, so only the snapshot route takes it. It waits at 0x800E.
+Bytes SnapshotTape() { return zxtest::MachineCodeTape(nullptr, 0x8000, 0x9000, 300, 4).tape; }
+
+// The disk that quillet and then trdboot leave of `tape` (named `name`).
+Bytes QuilletThenTrdboot(const std::string& name, const Bytes& tape, const std::string& disk) {
+  const RunOutcome q = zxtest::RunIn(Build{"quillet", false}, {{name, tape}}, {name});
+  const RunOutcome t = zxtest::RunIn(Build{"trdboot", false}, {{disk, q.Read(disk)}}, {disk});
+  EXPECT_EQ(t.status, 0) << t.err;
+  return t.Read(disk);
+}
+
+TEST(TapediskRun, CommandLine) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    RunSummary want;
+  };
+  const std::vector<std::string> inputs = {"--help"};
+  const std::string usage = tapedisk::kUsage;
+  const Row rows[] = {
+      {"--help", {"--help", "game.tap"}, {0, tapedisk::kHelp, "", inputs}},
+      {"--version", {"--version"}, {0, "tapedisk (zx-trdos-tools) " ZX_VERSION "\n", "", inputs}},
+      {"no argument", {}, {1, "", usage, inputs}},
+      {"only options", {"--snapshot", "--rom", "x"}, {1, "", usage, inputs}},
+      {"an unknown option", {"-x", "a.tap"}, {2, "", "tapedisk: unknown option '-x'\n" + usage, inputs}},
+      {"a value for --snapshot",
+       {"--snapshot=yes", "a.tap"},
+       {2, "", "tapedisk: unknown option '--snapshot=yes'\n" + usage, inputs}},
+      {"--rom without its file",
+       {"a.tap", "--rom"},
+       {2, "", "tapedisk: option '--rom' needs a value\n" + usage, inputs}},
+      {"a tape after --",
+       {"--", "--help"},
+       {0, "--help: --help.trd: files: 1 line rewritten, the tape's message added, boot added\n", "", {"--help", "--help.trd"}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(zxtest::Summary(zxtest::RunIn(kTapedisk, {{"--help", FilesTape()}}, row.args)), row.want);
+  }
+}
+
+// Where trdboot takes quillet's disk, that disk is the output, byte for
+// byte; no ROM is needed.
+TEST(TapediskRun, FilesRouteIsQuilletThenTrdboot) {
+  const RunOutcome r = zxtest::RunIn(kTapedisk, {{"games/jet.tap", FilesTape()}},
+                                     {"--rom", "none.rom", "games/jet.tap"});
+  EXPECT_EQ(zxtest::Summary(r),
+            (RunSummary{0, "games/jet.tap: jet.trd: files: 1 line rewritten, the tape's message added, boot added\n", "",
+                        {"games/jet.tap", "jet.trd"}}));
+  EXPECT_EQ(r.Read("jet.trd"), QuilletThenTrdboot("jet.tap", FilesTape(), "jet.trd"));
+}
+
+// A TAP is read as what it holds, whatever its name says.
+TEST(TapediskRun, TapNamedTzxIsConvertedAsTheTapItIs) {
+  const RunOutcome r = zxtest::RunIn(kTapedisk, {{"game.tzx", FilesTape()}}, {"game.tzx"});
+  EXPECT_EQ(zxtest::Summary(r),
+            (RunSummary{0, "game.tzx: game.trd: files: 1 line rewritten, the tape's message added, boot added\n", "",
+                        {"game.trd", "game.tzx"}}));
+  EXPECT_EQ(r.Read("game.trd"), QuilletThenTrdboot("game.tap", FilesTape(), "game.trd"));
+}
+
+// The magic set's files on the disk are those of morvane's archive of
+// tapesnap's snapshot, sector for sector, and the boot RUNs its loader.
+void ExpectMagicSetOf(const Bytes& disk, const Bytes& tape, const std::string& stem) {
+  const RunOutcome snap = zxtest::RunIn(Build{"tapesnap", false},
+                                        {{"48.rom", snaptest::Rom()}, {stem + ".tap", tape}},
+                                        {"--rom", "48.rom", stem + ".tap"});
+  ASSERT_EQ(snap.status, 0) << snap.err;
+  const RunOutcome set = zxtest::RunIn(Build{"morvane", false},
+                                       {{stem + ".z80", snap.Read(stem + ".z80")}}, {stem + ".z80"});
+  ASSERT_EQ(set.status, 0) << set.err;
+  const zxtest::SclArchive archive = zxtest::ParseScl(set.Read(stem + ".scl"));
+  ASSERT_TRUE(archive.well_formed) << archive.problem;
+  ASSERT_EQ(disk.size(), 655360u);
+  const zxtest::TrdDiskInfo info = zxtest::ReadTrdDiskInfo(disk);
+  ASSERT_EQ(info.files, static_cast<int>(archive.files.size()) + 1);
+  for (std::size_t k = 0; k < archive.files.size(); ++k) {
+    const zxtest::SclFile& file = archive.files[k];
+    const zxtest::TrdEntry entry = zxtest::ReadTrdEntry(disk, k);
+    SCOPED_TRACE(file.name_type);
+    EXPECT_EQ(std::string(entry.bytes.begin(), entry.bytes.begin() + 9), file.name_type);
+    EXPECT_EQ(entry.bytes[9] | entry.bytes[10] << 8, file.start);
+    EXPECT_EQ(entry.bytes[11] | entry.bytes[12] << 8, file.length);
+    EXPECT_EQ(entry.sectors, file.sectors);
+    EXPECT_EQ(Bytes(disk.begin() + static_cast<std::ptrdiff_t>(entry.offset()),
+                    disk.begin() + static_cast<std::ptrdiff_t>(entry.offset() + file.body.size())),
+              file.body);
+  }
+  // 10 RANDOMIZE USR 15619: REM : RUN "stem", from line 10.
+  const zxtest::TrdEntry boot = zxtest::ReadTrdEntry(disk, archive.files.size());
+  EXPECT_EQ(std::string(boot.bytes.begin(), boot.bytes.begin() + 9), "boot    B");
+  Bytes text = {0xF9, 0xC0, '1', '5', '6', '1', '9', 0x0E, 0, 0, 0x03, 0x3D, 0, ':', 0xEA, ':', 0xF7, '"'};
+  text.insert(text.end(), stem.begin(), stem.end());
+  text.insert(text.end(), {'"', 0x0D});
+  Bytes program = {0, 10, static_cast<uint8_t>(text.size()), 0};
+  program.insert(program.end(), text.begin(), text.end());
+  EXPECT_EQ(boot.bytes[9] | boot.bytes[10] << 8, program.size());
+  EXPECT_EQ(boot.bytes[11] | boot.bytes[12] << 8, program.size());
+  const auto at = disk.begin() + static_cast<std::ptrdiff_t>(boot.offset());
+  EXPECT_EQ(Bytes(at, at + static_cast<std::ptrdiff_t>(program.size())), program);
+  EXPECT_EQ(Bytes(at + static_cast<std::ptrdiff_t>(program.size()),
+                  at + static_cast<std::ptrdiff_t>(program.size() + 4)),
+            (Bytes{0x80, 0xAA, 10, 0}));
+}
+
+TEST(TapediskRun, SnapshotRouteWhereTrdbootRefuses) {
+  const RunOutcome r = zxtest::RunIn(kTapedisk, {{"48.rom", snaptest::Rom()}, {"game.tap", SnapshotTape()}},
+                                     {"--rom=48.rom", "game.tap"});
+  EXPECT_EQ(zxtest::Summary(r),
+            (RunSummary{0,
+                        "game.tap: game.trd: snapshot at PC=800E, 5 of 5 blocks read, 24.8 s "
+                        "emulated (trdboot: \"loader\": file \"code01\" comes after the last file that "
+                        "a LOAD reads: machine code reads the tape)\n",
+                        "",
+                        {"48.rom", "game.tap", "game.trd"}}));
+  ExpectMagicSetOf(r.Read("game.trd"), SnapshotTape(), "game");
+}
+
+TEST(TapediskRun, SnapshotRouteAskedFor) {
+  const RunOutcome r = zxtest::RunIn(kTapedisk, {{"48.rom", snaptest::Rom()}, {"jet.tap", FilesTape()}},
+                                     {"--snapshot", "--rom=48.rom", "jet.tap"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(zxtest::EndsWith(r.out, "(--snapshot)\n")) << r.out;
+  ExpectMagicSetOf(r.Read("jet.trd"), FilesTape(), "jet");
+}
+
+// No disk, status 1, both reasons; an earlier disk of that name stays, and
+// the next tape is done all the same.
+TEST(TapediskRun, NeitherRouteGivesNoDisk) {
+  const Bytes earlier(655360, 0xE5);
+  const RunOutcome r = zxtest::RunIn(
+      kTapedisk, {{"game.tap", SnapshotTape()}, {"game.trd", earlier}, {"next.tap", FilesTape()}},
+      {"--rom", "missing.rom", "game.tap", "next.tap"});
+  EXPECT_EQ(zxtest::Summary(r),
+            (RunSummary{1, "next.tap: next.trd: files: 1 line rewritten, the tape's message added, boot added\n",
+                        "tapedisk: game.tap: no disk: trdboot: \"loader\": file \"code01\" comes after "
+                        "the last file that a LOAD reads: machine code reads the tape; no "
+                        "snapshot: missing.rom: No such file or directory\n",
+                        {"game.tap", "game.trd", "next.tap", "next.trd"}}));
+  EXPECT_EQ(r.Read("game.trd"), earlier);
+}
+
+}  // namespace
