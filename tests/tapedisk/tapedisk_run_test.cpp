@@ -174,4 +174,64 @@ TEST(TapediskRun, NeitherRouteGivesNoDisk) {
   EXPECT_EQ(r.Read("game.trd"), earlier);
 }
 
+// 10 LOAD "" CODE: RANDOMIZE USR 32768`then`, the code loading a
+// headerless block through the ROM, then `tail`: machine code reads the
+// tape, so trdboot refuses it.
+Bytes LoaderThen(const zxtest::BasicBytes& then, const Bytes& tail) {
+  zxtest::BasicBytes text = zxtest::Text({0xEF, "\"\"", 0xAF, ":", 0xF9, 0xC0});
+  const zxtest::BasicBytes usr = zxtest::BasicNumber(0x8000);
+  text.insert(text.end(), usr.begin(), usr.end());
+  text.insert(text.end(), then.begin(), then.end());
+  Bytes code = {0xDD, 0x21, 0x00, 0x90, 0x11, 0x64, 0x00, 0x3E, 0xFF, 0x37, 0xCD, 0x56, 0x05};
+  code.insert(code.end(), tail.begin(), tail.end());
+  zxtest::Tape tape;
+  tape.Program("loader", zxtest::BasicLine(10, text), 10)
+      .Code("code", code, 0x8000)
+      .Add(zxtest::TapData(zxtest::Payload(100, 3)));
+  return tape.bytes();
+}
+
+// A machine that resets or stops on an error report is no snapshot, and
+// so no disk.
+TEST(TapediskRun, ResetOrErrorReportGivesNoDisk) {
+  zxtest::BasicBytes divide = zxtest::Text({":", 0xF5});  // : PRINT 1/0
+  const zxtest::BasicBytes one = zxtest::BasicNumber(1), zero = zxtest::BasicNumber(0);
+  divide.insert(divide.end(), one.begin(), one.end());
+  divide.push_back('/');
+  divide.insert(divide.end(), zero.begin(), zero.end());
+  const std::string refusal =
+      "tapedisk: game.tap: no disk: trdboot: \"loader\": file \"code01\" comes after the last "
+      "file that a LOAD reads: machine code reads the tape; no snapshot: ";
+  const struct {
+    const char* name;
+    Bytes tape;
+    std::string why;
+  } rows[] = {
+      {"JP 0", LoaderThen({}, {0xC3, 0x00, 0x00}),
+       "the program reset the machine (a jump to 0000 from PC=800D) while the tape was loading"},
+      {"PRINT 1/0", LoaderThen(divide, {0xFB, 0xC9}),
+       "BASIC stopped with 6 Number too big, 10:3 while the tape was loading"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const RunOutcome r = zxtest::RunIn(kTapedisk, {{"48.rom", snaptest::Rom()}, {"game.tap", row.tape}},
+                                       {"--rom=48.rom", "game.tap"});
+    EXPECT_EQ(zxtest::Summary(r), (RunSummary{1, "", refusal + row.why + "\n", {"48.rom", "game.tap"}}));
+  }
+}
+
+// Blocks the machine never read are named on the line.
+TEST(TapediskRun, BlocksLeftOnTheTapeAreNamed) {
+  Bytes tape = SnapshotTape();
+  const Bytes more = zxtest::TapData(zxtest::Payload(200, 9));
+  tape.insert(tape.end(), more.begin(), more.end());
+  const RunOutcome r =
+      zxtest::RunIn(kTapedisk, {{"48.rom", snaptest::Rom()}, {"game.tap", tape}}, {"--rom=48.rom", "game.tap"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(", 5 of 6 blocks read (block 6 stays on the tape: the program waits for the "
+                       "tape when it wants them), "),
+            std::string::npos)
+      << r.out;
+}
+
 }  // namespace
