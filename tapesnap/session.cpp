@@ -151,10 +151,7 @@ Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, con
     moment.interrupt_due = machine.InterruptDue();
     moment.err_nr = machine.Peek(basic::kErrNr);
     moment.last_block_read = deck.read(last);
-    if (const std::optional<Stop> stop = StopAt(moment)) {
-      result.stop = *stop;
-      break;
-    }
+    if (StopAt(moment, &result.stop)) break;
     last_pc = pc;
     machine.Step();
   }

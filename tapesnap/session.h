@@ -49,7 +49,7 @@ struct Result {
   int blocks = 0;              // data blocks on the tape
   int blocks_read = 0;
   std::vector<int> unread;  // the blocks never read, numbered from 1
-  uint64_t tstates = 0;     // emulated time from power on to the stop
+  uint64_t tstates = 0;     // emulated time from power on to the stop (kTapeWait: to the call)
   uint64_t limit = 0;       // the time given, for kTimeUp
   uint16_t reset_from = 0;  // kReset: the PC of the instruction that went to 0000
   // kReport: the report's ERR_NR (basic/reports.h) and where BASIC stopped,

@@ -3,27 +3,35 @@
 #include "basic/reports.h"
 
 namespace tapesnap {
+namespace {
 
-std::optional<Stop> StopAt(const Moment& m) {
-  if (m.pc == 0x0000) return Stop::kReset;
+bool Found(Stop found, Stop* stop) {
+  *stop = found;
+  return true;
+}
+
+}  // namespace
+
+bool StopAt(const Moment& m, Stop* stop) {
+  if (m.pc == 0x0000) return Found(Stop::kReset, stop);
   if (m.rom_main4 && m.pc == kMain4 && m.err_nr != basic::kReportOk &&
       m.err_nr != basic::kReportStop) {
-    return Stop::kReport;
+    return Found(Stop::kReport, stop);
   }
   if (m.rom_ld_bytes && m.in_loader && !m.typed_load && m.ended &&
       (m.pc == kLdBytes || m.ended_for >= kSettle)) {
-    return Stop::kTapeWait;
+    return Found(Stop::kTapeWait, stop);
   }
   const bool after_tape = m.last_block_read || m.quiet;
-  if (after_tape && m.pc == kKeyInput) return Stop::kKeyWait;
+  if (after_tape && m.pc == kKeyInput) return Found(Stop::kKeyWait, stop);
   // The game runs on its own where an interrupt finds it in RAM: one that
   // comes while the ROM runs (BASIC between its statements, LOAD on its way
   // back) is not yet the program's.
   const bool settled = m.quiet && m.quiet_for >= kSettle;
   if (after_tape && (m.pc >= machine48::kRomSize || settled) && m.interrupt_due) {
-    return Stop::kInterrupt;
+    return Found(Stop::kInterrupt, stop);
   }
-  return std::nullopt;
+  return false;
 }
 
 }  // namespace tapesnap

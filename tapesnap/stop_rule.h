@@ -5,7 +5,6 @@
 #define ZX_TAPESNAP_STOP_RULE_H
 
 #include <cstdint>
-#include <optional>
 
 #include "machine48/machine.h"
 #include "tapesnap/session.h"
@@ -45,7 +44,8 @@ struct Moment {
   bool rom_main4 = false;
 };
 
-// The stop at `moment`, in this order; none to run on.
+// Whether the run stops at `moment`, with the stop in `stop`; false to run
+// on. The stops, in this order:
 //   kReset     the PC at 0000.
 //   kReport    the PC at MAIN-4 (the ROM's) with any ERR_NR but "0 OK" and
 //              "9 STOP statement", the ends a program comes to of its own.
@@ -58,7 +58,7 @@ struct Moment {
 //              neither gone to RAM nor ended in BASIC by then (one waiting
 //              in PAUSE, with blocks left that it never asked for) stops at
 //              any interrupt.
-std::optional<Stop> StopAt(const Moment& moment);
+bool StopAt(const Moment& moment, Stop* stop);
 
 }  // namespace tapesnap
 

@@ -42,6 +42,9 @@ void Check(const uint8_t* rom, uint64_t bound, const uint8_t* data, std::size_t 
   FUZZ_CHECK(r.blocks > 0 && r.blocks_read >= 0 && r.blocks_read <= r.blocks);
   FUZZ_CHECK(static_cast<int>(r.unread.size()) == r.blocks - r.blocks_read);
   FUZZ_CHECK(r.ram.size() == 49152);
+  // A reset stands at 0000, a tape wait at the call of LD-BYTES.
+  FUZZ_CHECK(r.stop != tapesnap::Stop::kReset || r.registers.pc == 0x0000);
+  FUZZ_CHECK(r.stop != tapesnap::Stop::kTapeWait || r.registers.pc == tapesnap::kLdBytes);
 }
 
 }  // namespace

@@ -317,6 +317,23 @@ TEST(TapesnapSession, BasicStoppedByAReportGivesTheReportAndWhereWithNoSnapshotO
   }
 }
 
+// MAIN-4's HALT made a NOP: the ROM prints its report all the same, but no
+// longer as the 48K ROM does, and the run ends at the key wait after it.
+TEST(TapesnapSession, ARomOfAnotherMain4GivesNoReportStop) {
+  zxtest::Bytes rom = snaptest::Rom();
+  ASSERT_EQ(rom.size(), 16384u);
+  rom[tapesnap::kMain4] = 0x00;
+  const BasicBytes one = zxtest::BasicNumber(1);
+  const BasicBytes zero = zxtest::BasicNumber(0);
+  const zxtest::TapBytes tape =
+      OneLineTape(10, zxtest::Join({zxtest::Text({0xF5}), one, zxtest::Text({"/"}), zero}));
+  tapesnap::Options options;
+  options.extra_tstates = 4 * machine48::kTStatesPerSecond;
+  const Result r = tapesnap::LoadTape(rom.data(), tape.data(), tape.size(), "t.tap", options);
+  EXPECT_EQ(r.stop, Stop::kKeyWait);
+  EXPECT_EQ(r.registers.pc, tapesnap::kKeyInput);
+}
+
 TEST(TapesnapSession, AJumpToZeroIsAResetAndSaysFromWhere) {
   const BasicBytes usr0 = zxtest::Join({zxtest::Text({0xF9, 0xC0}), zxtest::BasicNumber(0)});
   const zxtest::TapBytes jump = zxtest::Tape()

@@ -13,6 +13,12 @@ using tapesnap::Stop;
 
 constexpr std::optional<Stop> kRunOn = std::nullopt;
 
+std::optional<Stop> StopAt(const Moment& moment) {
+  Stop stop = Stop::kBadTape;
+  if (!tapesnap::StopAt(moment, &stop)) return kRunOn;
+  return stop;
+}
+
 // A program running in BASIC's ROM with the tape still playing, on the 48K
 // ROM: nothing stops it.
 Moment Playing(uint16_t pc) {
@@ -134,7 +140,7 @@ TEST(TapesnapStopRule, EachMomentStopsAsTheRuleSays) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(tapesnap::StopAt(row.moment), row.want);
+    EXPECT_EQ(StopAt(row.moment), row.want);
   }
 }
 
