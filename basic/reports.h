@@ -17,6 +17,7 @@ constexpr uint16_t kSubppc = 23623;  // SUBPPC: the statement within it
 // The ERR_NR of the two reports that end a program of its own accord.
 constexpr uint8_t kReportOk = 0xFF;    // "0 OK": the program ran to its end
 constexpr uint8_t kReportStop = 0x08;  // "9 STOP statement"
+constexpr uint8_t kReportTapeLoadingError = 0x1A;  // "R Tape loading error"
 
 // The report as the ROM prints it, its code and its message, for the 28 of
 // the 48K ROM (ERR_NR 0xFF, 0x00 to 0x1A): "0 OK", "C Nonsense in BASIC",

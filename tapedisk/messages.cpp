@@ -4,6 +4,7 @@
 
 #include "basic/reports.h"
 #include "machine48/machine.h"
+#include "tapesnap/messages.h"
 #include "trdboot/messages.h"
 
 namespace tapedisk {
@@ -100,8 +101,11 @@ std::string FilesAccount(const trdboot::Outcome& outcome) {
 }
 
 std::string SnapshotAccount(const tapesnap::Result& r, const std::string& why) {
-  return "snapshot at PC=" + Hex4(r.registers.pc) + ", " + Blocks(r) + ", " + Seconds(r.tstates) +
-         " emulated (" + why + ")";
+  std::string at = "snapshot at PC=" + Hex4(r.registers.pc);
+  if (r.stop == tapesnap::Stop::kKeyWait && r.report != basic::kReportOk) {
+    at += " (BASIC stopped with " + tapesnap::ReportAt(r) + " after the tape)";
+  }
+  return at + ", " + Blocks(r) + ", " + Seconds(r.tstates) + " emulated (" + why + ")";
 }
 
 std::string NoSnapshotText(const tapesnap::Result& r) {
@@ -117,9 +121,7 @@ std::string NoSnapshotText(const tapesnap::Result& r) {
       return "the program reset the machine (a jump to 0000 from PC=" + Hex4(r.reset_from) +
              ") while the tape was loading";
     case tapesnap::Stop::kReport:
-      return "BASIC stopped with " + basic::ReportText(r.report) + ", " +
-             std::to_string(r.report_line) + ":" + std::to_string(r.report_statement) +
-             " while the tape was loading";
+      return "BASIC stopped with " + tapesnap::ReportAt(r) + " while the tape was loading";
     case tapesnap::Stop::kInterrupt:
     case tapesnap::Stop::kKeyWait:
     case tapesnap::Stop::kTapeWait:

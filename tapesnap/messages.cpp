@@ -85,10 +85,16 @@ std::string FormatSameName(const std::string& path) {
   return "tapesnap: " + path + ": the snapshot would take the tape's own name\n";
 }
 
+std::string ReportAt(const Result& r) {
+  return basic::ReportText(r.report) + ", " + std::to_string(basic::ReportLine(r.report_line)) +
+         ":" + std::to_string(r.report_statement);
+}
+
 std::string FormatDone(const std::string& tape, const std::string& snapshot, const Result& r) {
-  const char* why = r.stop == Stop::kKeyWait    ? "BASIC waits for a key"
+  std::string why = r.stop == Stop::kKeyWait    ? "BASIC waits for a key"
                     : r.stop == Stop::kTapeWait ? "the program waits for more tape"
                                                 : "the program accepted an interrupt";
+  if (r.stop == Stop::kKeyWait && r.report != basic::kReportOk) why += " after " + ReportAt(r);
   return tape + ": " + snapshot + ": " + why + " at PC=" + Hex4(r.registers.pc) + ", " +
          FormatBlocks(r) + ", " + Seconds(r.tstates) + " emulated\n";
 }
@@ -100,9 +106,8 @@ std::string FormatReset(const std::string& tape, const Result& r) {
 }
 
 std::string FormatReport(const std::string& tape, const Result& r) {
-  return "tapesnap: " + tape + ": BASIC stopped with " + basic::ReportText(r.report) + ", " +
-         std::to_string(basic::ReportLine(r.report_line)) + ":" +
-         std::to_string(r.report_statement) + ", " + FormatBlocks(r) + ": no snapshot\n";
+  return "tapesnap: " + tape + ": BASIC stopped with " + ReportAt(r) + ", " + FormatBlocks(r) +
+         ": no snapshot\n";
 }
 
 std::string FormatTimeUp(const std::string& tape, const Result& r) {

@@ -31,6 +31,9 @@ std::string FormatSameName(const std::string& path);
 // blocks read (blocks 6, 7 stay on the tape)".
 std::string FormatBlocks(const Result& result);
 
+// The report BASIC printed, as the ROM prints it: "C Nonsense in BASIC, 60:1".
+std::string ReportAt(const Result& result);
+
 // The tape's line on standard output, after its snapshot was written.
 std::string FormatDone(const std::string& tape, const std::string& snapshot, const Result& result);
 // The tapes that give no snapshot: the program reset the machine (kReset),

@@ -151,6 +151,11 @@ Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, con
     moment.interrupt_due = machine.InterruptDue();
     moment.err_nr = machine.Peek(basic::kErrNr);
     moment.last_block_read = deck.read(last);
+    if (IsErrorReport(moment)) {
+      result.report = moment.err_nr;
+      result.report_line = Peek16(machine, basic::kPpc);
+      result.report_statement = machine.Peek(basic::kSubppc);
+    }
     if (StopAt(moment, &result.stop)) break;
     last_pc = pc;
     machine.Step();
@@ -173,11 +178,6 @@ Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, con
     if (!deck.read(n)) result.unread.push_back(n + 1);
   }
   if (result.stop == Stop::kReset) result.reset_from = last_pc;
-  if (result.stop == Stop::kReport) {
-    result.report = machine.Peek(basic::kErrNr);
-    result.report_line = Peek16(machine, basic::kPpc);
-    result.report_statement = machine.Peek(basic::kSubppc);
-  }
   return result;
 }
 

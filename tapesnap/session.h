@@ -52,9 +52,11 @@ struct Result {
   uint64_t tstates = 0;     // emulated time from power on to the stop (kTapeWait: to the call)
   uint64_t limit = 0;       // the time given, for kTimeUp
   uint16_t reset_from = 0;  // kReset: the PC of the instruction that went to 0000
-  // kReport: the report's ERR_NR (basic/reports.h) and where BASIC stopped,
-  // PPC and SUBPPC.
-  uint8_t report = 0;
+  // The last error report BASIC printed, its ERR_NR (basic/reports.h) and
+  // where BASIC stopped, PPC and SUBPPC: for kReport the report that stopped
+  // the run while the tape played; for kKeyWait one printed after the tape,
+  // before that key wait. kReportOk for none.
+  uint8_t report = 0xFF;
   uint16_t report_line = 0;
   uint8_t report_statement = 0;
 };

@@ -12,17 +12,25 @@ bool Found(Stop found, Stop* stop) {
 
 }  // namespace
 
+bool IsErrorReport(const Moment& m) {
+  return m.rom_main4 && m.pc == kMain4 && m.err_nr != basic::kReportOk &&
+         m.err_nr != basic::kReportStop;
+}
+
 bool StopAt(const Moment& m, Stop* stop) {
   if (m.pc == 0x0000) return Found(Stop::kReset, stop);
-  if (m.rom_main4 && m.pc == kMain4 && m.err_nr != basic::kReportOk &&
-      m.err_nr != basic::kReportStop) {
+  const bool after_tape = m.last_block_read || m.quiet;
+  // A report while the tape still plays is a load that failed, and so is a
+  // tape loading error whenever it comes; any other after the tape is where
+  // the program itself ends on this machine, and BASIC's key wait stops the
+  // run there.
+  if (IsErrorReport(m) && (!after_tape || m.err_nr == basic::kReportTapeLoadingError)) {
     return Found(Stop::kReport, stop);
   }
   if (m.rom_ld_bytes && m.in_loader && !m.typed_load && m.ended &&
       (m.pc == kLdBytes || m.ended_for >= kSettle)) {
     return Found(Stop::kTapeWait, stop);
   }
-  const bool after_tape = m.last_block_read || m.quiet;
   if (after_tape && m.pc == kKeyInput) return Found(Stop::kKeyWait, stop);
   // The game runs on its own where an interrupt finds it in RAM: one that
   // comes while the ROM runs (BASIC between its statements, LOAD on its way

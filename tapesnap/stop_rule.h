@@ -44,11 +44,18 @@ struct Moment {
   bool rom_main4 = false;
 };
 
+// Whether BASIC prints an error report at `moment`: the PC at MAIN-4 (the
+// ROM's) with any ERR_NR but "0 OK" and "9 STOP statement", the ends a
+// program comes to of its own.
+bool IsErrorReport(const Moment& moment);
+
 // Whether the run stops at `moment`, with the stop in `stop`; false to run
 // on. The stops, in this order:
 //   kReset     the PC at 0000.
-//   kReport    the PC at MAIN-4 (the ROM's) with any ERR_NR but "0 OK" and
-//              "9 STOP statement", the ends a program comes to of its own.
+//   kReport    an error report (IsErrorReport) while the tape still plays
+//              (neither its last block read nor the tape quiet), or "R Tape
+//              loading error" at any time. Any other report after the tape
+//              ends the run at the key wait that follows it.
 //   kTapeWait  the ROM's LD-BYTES running for the program once the tape
 //              has ended: called now (the PC at kLdBytes), or still in it
 //              kSettle after the end; not for the LOAD "" typed.

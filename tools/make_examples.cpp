@@ -12,6 +12,10 @@
 //       SNA 48 KB SNA files in OUTDIR/sna, Z80 128 KB version 3.0 files in
 //       OUTDIR/z80 and TAP tapes of 20 tape files each in OUTDIR/tap, and
 //       the same tapes as TZX files in OUTDIR/tzx.
+//   make_examples routes OUTDIR ROM_FILE
+//       tapedisk's benchmark tapes: files.tap, a loader that trdboot
+//       rewrites, and snapshot.tap, whose code loads 24,000 bytes through a
+//       copy of the ROM's loader in RAM (ROM_FILE, the user's 48K ROM).
 //
 // The samples come out the same on every run, so the committed copies can
 // be compared with a fresh run.
@@ -27,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "builders/loader_tape_builder.h"
 #include "builders/sna_builder.h"
 #include "builders/tap_builder.h"
 #include "builders/tzx_builder.h"
@@ -490,10 +495,28 @@ int WriteBatch(const std::string& dir, int sna_count, int z80_count, int tap_cou
   return 0;
 }
 
+// The two tapes of tapedisk's benchmark: a loader that trdboot rewrites, and
+// one whose code loads 24,000 bytes through a copy of the ROM's loader in
+// RAM, every edge played (the 48K ROM's bytes in ROM_FILE).
+int WriteRouteTapes(const std::string& dir, const char* rom_file) {
+  Bytes rom;
+  if (!ReadBytes(rom_file, rom) || rom.size() != 16384) {
+    std::fprintf(stderr, "make_examples: %s: no 48K ROM\n", rom_file);
+    return 1;
+  }
+  if (!MakeDir(dir)) return 1;
+  zxtest::Tape files;
+  files.Add(zxtest::BasicLoaderTape(0x8000)).Code("game", {0xFB, 0x76, 0x18, 0xFD}, 0x8000);
+  if (!WriteBytes(dir + "/files.tap", files.bytes())) return 1;
+  const zxtest::LoaderTape code = zxtest::MachineCodeTape(rom.data(), 0x8000, 0x9000, 24000, 3);
+  return WriteBytes(dir + "/snapshot.tap", code.tape) ? 0 : 1;
+}
+
 int Usage() {
   std::fputs(
       "usage: make_examples samples OUTDIR SRCDIR\n"
-      "       make_examples batch OUTDIR SNA Z80 TAP\n",
+      "       make_examples batch OUTDIR SNA Z80 TAP\n"
+      "       make_examples routes OUTDIR ROM_FILE\n",
       stderr);
   return 2;
 }
@@ -505,5 +528,6 @@ int main(int argc, char** argv) {
   if (argc == 6 && std::strcmp(argv[1], "batch") == 0) {
     return WriteBatch(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
   }
+  if (argc == 4 && std::strcmp(argv[1], "routes") == 0) return WriteRouteTapes(argv[2], argv[3]);
   return Usage();
 }

@@ -191,8 +191,8 @@ Bytes LoaderThen(const zxtest::BasicBytes& then, const Bytes& tail) {
   return tape.bytes();
 }
 
-// A machine that resets or stops on an error report is no snapshot, and
-// so no disk.
+// A machine that resets, or stops on an error report while the tape still
+// plays, is no snapshot, and so no disk.
 TEST(TapediskRun, ResetOrErrorReportGivesNoDisk) {
   zxtest::BasicBytes divide = zxtest::Text({":", 0xF5});  // : PRINT 1/0
   const zxtest::BasicBytes one = zxtest::BasicNumber(1), zero = zxtest::BasicNumber(0);
@@ -209,7 +209,8 @@ TEST(TapediskRun, ResetOrErrorReportGivesNoDisk) {
   } rows[] = {
       {"JP 0", LoaderThen({}, {0xC3, 0x00, 0x00}),
        "the program reset the machine (a jump to 0000 from PC=800D) while the tape was loading"},
-      {"PRINT 1/0", LoaderThen(divide, {0xFB, 0xC9}),
+      {"PRINT 1/0 with a block still to play",
+       zxtest::Join({LoaderThen(divide, {0xFB, 0xC9}), zxtest::TapData(zxtest::Payload(3000, 4))}),
        "BASIC stopped with 6 Number too big, 10:3 while the tape was loading"},
   };
   for (const auto& row : rows) {
@@ -218,6 +219,25 @@ TEST(TapediskRun, ResetOrErrorReportGivesNoDisk) {
                                        {"--rom=48.rom", "game.tap"});
     EXPECT_EQ(zxtest::Summary(r), (RunSummary{1, "", refusal + row.why + "\n", {"48.rom", "game.tap"}}));
   }
+}
+
+// A report after the tape is where the program ends on a 48K: the line
+// says so.
+TEST(TapediskRun, ReportAfterTheTapeIsSaid) {
+  zxtest::BasicBytes divide = zxtest::Text({":", 0xF5});  // : PRINT 1/0
+  const zxtest::BasicBytes one = zxtest::BasicNumber(1), zero = zxtest::BasicNumber(0);
+  divide.insert(divide.end(), one.begin(), one.end());
+  divide.push_back('/');
+  divide.insert(divide.end(), zero.begin(), zero.end());
+  const RunOutcome r = zxtest::RunIn(kTapedisk,
+                                     {{"48.rom", snaptest::Rom()}, {"game.tap", LoaderThen(divide, {0xFB, 0xC9})}},
+                                     {"--rom=48.rom", "game.tap"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("game.tap: game.trd: snapshot at PC=10A8 (BASIC stopped with 6 Number too "
+                        "big, 10:3 after the tape), 5 of 5 blocks read, ",
+                        0),
+            0u)
+      << r.out;
 }
 
 // Blocks the machine never read are named on the line.

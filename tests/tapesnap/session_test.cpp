@@ -280,6 +280,10 @@ TEST(TapesnapSession, ReportTextsAreTheRomsOwn) {
   }
 }
 
+// A report while the tape still has a block to play is a load that failed:
+// no snapshot. The same report after the tape's last block is where the
+// program ends: the key wait after it, with the report kept. A tape loading
+// error is a failed load wherever it comes.
 TEST(TapesnapSession, BasicStoppedByAReportGivesTheReportAndWhereWithNoSnapshotOfIt) {
   struct Row {
     const char* name;
@@ -287,7 +291,7 @@ TEST(TapesnapSession, BasicStoppedByAReportGivesTheReportAndWhereWithNoSnapshotO
     uint8_t report;
     uint16_t line;
     uint8_t statement;
-    int read;
+    bool always;  // a failed load with or without a block after it
   };
   const BasicBytes one = zxtest::BasicNumber(1);
   const BasicBytes zero = zxtest::BasicNumber(0);
@@ -295,25 +299,38 @@ TEST(TapesnapSession, BasicStoppedByAReportGivesTheReportAndWhereWithNoSnapshotO
       // 10 PRINT 1/0
       {"6 Number too big",
        OneLineTape(10, zxtest::Join({zxtest::Text({0xF5}), one, zxtest::Text({"/"}), zero})), 0x05,
-       10, 1, 2},
+       10, 1, false},
       // 60 PRINT 1: PRINT VAL "+"
       {"C Nonsense in BASIC in the second statement",
        OneLineTape(60, zxtest::Join(
                            {zxtest::Text({0xF5}), one, zxtest::Text({":", 0xF5, 0xB0, "\"+\""})})),
-       0x0B, 60, 2, 2},
+       0x0B, 60, 2, false},
       // The LOAD "" typed: a command, not a line of the program.
       {"R Tape loading error of the program's block",
-       LastChecksumSpoilt(OneLineTape(10, zxtest::Text({0xF5}))), 0x1A, 0xFFFE, 1, 2},
+       LastChecksumSpoilt(OneLineTape(10, zxtest::Text({0xF5}))), 0x1A, 0xFFFE, 1, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const Result r = LoadBriefly(row.tape);
-    EXPECT_EQ(r.stop, Stop::kReport);
-    EXPECT_EQ(r.registers.pc, tapesnap::kMain4);
-    EXPECT_EQ(r.report, row.report);
-    EXPECT_EQ(r.report_line, row.line);
-    EXPECT_EQ(r.report_statement, row.statement);
-    EXPECT_EQ(r.blocks_read, row.read);
+    for (bool more : {true, false}) {
+      SCOPED_TRACE(more ? "a block after it" : "the tape's last");
+      zxtest::TapBytes tape = row.tape;
+      if (more) {
+        const zxtest::TapBytes block = zxtest::TapData(zxtest::Payload(3000, 5));
+        tape.insert(tape.end(), block.begin(), block.end());
+      }
+      const Result r = LoadBriefly(tape);
+      EXPECT_EQ(r.report, row.report);
+      EXPECT_EQ(r.report_line, row.line);
+      EXPECT_EQ(r.report_statement, row.statement);
+      EXPECT_EQ(r.blocks_read, 2);
+      if (more || row.always) {
+        EXPECT_EQ(r.stop, Stop::kReport);
+        EXPECT_EQ(r.registers.pc, tapesnap::kMain4);
+      } else {
+        EXPECT_EQ(r.stop, Stop::kKeyWait);
+        EXPECT_EQ(r.registers.pc, tapesnap::kKeyInput);
+      }
+    }
   }
 }
 

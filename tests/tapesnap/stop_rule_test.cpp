@@ -72,6 +72,16 @@ TEST(TapesnapStopRule, EachMomentStopsAsTheRuleSays) {
        With(Playing(tapesnap::kMain4), [](Moment* m) { m->err_nr = 0x1A; }), Stop::kReport},
       {"MAIN-4 with 1 NEXT without FOR (ERR_NR 0)",
        With(Playing(tapesnap::kMain4), [](Moment* m) { m->err_nr = 0x00; }), Stop::kReport},
+      {"MAIN-4 with C Nonsense in BASIC, the tape ended: the key wait after it stops",
+       With(Ended(tapesnap::kMain4, 0), [](Moment* m) { m->err_nr = 0x0B; }), kRunOn},
+      {"MAIN-4 with C Nonsense in BASIC, the last block read, the tape playing on",
+       With(Playing(tapesnap::kMain4), [](Moment* m) {
+         m->err_nr = 0x0B;
+         m->last_block_read = true;
+       }),
+       kRunOn},
+      {"MAIN-4 with R Tape loading error, the tape ended",
+       With(Ended(tapesnap::kMain4, 0), [](Moment* m) { m->err_nr = 0x1A; }), Stop::kReport},
       {"MAIN-4 with 0 OK", Ended(tapesnap::kMain4, 0), kRunOn},
       {"MAIN-4 with 9 STOP statement",
        With(Ended(tapesnap::kMain4, 0), [](Moment* m) { m->err_nr = 0x08; }), kRunOn},

@@ -113,6 +113,11 @@ TEST(TapesnapRun, EveryStopThatLeavesAMachineWritesItsSnapshotAndSaysWhy) {
        "print.tap: print.z80: BASIC waits for a key at PC=10A8, 2 of 2 blocks read, 10.79 s "
        "emulated\n",
        0x10A8},
+      {"BASIC's end on a report after the tape", "val.tap",
+       OneLineTape(60, zxtest::Text({0xF5, 0xB0, "\"+\""})), "val.z80",
+       "val.tap: val.z80: BASIC waits for a key after C Nonsense in BASIC, 60:1 at PC=10A8, 2 of 2 "
+       "blocks read, 10.80 s emulated\n",
+       0x10A8},
       {"a block asked for once the tape has ended", "wait.tap", TapeWaitTape(), "wait.z80",
        "wait.tap: wait.z80: the program waits for more tape at PC=0556, 5 of 5 blocks read, "
        "27.87 s emulated\n",
@@ -183,14 +188,15 @@ TEST(TapesnapRun, FailuresAreSaidAndLeaveNothingBehind) {
         "tapesnap: usr0.tap: the program reset the machine (a jump to 0000 from PC=34BB), 2 of 2 "
         "blocks read: no snapshot\n",
         {"48.rom", "t.tap", "t.z80", "usr0.tap"}}},
-      // 60 PRINT VAL "+"
-      {"BASIC stopped with a report",
+      // 60 PRINT VAL "+", with a block after it that the tape still plays
+      {"BASIC stopped with a report while the tape plays",
        {{"48.rom", snaptest::Rom()},
-        {"val.tap", OneLineTape(60, zxtest::Text({0xF5, 0xB0, "\"+\""}))}},
+        {"val.tap", zxtest::Join({OneLineTape(60, zxtest::Text({0xF5, 0xB0, "\"+\""})),
+                                  zxtest::TapData(zxtest::Payload(3000, 5))})}},
        {"--rom", "48.rom", "val.tap"},
        Failed(
-           "tapesnap: val.tap: BASIC stopped with C Nonsense in BASIC, 60:1, 2 of 2 blocks read: "
-           "no snapshot\n",
+           "tapesnap: val.tap: BASIC stopped with C Nonsense in BASIC, 60:1, 2 of 3 blocks read "
+           "(block 3 stays on the tape): no snapshot\n",
            {"48.rom", "val.tap"})},
       {"a directory",
        {{"48.rom", snaptest::Rom()}, {"d.tap/x", {}}},
