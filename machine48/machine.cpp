@@ -79,6 +79,7 @@ constexpr std::size_t kMaxCycles = 5;
 struct CyclePlan {
   uint8_t before[kMaxCycles] = {};  // internal T-states before each bus cycle
   bool ir_after = false;            // those after the last cycle hold IR
+  bool ir_as_fetched = false;       // ... as it was before the step (LD I,A sets I)
   // EX (SP),rr: libz80ex writes (SP) before (SP+1), the CPU the other way
   // round; the writes are contended as the CPU makes them.
   bool swapped_writes = false;
@@ -125,6 +126,7 @@ CyclePlans::CyclePlans() {
     CyclePlan& e = ed[op];
     if (x == 1) {
       if (z == 2 || (z == 7 && y < 4)) e.ir_after = true;  // ADC/SBC HL,rr; LD A,I...
+      if (op == 0x47) e.ir_as_fetched = true;
       if (z == 7 && (y == 4 || y == 5)) e.before[2] = 4;   // RRD, RLD
     } else if (x == 2 && y >= 4 && z >= 2 && z <= 3) {
       e.before[1] = 1;                                     // INI..., OUTI...
@@ -221,7 +223,10 @@ bool Machine::Step() {
   }
   // The internal cycles after the last bus cycle.
   const uint32_t length = static_cast<uint32_t>(t);
-  if (length > base_) Internal(plan_->ir_after ? IrAddress() : last_, length - base_);
+  if (length > base_) {
+    const uint16_t address = plan_->ir_as_fetched ? fetched_ir_ : plan_->ir_after ? IrAddress() : last_;
+    Internal(address, length - base_);
+  }
   prefix_ = z80ex_last_op_type(cpu_);
   time_ += now_ - frame_t_;
   frame_t_ = now_ >= kFrameTStates ? now_ - kFrameTStates : now_;
@@ -301,6 +306,7 @@ uint8_t Machine::ReadMemory(_z80_cpu_context* cpu, uint16_t address, int m1, voi
       break;
     case 0xED:
       m->plan_ = &plans.ed[value];
+      if (m->plan_->ir_as_fetched) m->fetched_ir_ = m->IrAddress();
       break;
     case 0xDD:
     case 0xFD:

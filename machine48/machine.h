@@ -153,6 +153,7 @@ class Machine {
   uint32_t base_ = 0;     // T-states of the cycles so far, without delays
   uint32_t cycle_ = 0;    // bus cycles so far (the opcode fetch is the first)
   uint16_t last_ = 0;     // the address the last bus cycle contended
+  uint16_t fetched_ir_ = 0;  // IR at the opcode fetch, for a plan that needs it
 };
 
 }  // namespace machine48
