@@ -202,35 +202,39 @@ bool Machine::InterruptDue() const {
 }
 
 bool Machine::Step() {
-  now_ = frame_t_;
-  base_ = 0;
-  cycle_ = 0;
-  int t = 0;
-  bool interrupt = false;
   if (InterruptDue()) {
-    plan_ = &Plans().interrupt;
-    now_ += kAcknowledgeTStates;
+    now_ = frame_t_ + kAcknowledgeTStates;
     base_ = kAcknowledgeTStates;
     cycle_ = 1;
-    t = z80ex_int(cpu_);
-    interrupt = t > 0;
+    plan_ = &Plans().interrupt;
+    const int t = z80ex_int(cpu_);
+    if (t > 0) {
+      EndStep(static_cast<uint32_t>(t));
+      return true;
+    }
   }
-  if (!interrupt) {
+  // The prefixes of an instruction and the opcode they lead to, each a
+  // step of libz80ex's.
+  do {
     now_ = frame_t_;
     base_ = 0;
     cycle_ = 0;
-    t = z80ex_step(cpu_);
-  }
+    EndStep(static_cast<uint32_t>(z80ex_step(cpu_)));
+  } while (prefix_ != 0);
+  return false;
+}
+
+void Machine::EndStep(uint32_t length) {
   // The internal cycles after the last bus cycle.
-  const uint32_t length = static_cast<uint32_t>(t);
   if (length > base_) {
-    const uint16_t address = plan_->ir_as_fetched ? fetched_ir_ : plan_->ir_after ? IrAddress() : last_;
+    const uint16_t address = plan_->ir_as_fetched ? fetched_ir_
+                             : plan_->ir_after    ? IrAddress()
+                                                  : last_;
     Internal(address, length - base_);
   }
   prefix_ = z80ex_last_op_type(cpu_);
   time_ += now_ - frame_t_;
   frame_t_ = now_ >= kFrameTStates ? now_ - kFrameTStates : now_;
-  return interrupt;
 }
 
 uint16_t Machine::IrAddress() const {

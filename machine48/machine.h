@@ -93,8 +93,8 @@ class Machine {
   // True when the CPU is at an instruction boundary where it accepts the
   // frame interrupt now: the ULA holds the line and the CPU takes it.
   bool InterruptDue() const;
-  // Runs one instruction, or accepts the interrupt when it is due. Returns
-  // true when that step was the interrupt.
+  // Runs one instruction (its prefixes with it), or accepts the interrupt
+  // when it is due. Returns true when that step was the interrupt.
   bool Step();
 
   uint64_t time() const { return time_; }
@@ -136,6 +136,7 @@ class Machine {
   void MemoryCycle(uint16_t address, uint32_t length);
   void PortCycle(uint16_t port);
   void InternalBefore();
+  void EndStep(uint32_t length);  // `length`: libz80ex's, without delays
   void Internal(uint16_t address, uint32_t count);
   uint16_t IrAddress() const;
   _z80_cpu_context* cpu_ = nullptr;
