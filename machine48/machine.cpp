@@ -26,10 +26,9 @@ struct ContentionTable {
   }
 };
 
-const ContentionTable& Table() {
-  static const ContentionTable table;
-  return table;
-}
+const ContentionTable kContention;
+// Past the last contended T-state of the frame.
+constexpr uint32_t kContendedEnd = kFirstContended + (kScreenLines - 1) * kLineTStates + kContendedPerLine;
 
 bool Contended(uint16_t address) { return (address & 0xC000) == 0x4000; }
 
@@ -76,6 +75,8 @@ constexpr std::size_t kMaxCycles = 5;
 //   DD CB d op (RLC..SET (IX+d))    pc:4, pc+1:4, pc+2:3, pc+3:3, pc+3:1 x 2, ii+d:3, ii+d:1
 //                                   [, ii+d(w):3]
 // and every other cycle a plain opcode fetch (4) or memory cycle (3).
+enum OpTable : uint8_t { kBaseOps, kCbOps, kEdOps, kIndexOps };
+
 struct CyclePlan {
   uint8_t before[kMaxCycles] = {};  // internal T-states before each bus cycle
   bool ir_after = false;            // those after the last cycle hold IR
@@ -83,21 +84,24 @@ struct CyclePlan {
   // EX (SP),rr: libz80ex writes (SP) before (SP+1), the CPU the other way
   // round; the writes are contended as the CPU makes them.
   bool swapped_writes = false;
+  // Where the next step's opcode is looked up: a prefix leads to its own
+  // table, anything else back to the unprefixed one.
+  OpTable next = kBaseOps;
 };
 
 namespace {
 
 struct CyclePlans {
-  CyclePlan base[256];
-  CyclePlan cb[256];
-  CyclePlan ed[256];
-  CyclePlan index[256];  // after DD or FD
-  CyclePlan index_cb;    // DD CB d op and FD CB d op, whatever op is
-  CyclePlan interrupt;   // the pushes (and the IM 2 vector reads) only
+  CyclePlan ops[4][256];  // by OpTable, then opcode
+  CyclePlan interrupt;    // the pushes (and the IM 2 vector reads) only
   CyclePlans();
 };
 
 CyclePlans::CyclePlans() {
+  CyclePlan* const base = ops[kBaseOps];
+  CyclePlan* const cb = ops[kCbOps];
+  CyclePlan* const ed = ops[kEdOps];
+  CyclePlan* const index = ops[kIndexOps];  // after DD or FD
   for (int op = 0; op < 256; ++op) {
     const int x = op >> 6;
     const int y = (op >> 3) & 7;
@@ -141,19 +145,20 @@ CyclePlans::CyclePlans() {
     if (op == 0x34 || op == 0x35) i = CyclePlan{{0, 0, 5, 1}};  // INC/DEC (IX+d)
     if (op == 0x36) i = CyclePlan{{0, 0, 0, 2}};           // LD (IX+d),n
   }
-  index_cb.before[3] = 2;
-  index_cb.before[4] = 1;
+  // The prefixes. DD CB d op and FD CB d op: d and op are read in the step
+  // of the CB, whatever op is.
+  base[0xCB].next = kCbOps;
+  base[0xED].next = index[0xED].next = kEdOps;
+  base[0xDD].next = base[0xFD].next = index[0xDD].next = index[0xFD].next = kIndexOps;
+  index[0xCB] = CyclePlan{{0, 0, 0, 2, 1}};
 }
 
-const CyclePlans& Plans() {
-  static const CyclePlans plans;
-  return plans;
-}
+const CyclePlans kPlans;
 
 }  // namespace
 
 int ContentionDelay(uint32_t frame_t) {
-  return frame_t < sizeof Table().delay ? Table().delay[frame_t] : 0;
+  return frame_t < sizeof kContention.delay ? kContention.delay[frame_t] : 0;
 }
 
 uint8_t FloatingBus(uint32_t frame_t, const uint8_t* memory) {
@@ -191,8 +196,8 @@ void Machine::Reset() {
   time_ = 0;
   frame_t_ = 0;
   ula_out_ = 0;
-  prefix_ = 0;
-  plan_ = &Plans().base[0];
+  ops_ = kPlans.ops[kBaseOps];
+  plan_ = &ops_[0];
 }
 
 uint16_t Machine::pc() const { return z80ex_get_reg(cpu_, regPC); }
@@ -206,7 +211,7 @@ bool Machine::Step() {
     now_ = frame_t_ + kAcknowledgeTStates;
     base_ = kAcknowledgeTStates;
     cycle_ = 1;
-    plan_ = &Plans().interrupt;
+    plan_ = &kPlans.interrupt;
     const int t = z80ex_int(cpu_);
     if (t > 0) {
       EndStep(static_cast<uint32_t>(t));
@@ -220,19 +225,22 @@ bool Machine::Step() {
     base_ = 0;
     cycle_ = 0;
     EndStep(static_cast<uint32_t>(z80ex_step(cpu_)));
-  } while (prefix_ != 0);
+  } while (ops_ != kPlans.ops[kBaseOps]);
   return false;
 }
 
 void Machine::EndStep(uint32_t length) {
   // The internal cycles after the last bus cycle.
   if (length > base_) {
-    const uint16_t address = plan_->ir_as_fetched ? fetched_ir_
-                             : plan_->ir_after    ? IrAddress()
-                                                  : last_;
-    Internal(address, length - base_);
+    if (plan_->ir_as_fetched) {
+      Internal(fetched_ir_, length - base_);
+    } else if (plan_->ir_after) {
+      InternalIr(length - base_);
+    } else {
+      Internal(last_, length - base_);
+    }
   }
-  prefix_ = z80ex_last_op_type(cpu_);
+  ops_ = kPlans.ops[plan_->next];
   time_ += now_ - frame_t_;
   frame_t_ = now_ >= kFrameTStates ? now_ - kFrameTStates : now_;
 }
@@ -241,25 +249,41 @@ uint16_t Machine::IrAddress() const {
   return static_cast<uint16_t>(z80ex_get_reg(cpu_, regI) << 8);
 }
 
+// Outside the screen's lines nothing is contended: IR is looked up only
+// where a delay can fall (each T-state of the run waits 6 at most).
+void Machine::InternalIr(uint32_t count) {
+  if (now_ >= kContendedEnd || now_ + 7 * count <= kFirstContended) {
+    now_ += count;
+    base_ += count;
+    return;
+  }
+  Internal(IrAddress(), count);
+}
+
 void Machine::Internal(uint16_t address, uint32_t count) {
   base_ += count;
   if (!Contended(address)) {
     now_ += count;
     return;
   }
-  const uint8_t* delay = Table().delay;
+  const uint8_t* delay = kContention.delay;
   for (uint32_t i = 0; i < count; ++i) now_ += delay[now_] + 1u;
 }
 
 void Machine::InternalBefore() {
   if (cycle_ >= kMaxCycles) return;
   const uint8_t count = plan_->before[cycle_];
-  if (count != 0) Internal(cycle_ == 1 ? IrAddress() : last_, count);
+  if (count == 0) return;
+  if (cycle_ == 1) {
+    InternalIr(count);
+  } else {
+    Internal(last_, count);
+  }
 }
 
 void Machine::MemoryCycle(uint16_t address, uint32_t length) {
   InternalBefore();
-  if (Contended(address)) now_ += Table().delay[now_];
+  if (Contended(address)) now_ += kContention.delay[now_];
   now_ += length;
   base_ += length;
   last_ = address;
@@ -273,7 +297,7 @@ void Machine::MemoryCycle(uint16_t address, uint32_t length) {
 // not answer in 0x40-0x7F is contended at each of its T-states.
 void Machine::PortCycle(uint16_t port) {
   InternalBefore();
-  const uint8_t* delay = Table().delay;
+  const uint8_t* delay = kContention.delay;
   const bool high = Contended(port);
   if (high) now_ += delay[now_];
   now_ += 1;
@@ -303,23 +327,8 @@ uint8_t Machine::ReadMemory(_z80_cpu_context* cpu, uint16_t address, int m1, voi
   // reads the HALT again.
   const bool halted = value == 0x76 && z80ex_doing_halt(cpu) != 0;
   m->MemoryCycle(halted ? static_cast<uint16_t>(address + 1) : address, 4);
-  const CyclePlans& plans = Plans();
-  switch (m->prefix_) {
-    case 0xCB:
-      m->plan_ = &plans.cb[value];
-      break;
-    case 0xED:
-      m->plan_ = &plans.ed[value];
-      if (m->plan_->ir_as_fetched) m->fetched_ir_ = m->IrAddress();
-      break;
-    case 0xDD:
-    case 0xFD:
-      m->plan_ = value == 0xCB ? &plans.index_cb : &plans.index[value];
-      break;
-    default:
-      m->plan_ = &plans.base[value];
-      break;
-  }
+  m->plan_ = &m->ops_[value];
+  if (m->plan_->ir_as_fetched) m->fetched_ir_ = m->IrAddress();
   return value;
 }
 

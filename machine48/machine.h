@@ -138,6 +138,7 @@ class Machine {
   void InternalBefore();
   void EndStep(uint32_t length);  // `length`: libz80ex's, without delays
   void Internal(uint16_t address, uint32_t count);
+  void InternalIr(uint32_t count);  // IR on the bus
   uint16_t IrAddress() const;
   _z80_cpu_context* cpu_ = nullptr;
   std::array<uint8_t, 65536> memory_{};
@@ -149,7 +150,7 @@ class Machine {
 
   // Within a step.
   const CyclePlan* plan_ = nullptr;  // the opcode's internal cycles
-  uint8_t prefix_ = 0;    // the prefix libz80ex has read (0, 0xCB, 0xDD, 0xED, 0xFD)
+  const CyclePlan* ops_ = nullptr;   // the plans by opcode, as the prefixes read so far have it
   uint32_t now_ = 0;      // frame T-state reached, delays included
   uint32_t base_ = 0;     // T-states of the cycles so far, without delays
   uint32_t cycle_ = 0;    // bus cycles so far (the opcode fetch is the first)
