@@ -36,8 +36,9 @@ bool Contended(uint16_t address) { return (address & 0xC000) == 0x4000; }
 // opcode fetch longer than usual, never contended.
 constexpr uint32_t kAcknowledgeTStates = 7;
 // Bus cycles a libz80ex step makes at most: the opcode fetch and four more
-// (LD (nn),HL, EX (SP),HL, CALL, the DD CB form, the IM 2 interrupt).
-constexpr std::size_t kMaxCycles = 5;
+// (LD (nn),HL, EX (SP),HL, CALL, the DD CB form, the IM 2 interrupt); room
+// for 8, so that a cycle's count masked to 3 bits indexes a plan.
+constexpr std::size_t kMaxCycles = 8;
 
 }  // namespace
 
@@ -270,9 +271,8 @@ void Machine::Internal(uint16_t address, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) now_ += delay[now_] + 1u;
 }
 
-void Machine::InternalBefore() {
-  if (cycle_ >= kMaxCycles) return;
-  const uint8_t count = plan_->before[cycle_];
+inline void Machine::InternalBefore() {
+  const uint8_t count = plan_->before[cycle_ & (kMaxCycles - 1)];
   if (count == 0) return;
   if (cycle_ == 1) {
     InternalIr(count);
@@ -281,7 +281,7 @@ void Machine::InternalBefore() {
   }
 }
 
-void Machine::MemoryCycle(uint16_t address, uint32_t length) {
+inline void Machine::MemoryCycle(uint16_t address, uint32_t length) {
   InternalBefore();
   if (Contended(address)) now_ += kContention.delay[now_];
   now_ += length;
