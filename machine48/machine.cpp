@@ -28,7 +28,8 @@ struct ContentionTable {
 
 const ContentionTable kContention;
 // Past the last contended T-state of the frame.
-constexpr uint32_t kContendedEnd = kFirstContended + (kScreenLines - 1) * kLineTStates + kContendedPerLine;
+constexpr uint32_t kContendedEnd = kFirstContended + (kScreenLines - 1) * kLineTStates +
+                                   kContendedPerLine;
 
 bool Contended(uint16_t address) { return (address & 0xC000) == 0x4000; }
 
@@ -109,42 +110,42 @@ CyclePlans::CyclePlans() {
     const int z = op & 7;
     CyclePlan& p = base[op];
     if (x == 0) {
-      if (z == 0 && y == 2) p.before[1] = 1;               // DJNZ
+      if (z == 0 && y == 2) p.before[1] = 1;                      // DJNZ
       if ((z == 1 && (y & 1) != 0) || z == 3) p.ir_after = true;  // ADD HL,rr; INC/DEC rr
-      if ((z == 4 || z == 5) && y == 6) p.before[2] = 1;   // INC/DEC (HL)
+      if ((z == 4 || z == 5) && y == 6) p.before[2] = 1;          // INC/DEC (HL)
     } else if (x == 3) {
-      if (z == 0) {                                        // RET cc
+      if (z == 0) {  // RET cc
         p.before[1] = 1;
         p.ir_after = true;
       }
-      if (op == 0xF9) p.ir_after = true;                   // LD SP,HL
-      if (op == 0xE3) {                                    // EX (SP),HL
+      if (op == 0xF9) p.ir_after = true;  // LD SP,HL
+      if (op == 0xE3) {                   // EX (SP),HL
         p.before[3] = 1;
         p.swapped_writes = true;
       }
-      if (z == 4 || op == 0xCD) p.before[3] = 1;           // CALL
+      if (z == 4 || op == 0xCD) p.before[3] = 1;                // CALL
       if ((z == 5 && (y & 1) == 0) || z == 7) p.before[1] = 1;  // PUSH, RST
     }
 
-    if (z == 6 && x != 1) cb[op].before[2] = 1;            // RLC..SET (HL); BIT has it after
+    if (z == 6 && x != 1) cb[op].before[2] = 1;  // RLC..SET (HL); BIT has it after
 
     CyclePlan& e = ed[op];
     if (x == 1) {
       if (z == 2 || (z == 7 && y < 4)) e.ir_after = true;  // ADC/SBC HL,rr; LD A,I...
       if (op == 0x47) e.ir_as_fetched = true;
-      if (z == 7 && (y == 4 || y == 5)) e.before[2] = 4;   // RRD, RLD
+      if (z == 7 && (y == 4 || y == 5)) e.before[2] = 4;  // RRD, RLD
     } else if (x == 2 && y >= 4 && z >= 2 && z <= 3) {
-      e.before[1] = 1;                                     // INI..., OUTI...
+      e.before[1] = 1;  // INI..., OUTI...
     }
 
     CyclePlan& i = index[op];
     i = base[op];
-    const bool ld_from = x == 1 && z == 6 && y != 6;       // LD r,(IX+d)
-    const bool ld_to = x == 1 && y == 6 && z != 6;         // LD (IX+d),r
-    const bool alu = x == 2 && z == 6;                     // ADD A,(IX+d)...
+    const bool ld_from = x == 1 && z == 6 && y != 6;  // LD r,(IX+d)
+    const bool ld_to = x == 1 && y == 6 && z != 6;    // LD (IX+d),r
+    const bool alu = x == 2 && z == 6;                // ADD A,(IX+d)...
     if (ld_from || ld_to || alu) i = CyclePlan{{0, 0, 5}};
     if (op == 0x34 || op == 0x35) i = CyclePlan{{0, 0, 5, 1}};  // INC/DEC (IX+d)
-    if (op == 0x36) i = CyclePlan{{0, 0, 0, 2}};           // LD (IX+d),n
+    if (op == 0x36) i = CyclePlan{{0, 0, 0, 2}};                // LD (IX+d),n
   }
   // The prefixes. DD CB d op and FD CB d op: d and op are read in the step
   // of the CB, whatever op is.
@@ -335,7 +336,8 @@ uint8_t Machine::ReadMemory(_z80_cpu_context* cpu, uint16_t address, int m1, voi
 void Machine::WriteMemory(_z80_cpu_context*, uint16_t address, uint8_t value, void* self) {
   Machine* m = static_cast<Machine*>(self);
   uint16_t contended = address;
-  if (m->plan_->swapped_writes) contended = static_cast<uint16_t>(m->cycle_ == 3 ? address + 1 : address - 1);
+  if (m->plan_->swapped_writes)
+    contended = static_cast<uint16_t>(m->cycle_ == 3 ? address + 1 : address - 1);
   m->MemoryCycle(contended, 3);
   if (address >= kRomSize) m->memory_[address] = value;
 }

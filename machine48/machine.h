@@ -151,11 +151,11 @@ class Machine {
   // Within a step.
   const CyclePlan* plan_ = nullptr;  // the opcode's internal cycles
   const CyclePlan* ops_ = nullptr;   // the plans by opcode, as the prefixes read so far have it
-  uint32_t now_ = 0;      // frame T-state reached, delays included
-  uint32_t base_ = 0;     // T-states of the cycles so far, without delays
-  uint32_t cycle_ = 0;    // bus cycles so far (the opcode fetch is the first)
-  uint16_t last_ = 0;     // the address the last bus cycle contended
-  uint16_t fetched_ir_ = 0;  // IR at the opcode fetch, for a plan that needs it
+  uint32_t now_ = 0;                 // frame T-state reached, delays included
+  uint32_t base_ = 0;                // T-states of the cycles so far, without delays
+  uint32_t cycle_ = 0;               // bus cycles so far (the opcode fetch is the first)
+  uint16_t last_ = 0;                // the address the last bus cycle contended
+  uint16_t fetched_ir_ = 0;          // IR at the opcode fetch, for a plan that needs it
 };
 
 }  // namespace machine48
