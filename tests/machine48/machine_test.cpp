@@ -107,12 +107,24 @@ TEST(Machine, ContentionFollowsTheUlaTable) {
   }
 }
 
-// The machine on a blank ROM, the code and data poked into RAM, at
+// A ROM of zeros with the bytes of `code` that fall below 0x4000.
+std::vector<uint8_t> RomWith(uint16_t pc, std::initializer_list<uint8_t> code) {
+  std::vector<uint8_t> rom(machine48::kRomSize, 0);
+  uint32_t at = pc;
+  for (uint8_t byte : code) {
+    if (at < machine48::kRomSize) rom[at] = byte;
+    ++at;
+  }
+  return rom;
+}
+
+// The machine with `code` at `pc` (in the ROM or poked into RAM), at
 // `start` T-states into the frame.
 struct Placed {
-  Machine machine{std::vector<uint8_t>(machine48::kRomSize, 0).data()};
+  Machine machine;
   Placed(uint16_t pc, std::initializer_list<uint8_t> code, uint32_t start,
-         const machine48::Registers& base) {
+         const machine48::Registers& base)
+      : machine(RomWith(pc, code).data()) {
     uint16_t at = pc;
     for (uint8_t byte : code) machine.Poke(at++, byte);
     machine48::Registers r = base;
@@ -314,6 +326,32 @@ TEST(Machine, EveryCycleOfAnInstructionIsContended) {
     const uint64_t before = placed.machine.time();
     EXPECT_FALSE(placed.machine.Step());
     EXPECT_EQ(placed.machine.time() - before, row.tstates);
+  }
+}
+
+// A halted CPU fetches, every 4 T-states, from the address after the HALT:
+// contended where that address is, not where the HALT is.
+TEST(Machine, HaltedCpuFetchesFromTheAddressAfterTheHalt) {
+  struct Row {
+    const char* name;
+    uint16_t halt_at;
+    uint64_t first, waiting;  // T-states of the HALT, then of a fetch while halted at 14335
+  };
+  const Row rows[] = {
+      {"HALT at 0x3FFF", 0x3FFF, 4, 10},
+      {"HALT at 0x7FFF", 0x7FFF, 10, 4},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Placed placed(row.halt_at, {0x76}, 14335, Idle());
+    uint64_t before = placed.machine.time();
+    placed.machine.Step();
+    EXPECT_EQ(placed.machine.time() - before, row.first);
+    placed.machine.Idle(kFrameTStates - (placed.machine.time() - before));
+    before = placed.machine.time();
+    placed.machine.Step();
+    EXPECT_TRUE(placed.machine.registers().halted);
+    EXPECT_EQ(placed.machine.time() - before, row.waiting);
   }
 }
 
