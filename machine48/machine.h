@@ -140,6 +140,7 @@ class Machine {
   void Internal(uint16_t address, uint32_t count);
   void InternalIr(uint32_t count);  // IR on the bus
   uint16_t IrAddress() const;
+
   _z80_cpu_context* cpu_ = nullptr;
   std::array<uint8_t, 65536> memory_{};
   std::array<uint8_t, 8> keys_{};  // per half-row, a 1 for each key held
