@@ -18,17 +18,38 @@ constexpr uint32_t kFrameTStates = 69888;  // 312 lines of 224 T-states
 constexpr uint32_t kInterruptLength = 32;  // T-states the ULA holds /INT low
 constexpr uint32_t kTStatesPerSecond = 3500000;
 
-// The ULA's contention delay for a memory or port cycle in 0x4000-0x7FFF
-// that starts `frame_t` T-states after the interrupt. Table: the 48K ULA as
-// measured on real machines (the World of Spectrum "Contended memory" notes
-// and Fuse's 48K timings): the first contended cycle at 14335, then on each
-// of the 192 screen lines 128 contended T-states out of 224, the delay
-// running 6, 5, 4, 3, 2, 1, 0, 0 over each 8 of them. The machine applies
-// it at each memory and port cycle as libz80ex reports them (a port cycle
-// where the ULA takes part: its own ports, or a high byte in 0x40-0x7F);
-// the internal cycles in which some instructions hold an address on the bus
-// are not contended.
+// The ULA's contention delay for a cycle in 0x4000-0x7FFF that starts
+// `frame_t` T-states after the interrupt. Table: the 48K ULA as measured on
+// real machines (the World of Spectrum "Contended memory" notes and Fuse's
+// 48K timings): the first contended cycle at 14335, then on each of the 192
+// screen lines 128 contended T-states out of 224, the delay running 6, 5, 4,
+// 3, 2, 1, 0, 0 over each 8 of them.
+//
+// The machine contends every cycle of every instruction, as Fuse's 48K
+// does: the memory and port cycles libz80ex reports, and the internal
+// cycles in which the CPU holds an address on the bus with no memory
+// request (the extra T-states of INC (HL), PUSH, JR taken, LDIR...), each
+// T-state of those waiting on its own. The patterns are the "Contended
+// memory" table of the World of Spectrum / Sinclair Wiki notes, written
+// there as address:T-states runs, e.g. INC (HL) as pc:4,hl:3,hl:1,hl(w):3
+// and JR taken as pc:4,pc+1:3,pc+1:1 x 5; the table in machine.cpp keeps
+// them per opcode. A port cycle takes one of four patterns, as the ULA
+// takes part (bit 0 reset) and as the high byte put on the bus lies in
+// 0x40-0x7F: C:1,C:3 / N:1,C:3 for the ULA's ports, C:1,C:1,C:1,C:1 / N:4
+// for the others.
 int ContentionDelay(uint32_t frame_t);
+
+// What a read of a port that no device answers returns at `frame_t`: the
+// byte the ULA fetches for the screen then, from `memory` (the 64 KB map),
+// or 0xFF (the idle bus) outside its fetches. Fuse's 48K timing (after
+// Ramsoft's "Floating bus technical guide"): on each screen line the
+// fetches of two bitmap and two attribute bytes take 4 of every 8
+// T-states, bitmap, attribute, bitmap, attribute, the line's first bitmap
+// byte at 14338 + 224 * line.
+uint8_t FloatingBus(uint32_t frame_t, const uint8_t* memory);
+
+// The internal cycles of one opcode (machine.cpp).
+struct CyclePlan;
 
 // The source of the EAR bit of port 0xFE.
 class EarInput {
@@ -72,8 +93,8 @@ class Machine {
   // True when the CPU is at an instruction boundary where it accepts the
   // frame interrupt now: the ULA holds the line and the CPU takes it.
   bool InterruptDue() const;
-  // Runs one instruction, or accepts the interrupt when it is due. Returns
-  // true when that step was the interrupt.
+  // Runs one instruction (its prefixes with it), or accepts the interrupt
+  // when it is due. Returns true when that step was the interrupt.
   bool Step();
 
   uint64_t time() const { return time_; }
@@ -108,9 +129,17 @@ class Machine {
   static uint8_t ReadPort(_z80_cpu_context* cpu, uint16_t port, void* self);
   static void WritePort(_z80_cpu_context* cpu, uint16_t port, uint8_t value, void* self);
   static uint8_t ReadBus(_z80_cpu_context* cpu, void* self);
-  void Contend(uint16_t address);
-  void ContendPort(uint16_t port);
-  void Delay();  // the contention delay at this cycle of the instruction
+
+  // The step's clock: each bus cycle as libz80ex reports it, with the
+  // internal cycles the step's pattern puts before it, and those after the
+  // last one once libz80ex says how long the step ran uncontended.
+  void MemoryCycle(uint16_t address, uint32_t length);
+  void PortCycle(uint16_t port);
+  void InternalBefore();
+  void EndStep(uint32_t length);  // `length`: libz80ex's, without delays
+  void Internal(uint16_t address, uint32_t count);
+  void InternalIr(uint32_t count);  // IR on the bus
+  uint16_t IrAddress() const;
 
   _z80_cpu_context* cpu_ = nullptr;
   std::array<uint8_t, 65536> memory_{};
@@ -119,6 +148,15 @@ class Machine {
   uint64_t time_ = 0;     // T-states since reset, up to the current step's start
   uint32_t frame_t_ = 0;  // the same within the frame
   uint8_t ula_out_ = 0;
+
+  // Within a step.
+  const CyclePlan* plan_ = nullptr;  // the opcode's internal cycles
+  const CyclePlan* ops_ = nullptr;   // the plans by opcode, as the prefixes read so far have it
+  uint32_t now_ = 0;                 // frame T-state reached, delays included
+  uint32_t base_ = 0;                // T-states of the cycles so far, without delays
+  uint32_t cycle_ = 0;               // bus cycles so far (the opcode fetch is the first)
+  uint16_t last_ = 0;                // the address the last bus cycle contended
+  uint16_t fetched_ir_ = 0;          // IR at the opcode fetch, for a plan that needs it
 };
 
 }  // namespace machine48
