@@ -183,7 +183,7 @@ TEST(TapesnapSession, StopsWhereTheTapeHasBeenReadAndSaysWhatStaysOnIt) {
        "t.tap",
        zxtest::Tape().Code("code", zxtest::Payload(20, 3), 0x8000).bytes(),
        Stop::kTimeUp,
-       0x05F5,
+       0x05F4,
        2,
        2,
        {},

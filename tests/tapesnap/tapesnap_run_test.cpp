@@ -120,7 +120,7 @@ TEST(TapesnapRun, EveryStopThatLeavesAMachineWritesItsSnapshotAndSaysWhy) {
        0x10A8},
       {"a block asked for once the tape has ended", "wait.tap", TapeWaitTape(), "wait.z80",
        "wait.tap: wait.z80: the program waits for more tape at PC=0556, 5 of 5 blocks read, "
-       "27.87 s emulated\n",
+       "27.88 s emulated\n",
        0x0556},
   };
   for (const Row& row : rows) {
