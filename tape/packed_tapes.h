@@ -11,13 +11,14 @@
 
 #include <bzlib.h>
 #include <libspectrum.h>
-#include <strings.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "tape/tape_reader.h"
 
 namespace tape {
 
@@ -54,28 +55,22 @@ bool CompleteBzip2(Init init, Decompress decompress, End end, const uint8_t* byt
 // after its compression extension ("game.tzx.gz"), or, where the name tells
 // none (a zip archive does not pass on the name of the file it holds), each.
 inline std::vector<libspectrum_id_t> PackedTapeTypes(const char* name) {
-  std::string inner = name;
-  for (const char* extension : {".gz", ".bz2", ".zip"}) {
-    const std::size_t n = std::strlen(extension);
-    if (inner.size() > n && strcasecmp(inner.c_str() + inner.size() - n, extension) == 0) {
-      inner.resize(inner.size() - n);
+  Content content = Content::kTap;
+  if (!NamedFormat(name, &content)) {
+    return {LIBSPECTRUM_ID_TAPE_TZX, LIBSPECTRUM_ID_TAPE_PZX, LIBSPECTRUM_ID_TAPE_CSW,
+            LIBSPECTRUM_ID_TAPE_TAP};
+  }
+  switch (content) {
+    case Content::kTzx:
+      return {LIBSPECTRUM_ID_TAPE_TZX};
+    case Content::kPzx:
+      return {LIBSPECTRUM_ID_TAPE_PZX};
+    case Content::kCsw:
+      return {LIBSPECTRUM_ID_TAPE_CSW};
+    default:
       break;
-    }
   }
-  const struct {
-    const char* extension;
-    libspectrum_id_t type;
-  } kTypes[] = {{".tzx", LIBSPECTRUM_ID_TAPE_TZX},
-                {".pzx", LIBSPECTRUM_ID_TAPE_PZX},
-                {".tap", LIBSPECTRUM_ID_TAPE_TAP},
-                {".csw", LIBSPECTRUM_ID_TAPE_CSW}};
-  for (const auto& t : kTypes) {
-    if (inner.size() > 4 && strcasecmp(inner.c_str() + inner.size() - 4, t.extension) == 0) {
-      return {t.type};
-    }
-  }
-  return {LIBSPECTRUM_ID_TAPE_TZX, LIBSPECTRUM_ID_TAPE_PZX, LIBSPECTRUM_ID_TAPE_CSW,
-          LIBSPECTRUM_ID_TAPE_TAP};
+  return {LIBSPECTRUM_ID_TAPE_TAP};
 }
 
 }  // namespace tape

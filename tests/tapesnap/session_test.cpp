@@ -216,11 +216,11 @@ TEST(TapesnapSession, TapesLibspectrumCannotReadGiveItsReason) {
       {"an unknown TZX block",
        "t.tzx",
        {tzx.begin(), tzx.end()},
-       "libspectrum_tzx_create: unknown block type 0xfe"},
+       "unknown block type 0xfe"},
       {"a TAP block cut short",
        "t.tap",
        {0x13, 0x00, 0x00, 0x03},
-       "libspectrum_tap_read: not enough data in buffer"},
+       "not enough data in buffer"},
       {"no data", "t.tap", {}, "no block of the tape holds data"},
   };
   for (Row row : rows) {

@@ -210,7 +210,7 @@ TEST(TapesnapRun, FailuresAreSaidAndLeaveNothingBehind) {
       {"a damaged tape",
        {{"48.rom", snaptest::Rom()}, {"bad.tzx", Bytes(tzx.begin(), tzx.end())}},
        {"--rom", "48.rom", "bad.tzx"},
-       Failed("tapesnap: bad.tzx: not a tape: libspectrum_tzx_create: unknown block type 0xfe\n",
+       Failed("tapesnap: bad.tzx: not a tape: unknown block type 0xfe\n",
               {"48.rom", "bad.tzx"})},
       // libspectrum's own unpacking would wait for ever on bzip2 data cut
       // short: the first 10 bytes of an empty bzip2 stream.
