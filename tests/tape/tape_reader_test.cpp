@@ -237,6 +237,7 @@ TEST(TapeNames, LibraryNamesAndTheirStems) {
       {"game.Pzx", true, "game"},       {"game.tzx.gz", true, "game"},
       {"game.tap.gz", true, "game"},    {"game.tzx.bz2", true, "game"},
       {"game.zip", true, "game"},       {"game.ZIP", true, "game"},
+      {"game.csw", true, "game"},       {"game.CSW.gz", true, "game"},
       {"game.tap", false, "game"},      {"game", false, "game"},
       {"game.gz.tzx", true, "game.gz"}, {".tzx", false, ".tzx"},
       {".tzx.gz", true, ".tzx"},        {"game.tzx.trd", false, "game.tzx.trd"},

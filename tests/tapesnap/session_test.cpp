@@ -222,6 +222,9 @@ TEST(TapesnapSession, TapesLibspectrumCannotReadGiveItsReason) {
        {0x13, 0x00, 0x00, 0x03},
        "not enough data in buffer"},
       {"no data", "t.tap", {}, "no block of the tape holds data"},
+      // libspectrum takes the name for bzip2 data and would wait for ever.
+      {"nothing, named as bzip2 data", "t.tzx.bz2", {},
+       "bzip2 data cut short, damaged or of more than 64 MB"},
   };
   for (Row row : rows) {
     SCOPED_TRACE(row.name);
