@@ -32,20 +32,6 @@ libspectrum_error KeepFirstError(libspectrum_error error, const char* format, va
   return LIBSPECTRUM_ERROR_NONE;
 }
 
-libspectrum_id_t LibraryId(Content content) {
-  switch (content) {
-    case Content::kTzx:
-      return LIBSPECTRUM_ID_TAPE_TZX;
-    case Content::kPzx:
-      return LIBSPECTRUM_ID_TAPE_PZX;
-    case Content::kCsw:
-      return LIBSPECTRUM_ID_TAPE_CSW;
-    default:
-      break;
-  }
-  return LIBSPECTRUM_ID_TAPE_TAP;
-}
-
 }  // namespace
 
 LibraryErrors::LibraryErrors(const LibraryCalls& calls)
@@ -89,7 +75,7 @@ bool ReadLibraryTape(const LibraryCalls& calls, const uint8_t* bytes, std::size_
   }
   std::vector<libspectrum_id_t> types;
   if (kind != LIBSPECTRUM_CLASS_COMPRESSED) {
-    types = {LibraryId(IdentifyTape(buffer, length))};
+    types = {TapeId(IdentifyTape(buffer, length))};
   } else {
     // Where libspectrum has no bzip2 (no libbz2 calls), it says so itself.
     if (raw == LIBSPECTRUM_ID_COMPRESSED_BZ2 && calls.bz_init != nullptr &&

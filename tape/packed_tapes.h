@@ -51,6 +51,21 @@ bool CompleteBzip2(Init init, Decompress decompress, End end, const uint8_t* byt
   return result == BZ_STREAM_END && unpacked <= kMostUnpacked;
 }
 
+// libspectrum's id of a tape format; a TAP for what is not a tape format.
+inline libspectrum_id_t TapeId(Content content) {
+  switch (content) {
+    case Content::kTzx:
+      return LIBSPECTRUM_ID_TAPE_TZX;
+    case Content::kPzx:
+      return LIBSPECTRUM_ID_TAPE_PZX;
+    case Content::kCsw:
+      return LIBSPECTRUM_ID_TAPE_CSW;
+    default:
+      break;
+  }
+  return LIBSPECTRUM_ID_TAPE_TAP;
+}
+
 // The tape formats to read a packed file as, in turn: the one its name tells
 // after its compression extension ("game.tzx.gz"), or, where the name tells
 // none (a zip archive does not pass on the name of the file it holds), each.
@@ -60,17 +75,7 @@ inline std::vector<libspectrum_id_t> PackedTapeTypes(const char* name) {
     return {LIBSPECTRUM_ID_TAPE_TZX, LIBSPECTRUM_ID_TAPE_PZX, LIBSPECTRUM_ID_TAPE_CSW,
             LIBSPECTRUM_ID_TAPE_TAP};
   }
-  switch (content) {
-    case Content::kTzx:
-      return {LIBSPECTRUM_ID_TAPE_TZX};
-    case Content::kPzx:
-      return {LIBSPECTRUM_ID_TAPE_PZX};
-    case Content::kCsw:
-      return {LIBSPECTRUM_ID_TAPE_CSW};
-    default:
-      break;
-  }
-  return {LIBSPECTRUM_ID_TAPE_TAP};
+  return {TapeId(content)};
 }
 
 }  // namespace tape
