@@ -86,6 +86,10 @@ const Library& Load() {
   ZX_RESOLVE(bit0_pulses, libspectrum_tape_block_bit0_pulses);
   ZX_RESOLVE(bit1_pulses, libspectrum_tape_block_bit1_pulses);
 #undef ZX_RESOLVE
+  // A program that also links libspectrum (tapedisk) holds its own copy of
+  // the hook, which libspectrum's code then uses: the one that program
+  // sees comes first.
+  Resolve(RTLD_DEFAULT, "libspectrum_error_function", &l.calls.error_function);
   if (missing != nullptr) {
     library.error = std::string(ZX_LIBSPECTRUM_SONAME) + " has no " + missing;
     return library;
