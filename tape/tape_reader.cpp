@@ -114,6 +114,7 @@ class Tape {
   Tape(const Tape&) = delete;
   Tape& operator=(const Tape&) = delete;
   libspectrum_tape* get() const { return tape_; }
+
  private:
   const Library& library_;
   libspectrum_tape* tape_;
