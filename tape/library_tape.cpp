@@ -98,26 +98,22 @@ bool ReadLibraryTape(const LibraryCalls& calls, const uint8_t* bytes, std::size_
 }
 
 BlockClass ClassifyBlock(libspectrum_tape_type type) {
-  switch (type) {
-    case LIBSPECTRUM_TAPE_BLOCK_ROM:
-      return {BlockKind::kRomData, kStandardSpeedData};
-    case LIBSPECTRUM_TAPE_BLOCK_TURBO:
-      return {BlockKind::kOwnLoader, kTurboSpeedData};
-    case LIBSPECTRUM_TAPE_BLOCK_PURE_DATA:
-      return {BlockKind::kOwnLoader, kPureData};
-    case LIBSPECTRUM_TAPE_BLOCK_DATA_BLOCK:
-      return {BlockKind::kPzxData, kPzxData};
-    case LIBSPECTRUM_TAPE_BLOCK_RAW_DATA:
-      return {BlockKind::kSound, kDirectRecording};
-    case LIBSPECTRUM_TAPE_BLOCK_GENERALISED_DATA:
-      return {BlockKind::kSound, kGeneralisedData};
-    // libspectrum holds a CSW recording as pulses of its own type.
-    case LIBSPECTRUM_TAPE_BLOCK_RLE_PULSE:
-      return {BlockKind::kSound, kCswRecording};
-    case LIBSPECTRUM_TAPE_BLOCK_ARCHIVE_INFO:
-      return {BlockKind::kArchiveInfo, kArchiveInfo};
-    default:
-      break;
+  static const struct {
+    libspectrum_tape_type type;
+    BlockClass block;
+  } kClasses[] = {
+      {LIBSPECTRUM_TAPE_BLOCK_ROM, {BlockKind::kRomData, kStandardSpeedData}},
+      {LIBSPECTRUM_TAPE_BLOCK_TURBO, {BlockKind::kOwnLoader, kTurboSpeedData}},
+      {LIBSPECTRUM_TAPE_BLOCK_PURE_DATA, {BlockKind::kOwnLoader, kPureData}},
+      {LIBSPECTRUM_TAPE_BLOCK_DATA_BLOCK, {BlockKind::kPzxData, kPzxData}},
+      {LIBSPECTRUM_TAPE_BLOCK_RAW_DATA, {BlockKind::kSound, kDirectRecording}},
+      {LIBSPECTRUM_TAPE_BLOCK_GENERALISED_DATA, {BlockKind::kSound, kGeneralisedData}},
+      // libspectrum holds a CSW recording as pulses of its own type.
+      {LIBSPECTRUM_TAPE_BLOCK_RLE_PULSE, {BlockKind::kSound, kCswRecording}},
+      {LIBSPECTRUM_TAPE_BLOCK_ARCHIVE_INFO, {BlockKind::kArchiveInfo, kArchiveInfo}},
+  };
+  for (const auto& c : kClasses) {
+    if (c.type == type) return c.block;
   }
   return {BlockKind::kOther, static_cast<int>(type)};
 }
