@@ -112,7 +112,7 @@ std::string NoSnapshotText(const tapesnap::Result& r) {
       return "no 48K BASIC in the ROM (it never waits for a key)";
     case tapesnap::Stop::kTimeUp:
       return "the machine never stopped within " + Seconds(r.limit) +
-             " (the tape's length and 60 s), at PC=" + Hex4(r.registers.pc) + ", " +
+             " " + tapesnap::FormatAllowance() + ", at PC=" + Hex4(r.registers.pc) + ", " +
              tapesnap::FormatBlocks(r);
     case tapesnap::Stop::kReset:
       return "the program reset the machine (a jump to 0000 from PC=" + Hex4(r.reset_from) +
