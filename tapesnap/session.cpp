@@ -1,8 +1,10 @@
 #include "tapesnap/session.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "basic/reports.h"
+#include "machine48/edge_loop.h"
 #include "machine48/tape_deck.h"
 #include "tapesnap/rom_loader_trap.h"
 #include "tapesnap/stop_rule.h"
@@ -52,6 +54,21 @@ struct MachineState {
 uint16_t Peek16(const Machine& machine, uint16_t address) {
   return static_cast<uint16_t>(machine.Peek(address) |
                                machine.Peek(static_cast<uint16_t>(address + 1)) << 8);
+}
+
+// Runs at once the passes of the loop at the PC that the rule would have
+// seen go by with no stop (machine48/edge_loop.h). While the tape plays,
+// nothing that rule watches changes before the next edge but the PC, which
+// stays in the loop. Once it is quiet nothing comes: a loop that does not
+// read the EAR runs on to the time given, but not in the ROM's loader,
+// whose time there since the tape ended is watched.
+bool SkipLoop(Machine* machine, TapeDeck* deck, const Moment& moment, uint64_t limit) {
+  if (!moment.quiet) {
+    return machine48::SkipEdgeLoop(machine, deck, deck->level(),
+                                   std::min(deck->next_edge(), limit)) != 0;
+  }
+  if (moment.pc >= kLdBytes && moment.pc < kLdBytesEnd) return false;
+  return machine48::SkipEdgeLoop(machine, nullptr, false, limit) != 0;
 }
 
 }  // namespace
@@ -158,6 +175,10 @@ Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, con
     }
     if (StopAt(moment, &result.stop)) break;
     last_pc = pc;
+    if (options.accelerate && machine48::IsEdgeLoopHead(machine.Peek(pc)) &&
+        SkipLoop(&machine, &deck, moment, result.limit)) {
+      continue;
+    }
     machine.Step();
   }
 
