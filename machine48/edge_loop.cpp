@@ -396,6 +396,7 @@ uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t unti
   Loop loop;
   if (!loop.Read(*machine, head) || machine->time() + loop.least >= until) return 0;
   if (loop.reads_ear && ear == nullptr) return 0;
+  if (machine->InterruptDue()) return 0;  // the CPU takes it first
   Registers regs = machine->registers();
   // A HALT is waited in once the CPU has run it, and only then.
   if (regs.halted != (loop.code[0].kind == Kind::kHalt)) return 0;
