@@ -56,8 +56,8 @@ enum class Kind : uint8_t {
 // A condition: the flag it tests and whether that flag is to be set; an
 // unconditional jump tests none.
 struct Condition {
-  uint8_t flag = 0;
-  bool set = true;
+  uint8_t flag;
+  bool set;
   bool Holds(uint8_t f) const { return flag == 0 || ((f & flag) != 0) == set; }
 };
 
@@ -71,11 +71,13 @@ bool ConditionOf(uint8_t opcode, Condition* c) {
   return true;
 }
 
+// Filled in as the loop is read (left uninitialised until then: the call
+// is made at every instruction that may head a loop).
 struct Instruction {
-  Kind kind = Kind::kNop;
-  uint16_t pc = 0;
-  uint8_t n = 0;    // the immediate byte
-  uint16_t nn = 0;  // the address of LD A,(nn)
+  Kind kind;
+  uint16_t pc;
+  uint8_t n;    // the immediate byte
+  uint16_t nn;  // the address of LD A,(nn)
   Condition condition;
 };
 
@@ -86,7 +88,7 @@ constexpr uint16_t kMaxLoopBytes = 48;
 // line from the head to the jump back, with exits only. False for anything
 // else.
 struct Loop {
-  std::array<Instruction, kMaxInstructions> code{};
+  std::array<Instruction, kMaxInstructions> code;
   std::size_t length = 0;
   // No instruction before the jump back sets MEMPTR: the CPU is left the
   // last pass that jumps, so that MEMPTR is its target as it would be.
@@ -113,6 +115,8 @@ bool Loop::Read(const Machine& machine, uint16_t head) {
     if (static_cast<uint16_t>(pc - head) > kMaxLoopBytes) return false;
     Instruction& in = code[length];
     in.pc = pc;
+    in.nn = 0;
+    in.condition = Condition{0, true};
     const uint8_t op = machine.Peek(pc);
     const uint8_t n = machine.Peek(static_cast<uint16_t>(pc + 1));
     const uint16_t nn = static_cast<uint16_t>(n | machine.Peek(static_cast<uint16_t>(pc + 2)) << 8);
@@ -162,7 +166,7 @@ bool Loop::Read(const Machine& machine, uint16_t head) {
         least += 1;
         break;
       case 0x18: case 0x20: case 0x28: case 0x30: case 0x38: {
-        in.condition = Condition{};
+        in.condition = Condition{0, true};
         if (op != 0x18 && !ConditionOf(static_cast<uint8_t>(op - 0x20), &in.condition)) return false;
         const uint16_t target = static_cast<uint16_t>(pc + 2 + static_cast<int8_t>(n));
         size = 2;
@@ -180,7 +184,7 @@ bool Loop::Read(const Machine& machine, uint16_t head) {
         break;
       }
       case 0xC3: case 0xC2: case 0xCA: case 0xD2: case 0xDA:
-        in.condition = Condition{};
+        in.condition = Condition{0, true};
         if (op != 0xC3 && !ConditionOf(op, &in.condition)) return false;
         size = 3;
         least += 6;

@@ -59,16 +59,21 @@ uint16_t Peek16(const Machine& machine, uint16_t address) {
 // Runs at once the passes of the loop at the PC that the rule would have
 // seen go by with no stop (machine48/edge_loop.h). While the tape plays,
 // nothing that rule watches changes before the next edge but the PC, which
-// stays in the loop. Once it is quiet nothing comes: a loop that does not
-// read the EAR runs on to the time given, but not in the ROM's loader,
-// whose time there since the tape ended is watched.
+// stays in the loop. Stopped by a block of its own, it starts again when a
+// loader reads the EAR: only a loop that does not read it runs, to the
+// time given. Played out, it holds its level to that time, but for a tape
+// wait: the ROM's loader has kSettle from the end to give up.
 bool SkipLoop(Machine* machine, TapeDeck* deck, const Moment& moment, uint64_t limit) {
   if (!moment.quiet) {
     return machine48::SkipEdgeLoop(machine, deck, deck->level(),
                                    std::min(deck->next_edge(), limit)) != 0;
   }
-  if (moment.pc >= kLdBytes && moment.pc < kLdBytesEnd) return false;
-  return machine48::SkipEdgeLoop(machine, nullptr, false, limit) != 0;
+  if (!moment.ended) return machine48::SkipEdgeLoop(machine, nullptr, false, limit) != 0;
+  uint64_t until = limit;
+  if (moment.rom_ld_bytes && moment.in_loader && !moment.typed_load) {
+    until = std::min(until, machine->time() + (kSettle - moment.ended_for));
+  }
+  return machine48::SkipEdgeLoop(machine, deck, deck->level(), until) != 0;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "builders/loader_tape_builder.h"
+#include "builders/tzx_builder.h"
 #include "tapesnap/rom.h"
 #include "tapesnap/session.h"
 
@@ -29,6 +30,17 @@ std::string Describe(const machine48::Registers& r) {
                 r.af, r.bc, r.de, r.hl, r.af_, r.bc_, r.de_, r.hl_, r.ix, r.iy, r.sp, r.pc, r.i,
                 r.r, r.im, r.iff1, r.iff2, r.halted ? 1 : 0);
   return text;
+}
+
+void ExpectAlike(const Result& fast, const Result& cpu) {
+  EXPECT_EQ(fast.stop, cpu.stop);
+  EXPECT_EQ(Describe(fast.registers), Describe(cpu.registers));
+  EXPECT_EQ(fast.tstates, cpu.tstates);
+  EXPECT_EQ(fast.frame_tstates, cpu.frame_tstates);
+  EXPECT_EQ(fast.border, cpu.border);
+  EXPECT_TRUE(fast.ram == cpu.ram);
+  EXPECT_EQ(fast.blocks_read, cpu.blocks_read);
+  EXPECT_EQ(fast.unread, cpu.unread);
 }
 
 TEST(TapesnapEdgeLoops, TapesPlayedAsEdgesEndAsWithoutTheLoopsRunAtOnce) {
@@ -57,16 +69,46 @@ TEST(TapesnapEdgeLoops, TapesPlayedAsEdgesEndAsWithoutTheLoopsRunAtOnce) {
         row.stop_after == 0 ? t.tape : zxtest::TzxOfTap(t.tape, row.stop_after);
     const char* name = row.stop_after == 0 ? "t.tap" : "t.tzx";
     const Result fast = Load(tape, name, row.trap, true);
-    const Result cpu = Load(tape, name, row.trap, false);
     EXPECT_EQ(fast.stop, tapesnap::Stop::kInterrupt);
-    EXPECT_EQ(fast.stop, cpu.stop);
-    EXPECT_EQ(Describe(fast.registers), Describe(cpu.registers));
-    EXPECT_EQ(fast.tstates, cpu.tstates);
-    EXPECT_EQ(fast.frame_tstates, cpu.frame_tstates);
-    EXPECT_EQ(fast.border, cpu.border);
-    EXPECT_TRUE(fast.ram == cpu.ram);
-    EXPECT_EQ(fast.blocks_read, cpu.blocks_read);
-    EXPECT_EQ(fast.unread, cpu.unread);
+    ExpectAlike(fast, Load(tape, name, row.trap, false));
+  }
+}
+
+// Once the tape has played out the ROM's loader may still spin: for the
+// LOAD "" typed to the time given, or for the program until it gives up.
+TEST(TapesnapEdgeLoops, LoadersLeftSpinningAfterTheTapeEndAsWithoutTheLoopsRunAtOnce) {
+  auto code_tape = [](uint8_t pause) {
+    return zxtest::Tape()
+        .Add(zxtest::BasicLoaderTape(0x8000))
+        .Code("code", zxtest::LoadTwoAndWait(0x9000, 300, pause, 0xA000, 100), 0x8000)
+        .Add(zxtest::TapData(zxtest::Payload(300, 6)));
+  };
+  struct Row {
+    const char* name;
+    const char* file;
+    zxtest::TapBytes tape;
+    tapesnap::Stop stop;
+  };
+  const Row rows[] = {
+      {"a block asked for before a tone that leads to nothing", "t.tzx",
+       zxtest::TzxTape().StandardBlocks(code_tape(1).bytes()).PureTone(2168, 3223).bytes(),
+       tapesnap::Stop::kTapeWait},
+      {"the LOAD \"\" typed, on a tape with no program", "t.tap",
+       zxtest::Tape().Code("code", zxtest::Payload(20, 3), 0x8000).bytes(),
+       tapesnap::Stop::kTimeUp},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    tapesnap::Options options;
+    options.trap = false;
+    options.extra_tstates = uint64_t{4} * machine48::kTStatesPerSecond;
+    const Result fast = tapesnap::LoadTape(snaptest::Rom().data(), row.tape.data(),
+                                           row.tape.size(), row.file, options);
+    options.accelerate = false;
+    const Result cpu = tapesnap::LoadTape(snaptest::Rom().data(), row.tape.data(),
+                                          row.tape.size(), row.file, options);
+    EXPECT_EQ(fast.stop, row.stop);
+    ExpectAlike(fast, cpu);
   }
 }
 
