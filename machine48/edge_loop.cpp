@@ -93,7 +93,7 @@ struct Loop {
   // No instruction before the jump back sets MEMPTR: the CPU is left the
   // last pass that jumps, so that MEMPTR is its target as it would be.
   bool keep_last_pass = true;
-  uint8_t m1 = 0;  // the opcode fetches of a pass: R's count
+  uint8_t m1 = 0;      // the opcode fetches of a pass: R's count
   uint32_t least = 0;  // the T-states of a pass with no delay
   bool reads_ear = false;
 
@@ -125,20 +125,58 @@ bool Loop::Read(const Machine& machine, uint16_t head) {
     ++m1;
     least += 4;
     switch (op) {
-      case 0x00: in.kind = Kind::kNop; break;
-      case 0x04: in.kind = Kind::kIncB; break;
-      case 0x05: in.kind = Kind::kDecB; break;
-      case 0x3D: in.kind = Kind::kDecA; break;
-      case 0x1F: in.kind = Kind::kRra; break;
-      case 0x17: in.kind = Kind::kRla; break;
-      case 0xA9: in.kind = Kind::kXorC; break;
-      case 0xA7: in.kind = Kind::kAndA; break;
-      case 0xB7: in.kind = Kind::kOrA; break;
-      case 0xE6: in.kind = Kind::kAndN; size = 2; least += 3; break;
-      case 0xF6: in.kind = Kind::kOrN; size = 2; least += 3; break;
-      case 0xEE: in.kind = Kind::kXorN; size = 2; least += 3; break;
-      case 0xD6: in.kind = Kind::kSubN; size = 2; least += 3; break;
-      case 0x3E: in.kind = Kind::kLdAN; size = 2; least += 3; break;
+      case 0x00:
+        in.kind = Kind::kNop;
+        break;
+      case 0x04:
+        in.kind = Kind::kIncB;
+        break;
+      case 0x05:
+        in.kind = Kind::kDecB;
+        break;
+      case 0x3D:
+        in.kind = Kind::kDecA;
+        break;
+      case 0x1F:
+        in.kind = Kind::kRra;
+        break;
+      case 0x17:
+        in.kind = Kind::kRla;
+        break;
+      case 0xA9:
+        in.kind = Kind::kXorC;
+        break;
+      case 0xA7:
+        in.kind = Kind::kAndA;
+        break;
+      case 0xB7:
+        in.kind = Kind::kOrA;
+        break;
+      case 0xE6:
+        in.kind = Kind::kAndN;
+        size = 2;
+        least += 3;
+        break;
+      case 0xF6:
+        in.kind = Kind::kOrN;
+        size = 2;
+        least += 3;
+        break;
+      case 0xEE:
+        in.kind = Kind::kXorN;
+        size = 2;
+        least += 3;
+        break;
+      case 0xD6:
+        in.kind = Kind::kSubN;
+        size = 2;
+        least += 3;
+        break;
+      case 0x3E:
+        in.kind = Kind::kLdAN;
+        size = 2;
+        least += 3;
+        break;
       case 0x3A:
         in.kind = Kind::kLdAFromNn;
         in.nn = nn;
@@ -160,14 +198,22 @@ bool Loop::Read(const Machine& machine, uint16_t head) {
         least += 4;
         ++m1;
         break;
-      case 0xC0: case 0xC8: case 0xD0: case 0xD8:
+      case 0xC0:
+      case 0xC8:
+      case 0xD0:
+      case 0xD8:
         if (!ConditionOf(op, &in.condition)) return false;
         in.kind = Kind::kRetCc;
         least += 1;
         break;
-      case 0x18: case 0x20: case 0x28: case 0x30: case 0x38: {
+      case 0x18:
+      case 0x20:
+      case 0x28:
+      case 0x30:
+      case 0x38: {
         in.condition = Condition{0, true};
-        if (op != 0x18 && !ConditionOf(static_cast<uint8_t>(op - 0x20), &in.condition)) return false;
+        if (op != 0x18 && !ConditionOf(static_cast<uint8_t>(op - 0x20), &in.condition))
+          return false;
         const uint16_t target = static_cast<uint16_t>(pc + 2 + static_cast<int8_t>(n));
         size = 2;
         least += 3;
@@ -177,13 +223,18 @@ bool Loop::Read(const Machine& machine, uint16_t head) {
           return true;
         }
         // Forward past the loop's code read so far: leaving it.
-        if (op == 0x18 || static_cast<uint16_t>(target - head) <= static_cast<uint16_t>(pc - head)) {
+        if (op == 0x18 ||
+            static_cast<uint16_t>(target - head) <= static_cast<uint16_t>(pc - head)) {
           return false;
         }
         in.kind = Kind::kJrExit;
         break;
       }
-      case 0xC3: case 0xC2: case 0xCA: case 0xD2: case 0xDA:
+      case 0xC3:
+      case 0xC2:
+      case 0xCA:
+      case 0xD2:
+      case 0xDA:
         in.condition = Condition{0, true};
         if (op != 0xC3 && !ConditionOf(op, &in.condition)) return false;
         size = 3;
@@ -259,8 +310,8 @@ struct Samples {
 
 // One pass over `loop` from its head, in `p`: kLeaves as soon as the pass
 // would take an exit, reach `until`, or meet an interrupt.
-Outcome RunPass(const Loop& loop, const Machine& machine, uint16_t ir, bool interrupts,
-                bool level, uint64_t until, Pass* p, Samples* samples) {
+Outcome RunPass(const Loop& loop, const Machine& machine, uint16_t ir, bool interrupts, bool level,
+                uint64_t until, Pass* p, Samples* samples) {
   samples->count = 0;
   for (std::size_t k = 0; k < loop.length + 1; ++k) {
     const Instruction& in = loop.code[k];
@@ -415,8 +466,8 @@ uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t unti
   pass.r = regs.r;
   pass.time = machine->time();
   pass.frame = static_cast<uint32_t>(pass.time % kFrameTStates);
-  Pass done = pass;   // after the passes taken
-  Pass before = pass; // before the last of them
+  Pass done = pass;    // after the passes taken
+  Pass before = pass;  // before the last of them
   uint32_t passes = 0;
   Samples samples;
   for (;;) {

@@ -52,6 +52,9 @@ class PulseEar : public machine48::EarInput {
 
 using Code = std::vector<uint8_t>;
 
+uint8_t Lo(uint16_t word) { return static_cast<uint8_t>(word & 0xFF); }
+uint8_t Hi(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
+
 // The edge routines, each assembled to run at `at`: a delay, the sampling
 // loop, then C complemented (the level seen) and a return with carry set.
 // The sampling loop's exits return with carry reset.
@@ -79,34 +82,34 @@ Code RomEdge(uint16_t) {
 Code NoKeyEdge(uint16_t at) {
   const uint16_t dec = static_cast<uint16_t>(at + 2);
   return {
-      0x3E, 0x0C,                                                         // LD A,0x0C
-      0x3D,                                                               // DEC A
-      0xC2, static_cast<uint8_t>(dec & 0xFF), static_cast<uint8_t>(dec >> 8),  // JP NZ,dec
-      0x04,                                                               // INC B
-      0xC8,                                                               // RET Z
-      0x3E, 0x7F,                                                         // LD A,0x7F
-      0xDB, 0xFE,                                                         // IN A,(0xFE)
-      0x1F,                                                               // RRA
-      0xA9,                                                               // XOR C
-      0xE6, 0x20,                                                         // AND 0x20
-      0x28, 0xF4,                                                         // JR Z back to the INC B
-      0x79, 0x2F, 0x4F, 0x37, 0xC9,                                       // LD A,C ... RET
+      0x3E, 0x0C,                          // LD A,0x0C
+      0x3D,                                // DEC A
+      0xC2, Lo(dec), Hi(dec),              // JP NZ,dec
+      0x04,                                // INC B
+      0xC8,                                // RET Z
+      0x3E, 0x7F,                          // LD A,0x7F
+      0xDB, 0xFE,                          // IN A,(0xFE)
+      0x1F,                                // RRA
+      0xA9,                                // XOR C
+      0xE6, 0x20,                          // AND 0x20
+      0x28, 0xF4,                          // JR Z back to the INC B
+      0x79, 0x2F,    0x4F,    0x37, 0xC9,  // LD A,C ... RET
   };
 }
 
 // Bit 6 tested, OR A and RET C, a NOP, the high byte of the port 0.
 Code Bit6Edge(uint16_t) {
   return {
-      0x04,              // INC B
-      0xC8,              // RET Z
-      0x3E, 0x00,        // LD A,0
-      0xDB, 0xFE,        // IN A,(0xFE)
-      0xB7,              // OR A
-      0xD8,              // RET C
-      0xA9,              // XOR C
-      0xE6, 0x40,        // AND 0x40
-      0x00,              // NOP
-      0x28, 0xF3,        // JR Z back to the INC B
+      0x04,        // INC B
+      0xC8,        // RET Z
+      0x3E, 0x00,  // LD A,0
+      0xDB, 0xFE,  // IN A,(0xFE)
+      0xB7,        // OR A
+      0xD8,        // RET C
+      0xA9,        // XOR C
+      0xE6, 0x40,  // AND 0x40
+      0x00,        // NOP
+      0x28, 0xF3,  // JR Z back to the INC B
       0x79, 0x2F, 0x4F, 0x37, 0xC9,
   };
 }
@@ -115,21 +118,21 @@ Code Bit6Edge(uint16_t) {
 // RLA and RR A, a JP Z back.
 Code MixedEdge(uint16_t at) {
   return {
-      0x05,                                                         // DEC B
-      0x28, 0x17,                                                   // JR Z,out
-      0x3A, 0x00, 0x58,                                             // LD A,(0x5800)
-      0xD6, 0x10,                                                   // SUB 0x10
-      0xF6, 0x80,                                                   // OR 0x80
-      0x3E, 0x7F,                                                   // LD A,0x7F
-      0xDB, 0xFE,                                                   // IN A,(0xFE)
-      0x17,                                                         // RLA
-      0xCB, 0x1F,                                                   // RR A
-      0xA9,                                                         // XOR C
-      0xEE, 0x00,                                                   // XOR 0
-      0xE6, 0x20,                                                   // AND 0x20
-      0xCA, static_cast<uint8_t>(at & 0xFF), static_cast<uint8_t>(at >> 8),  // JP Z,at
-      0x79, 0x2F, 0x4F, 0x37, 0xC9,                                 // LD A,C ... RET
-      0xB7, 0xC9,                                                   // out: OR A; RET
+      0x05,                              // DEC B
+      0x28, 0x17,                        // JR Z,out
+      0x3A, 0x00,   0x58,                // LD A,(0x5800)
+      0xD6, 0x10,                        // SUB 0x10
+      0xF6, 0x80,                        // OR 0x80
+      0x3E, 0x7F,                        // LD A,0x7F
+      0xDB, 0xFE,                        // IN A,(0xFE)
+      0x17,                              // RLA
+      0xCB, 0x1F,                        // RR A
+      0xA9,                              // XOR C
+      0xEE, 0x00,                        // XOR 0
+      0xE6, 0x20,                        // AND 0x20
+      0xCA, Lo(at), Hi(at),              // JP Z,at
+      0x79, 0x2F,   0x4F,   0x37, 0xC9,  // LD A,C ... RET
+      0xB7, 0xC9,                        // out: OR A; RET
   };
 }
 
@@ -137,13 +140,14 @@ Code MixedEdge(uint16_t at) {
 // finds edges, then a HALT (interrupts off) or a loop of HALTs (on).
 Code Driver(uint16_t at, uint8_t b, bool interrupts) {
   const uint16_t edge = static_cast<uint16_t>(at + 0x20);
+  const uint8_t ei_or_di = interrupts ? 0xFB : 0xF3;
   return {
-      static_cast<uint8_t>(interrupts ? 0xFB : 0xF3),                   // EI or DI
-      0x06, b,                                                          // LD B,b
-      0xCD, static_cast<uint8_t>(edge & 0xFF), static_cast<uint8_t>(edge >> 8),  // CALL edge
-      0x38, 0xF9,                                                       // JR C back to LD B
-      0x76,                                                             // HALT
-      0x18, 0xFD,                                                       // JR back to the HALT
+      ei_or_di,                      // EI or DI
+      0x06,     b,                   // LD B,b
+      0xCD,     Lo(edge), Hi(edge),  // CALL edge
+      0x38,     0xF9,                // JR C back to LD B
+      0x76,                          // HALT
+      0x18,     0xFD,                // JR back to the HALT
   };
 }
 
@@ -188,7 +192,8 @@ Outcome RunFor(const Case& c, uint32_t start, uint64_t first_edge, bool skip) {
   if (c.space) machine.Press(machine48::Key{7, 0});
   const Code driver = Driver(c.at, c.b, c.interrupts);
   const Code edge = c.edge(static_cast<uint16_t>(c.at + 0x20));
-  for (std::size_t k = 0; k < driver.size(); ++k) machine.Poke(static_cast<uint16_t>(c.at + k), driver[k]);
+  for (std::size_t k = 0; k < driver.size(); ++k)
+    machine.Poke(static_cast<uint16_t>(c.at + k), driver[k]);
   for (std::size_t k = 0; k < edge.size(); ++k) {
     machine.Poke(static_cast<uint16_t>(c.at + 0x20 + k), edge[k]);
   }
@@ -209,8 +214,8 @@ Outcome RunFor(const Case& c, uint32_t start, uint64_t first_edge, bool skip) {
   while (machine.time() < end) {
     if (skip && machine48::IsEdgeLoopHead(machine.Peek(machine.pc()))) {
       const uint64_t now = machine.time();
-      const uint32_t passes =
-          machine48::SkipEdgeLoop(&machine, &ear, ear.LevelAt(now), std::min(ear.NextEdge(now), end));
+      const uint32_t passes = machine48::SkipEdgeLoop(&machine, &ear, ear.LevelAt(now),
+                                                      std::min(ear.NextEdge(now), end));
       out.passes += passes;
       if (passes != 0) continue;
     }
@@ -259,7 +264,8 @@ TEST(EdgeLoop, NoPassIsMadeThatReachesTheEdgeOrLeavesTheLoop) {
   std::vector<uint8_t> rom(machine48::kRomSize, 0);
   Machine machine(rom.data());
   const Code edge = RomEdge(0x8000);
-  for (std::size_t k = 0; k < edge.size(); ++k) machine.Poke(static_cast<uint16_t>(0x8000 + k), edge[k]);
+  for (std::size_t k = 0; k < edge.size(); ++k)
+    machine.Poke(static_cast<uint16_t>(0x8000 + k), edge[k]);
   Registers r = machine.registers();
   r.pc = 0x8006;  // INC B
   r.bc = 0xF000;

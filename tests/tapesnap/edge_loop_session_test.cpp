@@ -65,8 +65,8 @@ TEST(TapesnapEdgeLoops, TapesPlayedAsEdgesEndAsWithoutTheLoopsRunAtOnce) {
     SCOPED_TRACE(row.name);
     const zxtest::LoaderTape t =
         zxtest::MachineCodeTape(row.moved ? rom : nullptr, row.start, row.target, row.length, 11);
-    const zxtest::TapBytes tape =
-        row.stop_after == 0 ? t.tape : zxtest::TzxOfTap(t.tape, row.stop_after);
+    const zxtest::TapBytes tape = row.stop_after == 0 ? t.tape
+                                                      : zxtest::TzxOfTap(t.tape, row.stop_after);
     const char* name = row.stop_after == 0 ? "t.tap" : "t.tzx";
     const Result fast = Load(tape, name, row.trap, true);
     EXPECT_EQ(fast.stop, tapesnap::Stop::kInterrupt);
@@ -102,11 +102,11 @@ TEST(TapesnapEdgeLoops, LoadersLeftSpinningAfterTheTapeEndAsWithoutTheLoopsRunAt
     tapesnap::Options options;
     options.trap = false;
     options.extra_tstates = uint64_t{4} * machine48::kTStatesPerSecond;
-    const Result fast = tapesnap::LoadTape(snaptest::Rom().data(), row.tape.data(),
-                                           row.tape.size(), row.file, options);
+    const Result fast = tapesnap::LoadTape(snaptest::Rom().data(), row.tape.data(), row.tape.size(),
+                                           row.file, options);
     options.accelerate = false;
-    const Result cpu = tapesnap::LoadTape(snaptest::Rom().data(), row.tape.data(),
-                                          row.tape.size(), row.file, options);
+    const Result cpu = tapesnap::LoadTape(snaptest::Rom().data(), row.tape.data(), row.tape.size(),
+                                          row.file, options);
     EXPECT_EQ(fast.stop, row.stop);
     ExpectAlike(fast, cpu);
   }
