@@ -349,16 +349,20 @@ uint8_t Machine::ReadPort(_z80_cpu_context*, uint16_t port, void* self) {
   if ((port & 1) != 0) {
     value = FloatingBus(m->now_, m->memory_.data());  // no device answers
   } else {
-    uint8_t held = 0;
-    for (int row = 0; row < 8; ++row) {
-      if ((port & (0x100u << row)) == 0) held |= m->keys_[row];
-    }
-    value = static_cast<uint8_t>(0xA0 | (~held & 0x1F));
+    value = m->UlaKeys(port);
     const uint64_t now = m->time_ + (m->now_ - m->frame_t_);
     if (m->ear_ != nullptr && m->ear_->Level(now)) value |= 0x40;
   }
   m->now_ += 1;
   return value;
+}
+
+uint8_t Machine::UlaKeys(uint16_t port) const {
+  uint8_t held = 0;
+  for (int row = 0; row < 8; ++row) {
+    if ((port & (0x100u << row)) == 0) held |= keys_[row];
+  }
+  return static_cast<uint8_t>(0xA0 | (~held & 0x1F));
 }
 
 void Machine::WritePort(_z80_cpu_context*, uint16_t port, uint8_t value, void* self) {

@@ -120,6 +120,9 @@ class Machine {
 
   void Press(Key key) { keys_[key.row] |= static_cast<uint8_t>(1u << key.bit); }
   void ReleaseAll() { keys_.fill(0); }
+  // What a read of the ULA's port `port` (bit 0 reset) returns but for the
+  // EAR bit (6), left reset: the keys of the half-rows its high byte selects.
+  uint8_t UlaKeys(uint16_t port) const;
 
   void SetEar(EarInput* ear) { ear_ = ear; }
 

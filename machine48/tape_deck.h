@@ -55,6 +55,8 @@ class TapeDeck : public EarInput {
   // its own is quiet but has not ended.
   bool ended() const { return ended_; }
   bool level() const { return level_; }
+  // While playing: the time of the next edge, before which level() holds.
+  uint64_t next_edge() const { return next_edge_; }
 
   // Whether data block `n` has been read; how many have been.
   bool read(int n) const { return heard_[static_cast<std::size_t>(n)].read; }

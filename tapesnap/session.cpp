@@ -1,8 +1,10 @@
 #include "tapesnap/session.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "basic/reports.h"
+#include "machine48/edge_loop.h"
 #include "machine48/tape_deck.h"
 #include "tapesnap/rom_loader_trap.h"
 #include "tapesnap/stop_rule.h"
@@ -52,6 +54,26 @@ struct MachineState {
 uint16_t Peek16(const Machine& machine, uint16_t address) {
   return static_cast<uint16_t>(machine.Peek(address) |
                                machine.Peek(static_cast<uint16_t>(address + 1)) << 8);
+}
+
+// Runs at once the passes of the loop at the PC that the rule would have
+// seen go by with no stop (machine48/edge_loop.h). While the tape plays,
+// nothing that rule watches changes before the next edge but the PC, which
+// stays in the loop. Stopped by a block of its own, it starts again when a
+// loader reads the EAR: only a loop that does not read it runs, to the
+// time given. Played out, it holds its level to that time, but for a tape
+// wait: the ROM's loader has kSettle from the end to give up.
+bool SkipLoop(Machine* machine, TapeDeck* deck, const Moment& moment, uint64_t limit) {
+  if (!moment.quiet) {
+    return machine48::SkipEdgeLoop(machine, deck, deck->level(),
+                                   std::min(deck->next_edge(), limit)) != 0;
+  }
+  if (!moment.ended) return machine48::SkipEdgeLoop(machine, nullptr, false, limit) != 0;
+  uint64_t until = limit;
+  if (moment.rom_ld_bytes && moment.in_loader && !moment.typed_load) {
+    until = std::min(until, machine->time() + (kSettle - moment.ended_for));
+  }
+  return machine48::SkipEdgeLoop(machine, deck, deck->level(), until) != 0;
 }
 
 }  // namespace
@@ -158,6 +180,10 @@ Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, con
     }
     if (StopAt(moment, &result.stop)) break;
     last_pc = pc;
+    if (options.accelerate && machine48::IsEdgeLoopHead(machine.Peek(pc)) &&
+        SkipLoop(&machine, &deck, moment, result.limit)) {
+      continue;
+    }
     machine.Step();
   }
 

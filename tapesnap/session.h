@@ -34,6 +34,9 @@ class Progress {
 
 struct Options {
   bool trap = true;  // the ROM's LD-BYTES takes standard blocks at once
+  // The passes of a loader's edge-sampling loop run at once while the tape
+  // holds its level (machine48/edge_loop.h): the same machine, sooner.
+  bool accelerate = true;
   uint64_t extra_tstates = uint64_t{60} * machine48::kTStatesPerSecond;  // beyond the tape's length
   uint64_t max_tstates = 0;  // when not 0, the most any tape is given (fuzzing)
   Progress* progress = nullptr;

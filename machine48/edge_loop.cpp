@@ -1,0 +1,496 @@
+#include "machine48/edge_loop.h"
+
+#include <array>
+#include <cstddef>
+
+namespace machine48 {
+namespace {
+
+// The flags.
+constexpr uint8_t kS = 0x80;
+constexpr uint8_t kZ = 0x40;
+constexpr uint8_t kY = 0x20;  // bit 5, undocumented
+constexpr uint8_t kH = 0x10;
+constexpr uint8_t kX = 0x08;  // bit 3, undocumented
+constexpr uint8_t kPv = 0x04;
+constexpr uint8_t kN = 0x02;
+constexpr uint8_t kC = 0x01;
+
+uint8_t Sz53(uint8_t v) { return static_cast<uint8_t>((v & (kS | kY | kX)) | (v == 0 ? kZ : 0)); }
+
+uint8_t Sz53p(uint8_t v) {
+  uint8_t parity = v;
+  parity ^= static_cast<uint8_t>(parity >> 4);
+  parity ^= static_cast<uint8_t>(parity >> 2);
+  parity ^= static_cast<uint8_t>(parity >> 1);
+  return static_cast<uint8_t>(Sz53(v) | ((parity & 1) == 0 ? kPv : 0));
+}
+
+// The instructions an edge loop is made of.
+enum class Kind : uint8_t {
+  kNop,
+  kIncB,
+  kDecB,
+  kDecA,
+  kRra,
+  kRla,
+  kRrA,  // CB 1F
+  kXorC,
+  kAndA,
+  kOrA,
+  kAndN,
+  kOrN,
+  kXorN,
+  kSubN,
+  kLdAN,
+  kLdAFromNn,
+  kInAN,
+  kRetCc,   // an exit when its condition holds
+  kJrExit,  // JR cc forward: an exit when its condition holds
+  kJpExit,  // JP cc elsewhere: the same
+  kJrBack,  // the jump back to the head, JR or JR cc
+  kJpBack,  // JP or JP cc
+  kHalt,    // a HALT the CPU waits in: an opcode fetch after it, again and again
+};
+
+// A condition: the flag it tests and whether that flag is to be set; an
+// unconditional jump tests none.
+struct Condition {
+  uint8_t flag;
+  bool set;
+  bool Holds(uint8_t f) const { return flag == 0 || ((f & flag) != 0) == set; }
+};
+
+// The conditions of the opcodes' y field: NZ, Z, NC, C (PO, PE, P, M are
+// not taken: no loader tests them).
+bool ConditionOf(uint8_t opcode, Condition* c) {
+  const int y = (opcode >> 3) & 7;
+  if (y > 3) return false;
+  c->flag = y < 2 ? kZ : kC;
+  c->set = (y & 1) != 0;
+  return true;
+}
+
+// Filled in as the loop is read (left uninitialised until then: the call
+// is made at every instruction that may head a loop).
+struct Instruction {
+  Kind kind;
+  uint16_t pc;
+  uint8_t n;    // the immediate byte
+  uint16_t nn;  // the address of LD A,(nn)
+  Condition condition;
+};
+
+constexpr std::size_t kMaxInstructions = 16;
+constexpr uint16_t kMaxLoopBytes = 48;
+
+// The loop whose head is at `head`, read from memory: instructions in a
+// line from the head to the jump back, with exits only. False for anything
+// else.
+struct Loop {
+  std::array<Instruction, kMaxInstructions> code;
+  std::size_t length = 0;
+  // No instruction before the jump back sets MEMPTR: the CPU is left the
+  // last pass that jumps, so that MEMPTR is its target as it would be.
+  bool keep_last_pass = true;
+  uint8_t m1 = 0;      // the opcode fetches of a pass: R's count
+  uint32_t least = 0;  // the T-states of a pass with no delay
+  bool reads_ear = false;
+
+  bool Read(const Machine& machine, uint16_t head);
+};
+
+bool Loop::Read(const Machine& machine, uint16_t head) {
+  uint16_t pc = head;
+  if (machine.Peek(head) == 0x76) {
+    code[0].kind = Kind::kHalt;
+    code[0].pc = head;
+    length = 0;
+    m1 = 1;
+    least = 4;
+    keep_last_pass = false;
+    return true;
+  }
+  for (length = 0; length < kMaxInstructions; ++length) {
+    if (static_cast<uint16_t>(pc - head) > kMaxLoopBytes) return false;
+    Instruction& in = code[length];
+    in.pc = pc;
+    in.nn = 0;
+    in.condition = Condition{0, true};
+    const uint8_t op = machine.Peek(pc);
+    const uint8_t n = machine.Peek(static_cast<uint16_t>(pc + 1));
+    const uint16_t nn = static_cast<uint16_t>(n | machine.Peek(static_cast<uint16_t>(pc + 2)) << 8);
+    in.n = n;
+    uint16_t size = 1;
+    ++m1;
+    least += 4;
+    switch (op) {
+      case 0x00:
+        in.kind = Kind::kNop;
+        break;
+      case 0x04:
+        in.kind = Kind::kIncB;
+        break;
+      case 0x05:
+        in.kind = Kind::kDecB;
+        break;
+      case 0x3D:
+        in.kind = Kind::kDecA;
+        break;
+      case 0x1F:
+        in.kind = Kind::kRra;
+        break;
+      case 0x17:
+        in.kind = Kind::kRla;
+        break;
+      case 0xA9:
+        in.kind = Kind::kXorC;
+        break;
+      case 0xA7:
+        in.kind = Kind::kAndA;
+        break;
+      case 0xB7:
+        in.kind = Kind::kOrA;
+        break;
+      case 0xE6:
+        in.kind = Kind::kAndN;
+        size = 2;
+        least += 3;
+        break;
+      case 0xF6:
+        in.kind = Kind::kOrN;
+        size = 2;
+        least += 3;
+        break;
+      case 0xEE:
+        in.kind = Kind::kXorN;
+        size = 2;
+        least += 3;
+        break;
+      case 0xD6:
+        in.kind = Kind::kSubN;
+        size = 2;
+        least += 3;
+        break;
+      case 0x3E:
+        in.kind = Kind::kLdAN;
+        size = 2;
+        least += 3;
+        break;
+      case 0x3A:
+        in.kind = Kind::kLdAFromNn;
+        in.nn = nn;
+        size = 3;
+        least += 9;
+        keep_last_pass = false;
+        break;
+      case 0xDB:
+        in.kind = Kind::kInAN;
+        size = 2;
+        least += 7;
+        keep_last_pass = false;
+        reads_ear = true;
+        break;
+      case 0xCB:
+        if (n != 0x1F) return false;
+        in.kind = Kind::kRrA;
+        size = 2;
+        least += 4;
+        ++m1;
+        break;
+      case 0xC0:
+      case 0xC8:
+      case 0xD0:
+      case 0xD8:
+        if (!ConditionOf(op, &in.condition)) return false;
+        in.kind = Kind::kRetCc;
+        least += 1;
+        break;
+      case 0x18:
+      case 0x20:
+      case 0x28:
+      case 0x30:
+      case 0x38: {
+        in.condition = Condition{0, true};
+        if (op != 0x18 && !ConditionOf(static_cast<uint8_t>(op - 0x20), &in.condition))
+          return false;
+        const uint16_t target = static_cast<uint16_t>(pc + 2 + static_cast<int8_t>(n));
+        size = 2;
+        least += 3;
+        if (target == head) {
+          in.kind = Kind::kJrBack;
+          least += 5;
+          return true;
+        }
+        // Forward past the loop's code read so far: leaving it.
+        if (op == 0x18 ||
+            static_cast<uint16_t>(target - head) <= static_cast<uint16_t>(pc - head)) {
+          return false;
+        }
+        in.kind = Kind::kJrExit;
+        break;
+      }
+      case 0xC3:
+      case 0xC2:
+      case 0xCA:
+      case 0xD2:
+      case 0xDA:
+        in.condition = Condition{0, true};
+        if (op != 0xC3 && !ConditionOf(op, &in.condition)) return false;
+        size = 3;
+        least += 6;
+        keep_last_pass = false;
+        if (nn == head) {
+          in.kind = Kind::kJpBack;
+          return true;
+        }
+        if (op == 0xC3) return false;
+        in.kind = Kind::kJpExit;
+        break;
+      default:
+        return false;
+    }
+    pc = static_cast<uint16_t>(pc + size);
+  }
+  return false;
+}
+
+bool Contended(uint16_t address) { return (address & 0xC000) == 0x4000; }
+
+// The registers a pass changes and the clock, as the machine keeps them:
+// `frame` the T-state within the frame at the instruction's start, `now`
+// the same during it, delays included.
+struct Pass {
+  uint8_t a = 0;
+  uint8_t f = 0;
+  uint8_t b = 0;
+  uint8_t c = 0;  // read only
+  uint8_t r = 0;
+  uint64_t time = 0;
+  uint32_t frame = 0;
+  uint32_t now = 0;
+
+  // A memory cycle of `length` T-states at `address`, delayed at its start.
+  void Memory(uint16_t address, uint32_t length) {
+    if (Contended(address)) now += static_cast<uint32_t>(ContentionDelay(now));
+    now += length;
+  }
+  // `count` T-states with `address` on the bus and no request, each delayed.
+  void Internal(uint16_t address, uint32_t count) {
+    if (!Contended(address)) {
+      now += count;
+      return;
+    }
+    for (uint32_t i = 0; i < count; ++i) now += static_cast<uint32_t>(ContentionDelay(now)) + 1;
+  }
+  // A read of the ULA's port `port` (bit 0 reset): C:1,C:3 with the high
+  // byte in 0x40-0x7F, N:1,C:3 else. Returns the T-state, within the frame,
+  // at which the data are on the bus.
+  uint32_t UlaPort(uint16_t port) {
+    if (Contended(port)) now += static_cast<uint32_t>(ContentionDelay(now));
+    now += 1;
+    now += static_cast<uint32_t>(ContentionDelay(now)) + 2;
+    const uint32_t at = now;
+    now += 1;
+    return at;
+  }
+  void EndInstruction() {
+    time += now - frame;
+    frame = now >= kFrameTStates ? now - kFrameTStates : now;
+  }
+};
+
+enum class Outcome { kLoops, kLeaves };
+
+// The EAR reads of a pass, to be made once it is taken.
+struct Samples {
+  std::array<uint64_t, kMaxInstructions> at;
+  std::size_t count = 0;
+};
+
+// One pass over `loop` from its head, in `p`: kLeaves as soon as the pass
+// would take an exit, reach `until`, or meet an interrupt.
+Outcome RunPass(const Loop& loop, const Machine& machine, uint16_t ir, bool interrupts, bool level,
+                uint64_t until, Pass* p, Samples* samples) {
+  samples->count = 0;
+  for (std::size_t k = 0; k < loop.length + 1; ++k) {
+    const Instruction& in = loop.code[k];
+    const uint16_t pc1 = static_cast<uint16_t>(in.pc + 1);
+    p->now = p->frame;
+    p->Memory(in.kind == Kind::kHalt ? pc1 : in.pc, 4);
+    switch (in.kind) {
+      case Kind::kHalt:
+      case Kind::kNop:
+        break;
+      case Kind::kIncB: {
+        const uint8_t v = ++p->b;
+        p->f = static_cast<uint8_t>((p->f & kC) | Sz53(v) | ((v & 0x0F) == 0 ? kH : 0) |
+                                    (v == 0x80 ? kPv : 0));
+        break;
+      }
+      case Kind::kDecB:
+      case Kind::kDecA: {
+        uint8_t& reg = in.kind == Kind::kDecB ? p->b : p->a;
+        const uint8_t old = reg--;
+        p->f = static_cast<uint8_t>((p->f & kC) | kN | Sz53(reg) | ((old & 0x0F) == 0 ? kH : 0) |
+                                    (old == 0x80 ? kPv : 0));
+        break;
+      }
+      case Kind::kRra: {
+        const uint8_t carry = p->a & 1;
+        p->a = static_cast<uint8_t>(p->a >> 1 | (p->f & kC) << 7);
+        p->f = static_cast<uint8_t>((p->f & (kS | kZ | kPv)) | (p->a & (kY | kX)) | carry);
+        break;
+      }
+      case Kind::kRla: {
+        const uint8_t carry = p->a >> 7;
+        p->a = static_cast<uint8_t>(p->a << 1 | (p->f & kC));
+        p->f = static_cast<uint8_t>((p->f & (kS | kZ | kPv)) | (p->a & (kY | kX)) | carry);
+        break;
+      }
+      case Kind::kRrA: {
+        p->Memory(pc1, 4);
+        const uint8_t carry = p->a & 1;
+        p->a = static_cast<uint8_t>(p->a >> 1 | (p->f & kC) << 7);
+        p->f = static_cast<uint8_t>(Sz53p(p->a) | carry);
+        break;
+      }
+      case Kind::kXorC:
+        p->a = static_cast<uint8_t>(p->a ^ p->c);
+        p->f = Sz53p(p->a);
+        break;
+      case Kind::kAndA:
+        p->f = static_cast<uint8_t>(Sz53p(p->a) | kH);
+        break;
+      case Kind::kOrA:
+        p->f = Sz53p(p->a);
+        break;
+      case Kind::kAndN:
+        p->Memory(pc1, 3);
+        p->a &= in.n;
+        p->f = static_cast<uint8_t>(Sz53p(p->a) | kH);
+        break;
+      case Kind::kOrN:
+        p->Memory(pc1, 3);
+        p->a |= in.n;
+        p->f = Sz53p(p->a);
+        break;
+      case Kind::kXorN:
+        p->Memory(pc1, 3);
+        p->a ^= in.n;
+        p->f = Sz53p(p->a);
+        break;
+      case Kind::kSubN: {
+        p->Memory(pc1, 3);
+        const uint8_t old = p->a;
+        const uint8_t v = static_cast<uint8_t>(old - in.n);
+        p->a = v;
+        p->f = static_cast<uint8_t>(kN | Sz53(v) | ((old ^ in.n ^ v) & kH) |
+                                    (((old ^ in.n) & (old ^ v) & 0x80) != 0 ? kPv : 0) |
+                                    (old < in.n ? kC : 0));
+        break;
+      }
+      case Kind::kLdAN:
+        p->Memory(pc1, 3);
+        p->a = in.n;
+        break;
+      case Kind::kLdAFromNn:
+        p->Memory(pc1, 3);
+        p->Memory(static_cast<uint16_t>(in.pc + 2), 3);
+        p->Memory(in.nn, 3);
+        p->a = machine.Peek(in.nn);
+        break;
+      case Kind::kInAN: {
+        p->Memory(pc1, 3);
+        const uint16_t port = static_cast<uint16_t>(p->a << 8 | in.n);
+        if ((port & 1) != 0) return Outcome::kLeaves;  // not the ULA: the floating bus
+        const uint32_t at = p->UlaPort(port);
+        const uint64_t sample = p->time + (at - p->frame);
+        if (sample >= until) return Outcome::kLeaves;
+        samples->at[samples->count++] = sample;
+        p->a = static_cast<uint8_t>(machine.UlaKeys(port) | (level ? 0x40 : 0));
+        break;
+      }
+      case Kind::kRetCc:
+        if (in.condition.Holds(p->f)) return Outcome::kLeaves;
+        p->Internal(ir, 1);
+        break;
+      case Kind::kJrExit:
+        if (in.condition.Holds(p->f)) return Outcome::kLeaves;
+        p->Memory(pc1, 3);
+        break;
+      case Kind::kJpExit:
+        if (in.condition.Holds(p->f)) return Outcome::kLeaves;
+        p->Memory(pc1, 3);
+        p->Memory(static_cast<uint16_t>(in.pc + 2), 3);
+        break;
+      case Kind::kJrBack:
+        if (!in.condition.Holds(p->f)) return Outcome::kLeaves;
+        p->Memory(pc1, 3);
+        p->Internal(pc1, 5);
+        break;
+      case Kind::kJpBack:
+        if (!in.condition.Holds(p->f)) return Outcome::kLeaves;
+        p->Memory(pc1, 3);
+        p->Memory(static_cast<uint16_t>(in.pc + 2), 3);
+        break;
+    }
+    p->EndInstruction();
+    if (p->time >= until) return Outcome::kLeaves;
+    if (interrupts && p->frame < kInterruptLength) return Outcome::kLeaves;
+  }
+  p->r = static_cast<uint8_t>((p->r & 0x80) | ((p->r + loop.m1) & 0x7F));
+  return Outcome::kLoops;
+}
+
+}  // namespace
+
+uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t until) {
+  const uint16_t head = machine->pc();
+  if (!IsEdgeLoopHead(machine->Peek(head))) return 0;
+  Loop loop;
+  if (!loop.Read(*machine, head) || machine->time() + loop.least >= until) return 0;
+  if (loop.reads_ear && ear == nullptr) return 0;
+  if (machine->InterruptDue()) return 0;  // the CPU takes it first
+  Registers regs = machine->registers();
+  // A HALT is waited in once the CPU has run it, and only then.
+  if (regs.halted != (loop.code[0].kind == Kind::kHalt)) return 0;
+  const uint16_t ir = static_cast<uint16_t>(regs.i << 8);
+  const bool interrupts = regs.iff1 != 0;
+
+  Pass pass;
+  pass.a = static_cast<uint8_t>(regs.af >> 8);
+  pass.f = static_cast<uint8_t>(regs.af);
+  pass.b = static_cast<uint8_t>(regs.bc >> 8);
+  pass.c = static_cast<uint8_t>(regs.bc);
+  pass.r = regs.r;
+  pass.time = machine->time();
+  pass.frame = static_cast<uint32_t>(pass.time % kFrameTStates);
+  Pass done = pass;    // after the passes taken
+  Pass before = pass;  // before the last of them
+  uint32_t passes = 0;
+  Samples samples;
+  for (;;) {
+    Pass next = done;
+    if (RunPass(loop, *machine, ir, interrupts, level, until, &next, &samples) != Outcome::kLoops) {
+      break;
+    }
+    for (std::size_t k = 0; k < samples.count; ++k) ear->Level(samples.at[k]);
+    before = done;
+    done = next;
+    ++passes;
+  }
+  if (loop.keep_last_pass && passes > 0) {
+    done = before;
+    --passes;
+  }
+  if (passes == 0) return 0;
+  regs.af = static_cast<uint16_t>(done.a << 8 | done.f);
+  regs.bc = static_cast<uint16_t>(done.b << 8 | (regs.bc & 0xFF));
+  regs.r = done.r;
+  machine->SetRegisters(regs);
+  machine->Idle(done.time - machine->time());
+  return passes;
+}
+
+}  // namespace machine48

@@ -1,0 +1,78 @@
+// tapesnap_accelerate_check ROM TAPE...: loads each tape with the edge loops
+// run at once and without, and says whether the two runs ended alike: the
+// stop, the snapshot's bytes, the time, the blocks read. Prints a line a
+// tape, with the emulated seconds and the wall seconds of each run; exits 1
+// when any pair differs. A tool for real tapes, which are not ours to keep
+// in the tests.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "machine48/z80_snapshot.h"
+#include "support/run_program.h"
+#include "tapesnap/session.h"
+
+namespace {
+
+struct Run {
+  tapesnap::Result result;
+  std::vector<uint8_t> z80;
+  double seconds = 0;
+};
+
+Run Load(const zxtest::Bytes& rom, const zxtest::Bytes& tape, const std::string& name,
+         bool accelerate) {
+  tapesnap::Options options;
+  options.accelerate = accelerate;
+  Run run;
+  const auto start = std::chrono::steady_clock::now();
+  run.result = tapesnap::LoadTape(rom.data(), tape.data(), tape.size(), name.c_str(), options);
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  machine48::Snapshot48 snapshot;
+  snapshot.registers = run.result.registers;
+  snapshot.ram = run.result.ram.data();
+  snapshot.border = run.result.border;
+  snapshot.frame_tstates = run.result.frame_tstates;
+  std::string error;
+  if (run.result.ram.size() == 49152) machine48::WriteZ80(snapshot, &run.z80, &error);
+  return run;
+}
+
+bool Alike(const Run& a, const Run& b) {
+  const tapesnap::Result& x = a.result;
+  const tapesnap::Result& y = b.result;
+  return a.z80 == b.z80 && x.stop == y.stop && x.ram == y.ram && x.tstates == y.tstates &&
+         x.blocks_read == y.blocks_read && x.unread == y.unread && x.limit == y.limit &&
+         x.reset_from == y.reset_from && x.report == y.report && x.report_line == y.report_line &&
+         x.report_statement == y.report_statement && x.registers.pc == y.registers.pc &&
+         x.registers.r == y.registers.r && x.registers.af == y.registers.af;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fputs("usage: tapesnap_accelerate_check ROM TAPE...\n", stderr);
+    return 2;
+  }
+  const zxtest::Bytes rom = zxtest::ReadFile(argv[1]);
+  if (rom.size() != 16384) {
+    std::fprintf(stderr, "%s: not a 16384-byte ROM\n", argv[1]);
+    return 2;
+  }
+  int status = 0;
+  for (int k = 2; k < argc; ++k) {
+    const zxtest::Bytes tape = zxtest::ReadFile(argv[k]);
+    const Run fast = Load(rom, tape, argv[k], true);
+    const Run slow = Load(rom, tape, argv[k], false);
+    const bool alike = Alike(fast, slow);
+    if (!alike) status = 1;
+    const double emulated = static_cast<double>(slow.result.tstates) / 3500000.0;
+    std::printf("%s\t%s\t%.2f\t%.3f\t%.3f\t%.0f\t%.0f\n", alike ? "same" : "DIFFER", argv[k],
+                emulated, slow.seconds, fast.seconds, emulated / slow.seconds,
+                emulated / fast.seconds);
+    std::fflush(stdout);
+  }
+  return status;
+}
