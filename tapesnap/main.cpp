@@ -1,5 +1,5 @@
-// tapesnap: loads tapes on an emulated 48K Spectrum and writes each machine,
-// once its tape has been read, as a Z80 snapshot beside the tape.
+// tapesnap: loads tapes on an emulated 48K Spectrum (or 128) and writes each
+// machine, once its tape has been read, as a Z80 snapshot beside the tape.
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,13 +31,40 @@ constexpr std::size_t kLongestTape = std::size_t{16} << 20;
 
 void Err(const std::string& text) { std::fputs(text.c_str(), stderr); }
 
+// The file at `path`, `size` bytes; empty with the message printed when it
+// cannot be read or has another size (`size_error` gives that message).
+std::vector<uint8_t> ReadRom(const std::string& path, std::size_t size,
+                             std::string (*size_error)(const std::string&, bool, std::size_t)) {
+  std::vector<uint8_t> rom;
+  bool too_long = false;
+  if (!zx::ReadWholeFile(path.c_str(), size, &rom, &too_long)) {
+    Err(tapesnap::FormatFileError(path, std::strerror(errno)));
+    return {};
+  }
+  if (too_long || rom.size() != size) {
+    Err(size_error(path, too_long, rom.size()));
+    return {};
+  }
+  return rom;
+}
+
+std::string Rom48Size(const std::string& path, bool longer, std::size_t size) {
+  return tapesnap::FormatRomSize(path, longer, size, machine48::Model::k48);
+}
+
+std::string Rom128Size(const std::string& path, bool longer, std::size_t size) {
+  return tapesnap::FormatRomSize(path, longer, size, machine48::Model::k128);
+}
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
 // The ROM given, or the first of the usual places that holds a file; empty
 // with the message printed when there is none fit to use.
 std::vector<uint8_t> LoadRom(const std::string& given) {
   std::string path = given;
   if (path.empty()) {
     for (const std::string& place : tapesnap::RomPlaces()) {
-      if (access(place.c_str(), F_OK) == 0) {
+      if (Exists(place)) {
         path = place;
         break;
       }
@@ -47,17 +74,25 @@ std::vector<uint8_t> LoadRom(const std::string& given) {
       return {};
     }
   }
-  std::vector<uint8_t> rom;
-  bool too_long = false;
-  if (!zx::ReadWholeFile(path.c_str(), machine48::kRomSize, &rom, &too_long)) {
-    Err(tapesnap::FormatFileError(path, std::strerror(errno)));
-    return {};
+  return ReadRom(path, machine48::kRomSize, Rom48Size);
+}
+
+// The 128's: the 32 KB image given, or the first of the usual places that
+// holds both halves.
+std::vector<uint8_t> LoadRom128(const std::string& given) {
+  if (!given.empty()) return ReadRom(given, machine48::kRom128Size, Rom128Size);
+  for (const tapesnap::RomHalves& place : tapesnap::Rom128Places()) {
+    if (!Exists(place.rom0) || !Exists(place.rom1)) continue;
+    std::vector<uint8_t> rom = ReadRom(place.rom0, machine48::kRomSize, tapesnap::FormatRomHalfSize);
+    if (rom.empty()) return {};
+    const std::vector<uint8_t> rom1 =
+        ReadRom(place.rom1, machine48::kRomSize, tapesnap::FormatRomHalfSize);
+    if (rom1.empty()) return {};
+    rom.insert(rom.end(), rom1.begin(), rom1.end());
+    return rom;
   }
-  if (too_long || rom.size() != machine48::kRomSize) {
-    Err(tapesnap::FormatRomSize(path, too_long, rom.size()));
-    return {};
-  }
-  return rom;
+  Err(tapesnap::FormatNoRom128(tapesnap::Rom128Places()));
+  return {};
 }
 
 // The progress line on a terminal, rewritten in place.
@@ -93,8 +128,8 @@ class TerminalProgress : public tapesnap::Progress {
 
 enum class TapeEnd { kWritten, kFailed, kBadRom };
 
-TapeEnd Snap(const std::vector<uint8_t>& rom, const std::string& rom_name,
-             const std::string& tape) {
+TapeEnd Snap(machine48::Model model, const std::vector<uint8_t>& rom,
+             const std::string& rom_name, const std::string& tape) {
   // A tape named *.z80 keeps its name: its snapshot would replace it.
   if (tapesnap::SnapshotPath(tape) == tape) {
     Err(tapesnap::FormatSameName(tape));
@@ -111,6 +146,7 @@ TapeEnd Snap(const std::vector<uint8_t>& rom, const std::string& rom_name,
     return TapeEnd::kFailed;
   }
   tapesnap::Options options;
+  options.model = model;
 #if ZX_TAPESNAP_LIMIT_SECONDS > 0
   // A build for fuzzing gives every tape a bounded emulated time.
   options.max_tstates = uint64_t{ZX_TAPESNAP_LIMIT_SECONDS} * machine48::kTStatesPerSecond;
@@ -124,7 +160,7 @@ TapeEnd Snap(const std::vector<uint8_t>& rom, const std::string& rom_name,
       Err(tapesnap::FormatBadTape(tape, result.tape_error));
       return TapeEnd::kFailed;
     case tapesnap::Stop::kNoKeyWait:
-      Err(tapesnap::FormatNotBasicRom(rom_name));
+      Err(tapesnap::FormatNotBasicRom(rom_name, model));
       return TapeEnd::kBadRom;
     case tapesnap::Stop::kReset:
       Err(tapesnap::FormatReset(tape, result));
@@ -140,15 +176,29 @@ TapeEnd Snap(const std::vector<uint8_t>& rom, const std::string& rom_name,
     case tapesnap::Stop::kTapeWait:
       break;
   }
-  machine48::Snapshot48 snapshot;
-  snapshot.registers = result.registers;
-  snapshot.ram = result.ram.data();
-  snapshot.border = result.border;
-  snapshot.frame_tstates = result.frame_tstates;
   std::vector<uint8_t> z80;
   std::string error;
   const std::string out_path = tapesnap::SnapshotPath(tape);
-  if (!machine48::WriteZ80(snapshot, &z80, &error)) {
+  bool written;
+  if (model == machine48::Model::k128) {
+    machine48::Snapshot128 snapshot;
+    snapshot.registers = result.registers;
+    snapshot.banks = result.ram.data();
+    snapshot.border = result.border;
+    snapshot.frame_tstates = result.frame_tstates;
+    snapshot.port_7ffd = result.port_7ffd;
+    snapshot.ay = result.ay;
+    snapshot.ay_selected = result.ay_selected;
+    written = machine48::WriteZ80(snapshot, &z80, &error);
+  } else {
+    machine48::Snapshot48 snapshot;
+    snapshot.registers = result.registers;
+    snapshot.ram = result.ram.data();
+    snapshot.border = result.border;
+    snapshot.frame_tstates = result.frame_tstates;
+    written = machine48::WriteZ80(snapshot, &z80, &error);
+  }
+  if (!written) {
     Err(tapesnap::FormatFileError(out_path, error.c_str()));
     return TapeEnd::kFailed;
   }
@@ -166,7 +216,7 @@ TapeEnd Snap(const std::vector<uint8_t>& rom, const std::string& rom_name,
 }  // namespace
 
 int main(int argc, char** argv) {
-  const zx::CommandLine line = zx::ReadCommandLine(argc, argv, {"--rom"});
+  const zx::CommandLine line = zx::ReadCommandLine(argc, argv, {"--rom", "--machine"});
   switch (line.action) {
     case zx::CommandLine::Action::kHelp:
       std::fputs(tapesnap::kHelp, stdout);
@@ -183,12 +233,19 @@ int main(int argc, char** argv) {
     case zx::CommandLine::Action::kRun:
       break;
   }
-  const std::vector<uint8_t> rom = LoadRom(line.values[0]);
+  const std::string& machine = line.values[1];
+  if (!machine.empty() && machine != "48" && machine != "128") {
+    Err(tapesnap::FormatBadMachine(machine));
+    return 2;
+  }
+  const machine48::Model model = machine == "128" ? machine48::Model::k128 : machine48::Model::k48;
+  const std::vector<uint8_t> rom =
+      model == machine48::Model::k128 ? LoadRom128(line.values[0]) : LoadRom(line.values[0]);
   if (rom.empty()) return 1;
   const std::string rom_name = line.values[0].empty() ? "ROM" : line.values[0];
   bool all = true;
   for (const std::string& tape : line.files) {
-    const TapeEnd end = Snap(rom, rom_name, tape);
+    const TapeEnd end = Snap(model, rom, rom_name, tape);
     if (end == TapeEnd::kBadRom) return 1;
     if (end != TapeEnd::kWritten) all = false;
   }
