@@ -413,9 +413,8 @@ void Machine::WritePort(_z80_cpu_context*, uint16_t port, uint8_t value, void* s
 // register select) by A15, A14 set and A1 reset, 0xBFFD (the data) by A15
 // set, A14 and A1 reset. The AY keeps the bits each register has.
 void Machine::WritePort128(uint16_t port, uint8_t value) {
-  static constexpr uint8_t kAyMask[kAyRegisters] = {0xFF, 0x0F, 0xFF, 0x0F, 0xFF, 0x0F,
-                                                    0x1F, 0xFF, 0x1F, 0x1F, 0x1F, 0xFF,
-                                                    0xFF, 0x0F, 0xFF, 0xFF};
+  static constexpr uint8_t kAyMask[kAyRegisters] = {0xFF, 0x0F, 0xFF, 0x0F, 0xFF, 0x0F, 0x1F, 0xFF,
+                                                    0x1F, 0x1F, 0x1F, 0xFF, 0xFF, 0x0F, 0xFF, 0xFF};
   if ((port & 0x8002) == 0) {
     if ((port_7ffd_ & kPageLock) != 0) return;
     port_7ffd_ = value;

@@ -78,15 +78,13 @@ bool Write(libspectrum_snap* snap, std::vector<uint8_t>* out, std::string* error
 }  // namespace
 
 bool WriteZ80(const Snapshot48& s, std::vector<uint8_t>* out, std::string* error) {
-  libspectrum_snap* snap =
-      NewSnap(LIBSPECTRUM_MACHINE_48, s.registers, s.border, s.frame_tstates);
+  libspectrum_snap* snap = NewSnap(LIBSPECTRUM_MACHINE_48, s.registers, s.border, s.frame_tstates);
   for (int k = 0; k < 3; ++k) SetPage(snap, kPages[k], s.ram + zx::kBankSize * k);
   return Write(snap, out, error);
 }
 
 bool WriteZ80(const Snapshot128& s, std::vector<uint8_t>* out, std::string* error) {
-  libspectrum_snap* snap =
-      NewSnap(LIBSPECTRUM_MACHINE_128, s.registers, s.border, s.frame_tstates);
+  libspectrum_snap* snap = NewSnap(LIBSPECTRUM_MACHINE_128, s.registers, s.border, s.frame_tstates);
   for (int n = 0; n < kBanks; ++n) SetPage(snap, n, s.banks + zx::kBankSize * n);
   libspectrum_snap_set_out_128_memoryport(snap, s.port_7ffd);
   libspectrum_snap_set_out_ay_registerport(snap, s.ay_selected);

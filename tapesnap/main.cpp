@@ -83,7 +83,8 @@ std::vector<uint8_t> LoadRom128(const std::string& given) {
   if (!given.empty()) return ReadRom(given, machine48::kRom128Size, Rom128Size);
   for (const tapesnap::RomHalves& place : tapesnap::Rom128Places()) {
     if (!Exists(place.rom0) || !Exists(place.rom1)) continue;
-    std::vector<uint8_t> rom = ReadRom(place.rom0, machine48::kRomSize, tapesnap::FormatRomHalfSize);
+    std::vector<uint8_t> rom =
+        ReadRom(place.rom0, machine48::kRomSize, tapesnap::FormatRomHalfSize);
     if (rom.empty()) return {};
     const std::vector<uint8_t> rom1 =
         ReadRom(place.rom1, machine48::kRomSize, tapesnap::FormatRomHalfSize);
@@ -128,8 +129,8 @@ class TerminalProgress : public tapesnap::Progress {
 
 enum class TapeEnd { kWritten, kFailed, kBadRom };
 
-TapeEnd Snap(machine48::Model model, const std::vector<uint8_t>& rom,
-             const std::string& rom_name, const std::string& tape) {
+TapeEnd Snap(machine48::Model model, const std::vector<uint8_t>& rom, const std::string& rom_name,
+             const std::string& tape) {
   // A tape named *.z80 keeps its name: its snapshot would replace it.
   if (tapesnap::SnapshotPath(tape) == tape) {
     Err(tapesnap::FormatSameName(tape));
@@ -239,8 +240,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const machine48::Model model = machine == "128" ? machine48::Model::k128 : machine48::Model::k48;
-  const std::vector<uint8_t> rom =
-      model == machine48::Model::k128 ? LoadRom128(line.values[0]) : LoadRom(line.values[0]);
+  const std::vector<uint8_t> rom = model == machine48::Model::k128 ? LoadRom128(line.values[0])
+                                                                   : LoadRom(line.values[0]);
   if (rom.empty()) return 1;
   const std::string rom_name = line.values[0].empty() ? "ROM" : line.values[0];
   bool all = true;

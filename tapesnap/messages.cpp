@@ -78,9 +78,9 @@ std::string FormatRomSize(const std::string& path, bool longer, std::size_t size
                           machine48::Model model) {
   const bool is128 = model == machine48::Model::k128;
   const char* expected = is128 ? "32768" : "16384";
-  return "tapesnap: " + path + ": " + (longer ? std::string("more than ") + expected
-                                              : std::to_string(size)) +
-         " bytes, not " + (is128 ? "a 128 ROM (32768" : "a 48K ROM (16384") + " bytes)\n";
+  return "tapesnap: " + path + ": " +
+         (longer ? std::string("more than ") + expected : std::to_string(size)) + " bytes, not " +
+         (is128 ? "a 128 ROM (32768" : "a 48K ROM (16384") + " bytes)\n";
 }
 
 std::string FormatRomHalfSize(const std::string& path, bool longer, std::size_t size) {

@@ -33,8 +33,8 @@ void IdleTo(Machine* m, uint32_t frame_t) {
 
 // Runs `code` poked at `pc` with `r`'s registers, from `start` T-states
 // into a frame, for one instruction; the T-states it took.
-uint64_t StepAt(Machine* m, uint16_t pc, std::initializer_list<uint8_t> code, machine48::Registers r,
-             uint32_t start) {
+uint64_t StepAt(Machine* m, uint16_t pc, std::initializer_list<uint8_t> code,
+                machine48::Registers r, uint32_t start) {
   uint16_t at = pc;
   for (uint8_t byte : code) m->Poke(at++, byte);
   r.pc = pc;
@@ -103,9 +103,12 @@ TEST(Machine128, PagingPortDecodedByA15AndA1) {
     bool pages;
   };
   const Row rows[] = {
-      {"0x7FFD", 0x7FFD, true},   {"0x3FFD (A14 reset too)", 0x3FFD, true},
-      {"0x7FFC (the ULA's as well)", 0x7FFC, true}, {"0x0001", 0x0001, true},
-      {"0x7FFF (A1 set)", 0x7FFF, false},           {"0xFFFD (A15 set: the AY)", 0xFFFD, false},
+      {"0x7FFD", 0x7FFD, true},
+      {"0x3FFD (A14 reset too)", 0x3FFD, true},
+      {"0x7FFC (the ULA's as well)", 0x7FFC, true},
+      {"0x0001", 0x0001, true},
+      {"0x7FFF (A1 set)", 0x7FFF, false},
+      {"0xFFFD (A15 set: the AY)", 0xFFFD, false},
       {"0xBFFD (A15 set)", 0xBFFD, false},
   };
   const std::vector<uint8_t> rom = Rom128();
@@ -176,10 +179,18 @@ TEST(Machine128, ContentionTableAtThe128Timing) {
   constexpr uint32_t kFirst = 14361;
   constexpr uint32_t kLine = 228;
   const std::pair<uint32_t, int> rows[] = {
-      {14335, 0},          {kFirst - 1, 0},           {kFirst, 6},
-      {kFirst + 5, 1},     {kFirst + 6, 0},           {kFirst + 8, 6},
-      {kFirst + 127, 0},   {kFirst + 128, 0},         {kFirst + kLine - 1, 0},
-      {kFirst + kLine, 6}, {kFirst + 191 * kLine, 6}, {kFirst + 192 * kLine, 0},
+      {14335, 0},
+      {kFirst - 1, 0},
+      {kFirst, 6},
+      {kFirst + 5, 1},
+      {kFirst + 6, 0},
+      {kFirst + 8, 6},
+      {kFirst + 127, 0},
+      {kFirst + 128, 0},
+      {kFirst + kLine - 1, 0},
+      {kFirst + kLine, 6},
+      {kFirst + 191 * kLine, 6},
+      {kFirst + 192 * kLine, 0},
       {kFrameTStates128 - 1, 0},
   };
   for (const auto& [t, delay] : rows) {
