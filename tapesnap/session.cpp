@@ -188,6 +188,7 @@ Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, con
     moment.pc = pc;
     moment.basic_rom = rom1;
     moment.editor_key_wait = EditorKeyWait(machine, pc);
+    moment.editor_report_wait = moment.editor_key_wait && pc == kEditorReportWait;
     moment.paging_routine = is128 && pc >= kPagingRoutines && pc < kPagingRoutinesEnd;
     moment.interrupt_due = machine.InterruptDue();
     moment.err_nr = machine.Peek(basic::kErrNr);

@@ -13,8 +13,8 @@ bool Found(Stop found, Stop* stop) {
 }  // namespace
 
 bool IsErrorReport(const Moment& m) {
-  return m.rom_main4 && m.basic_rom && m.pc == kMain4 && m.err_nr != basic::kReportOk &&
-         m.err_nr != basic::kReportStop;
+  const bool printed = (m.rom_main4 && m.basic_rom && m.pc == kMain4) || m.editor_report_wait;
+  return printed && m.err_nr != basic::kReportOk && m.err_nr != basic::kReportStop;
 }
 
 bool StopAt(const Moment& m, Stop* stop) {

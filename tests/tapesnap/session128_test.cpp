@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "basic/reports.h"
 #include "builders/loader_tape_builder.h"
 #include "tapesnap/rom.h"
 #include "tapesnap/session.h"
@@ -53,22 +54,48 @@ TEST(TapesnapSession128, APagedBankHoldsTheBlockLoadedIntoIt) {
   }
 }
 
-// A program that ends in 128 BASIC stops at the editor's key wait in ROM 0;
-// the LOAD "" of the Tape Loader, still looking for a program, is no tape
-// wait; a ROM with no 128 menu at its place waits for no key.
+zxtest::TapBytes OneLineTape(uint16_t number, const zxtest::BasicBytes& text) {
+  return zxtest::Tape().Program("line", zxtest::BasicLine(number, text), number).bytes();
+}
+
+// A program that ends in 128 BASIC stops at the editor's key wait in ROM 0,
+// after a report or not; a report while the tape plays stops the run. The
+// LOAD "" of the Tape Loader, still looking for a program, is no tape wait;
+// a ROM with no 128 menu at its place waits for no key.
 TEST(TapesnapSession128, BasicsEndIsTheEditorsKeyWait) {
-  zxtest::BasicBytes text = zxtest::Text({0xF5});  // PRINT 1
-  const zxtest::BasicBytes one = zxtest::BasicNumber(1);
-  text.insert(text.end(), one.begin(), one.end());
-  const zxtest::TapBytes tape =
-      zxtest::Tape().Program("print", zxtest::BasicLine(10, text), 10).bytes();
-  const Result r = Load128(tape);
-  EXPECT_EQ(r.stop, Stop::kKeyWait);
-  EXPECT_TRUE(r.registers.pc == tapesnap::kEditorKeyWait ||
-              r.registers.pc == tapesnap::kEditorReportWait)
-      << r.registers.pc;
-  EXPECT_EQ(r.port_7ffd & 0x10, 0);  // ROM 0, the editor's
-  EXPECT_EQ(r.blocks_read, 2);
+  const zxtest::TapBytes print =
+      OneLineTape(10, zxtest::Join({zxtest::Text({0xF5}), zxtest::BasicNumber(1)}));  // PRINT 1
+  const zxtest::TapBytes val =
+      OneLineTape(60, zxtest::Text({0xF5, 0xB0, "\"+\""}));  // PRINT VAL "+"
+  struct Row {
+    const char* name;
+    zxtest::TapBytes tape;
+    Stop stop;
+    uint8_t report;
+    uint16_t line;
+    int read;
+  };
+  const Row rows[] = {
+      {"0 OK", print, Stop::kKeyWait, basic::kReportOk, 0, 2},
+      {"C Nonsense in BASIC after the tape", val, Stop::kKeyWait, 0x0B, 60, 2},
+      {"C Nonsense in BASIC while the tape plays",
+       zxtest::Join({val, zxtest::TapData(zxtest::Payload(3000, 5))}), Stop::kReport, 0x0B, 60, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Result r = Load128(row.tape);
+    EXPECT_EQ(r.stop, row.stop);
+    EXPECT_TRUE(r.registers.pc == tapesnap::kEditorKeyWait ||
+                r.registers.pc == tapesnap::kEditorReportWait)
+        << r.registers.pc;
+    EXPECT_EQ(r.port_7ffd & 0x10, 0);  // ROM 0, the editor's
+    EXPECT_EQ(r.report, row.report);
+    if (row.report != basic::kReportOk) {
+      EXPECT_EQ(r.report_line, row.line);
+      EXPECT_EQ(r.report_statement, 1);
+    }
+    EXPECT_EQ(r.blocks_read, row.read);
+  }
 
   // The Tape Loader's LOAD "" passes over a tape with no program and goes on
   // looking: no tape wait of a program.
@@ -84,7 +111,7 @@ TEST(TapesnapSession128, BasicsEndIsTheEditorsKeyWait) {
   no_menu[tapesnap::kEditorKeyWait] = 0x00;
   tapesnap::Options options;
   options.model = machine48::Model::k128;
-  EXPECT_EQ(tapesnap::LoadTape(no_menu.data(), tape.data(), tape.size(), "t.tap", options).stop,
+  EXPECT_EQ(tapesnap::LoadTape(no_menu.data(), print.data(), print.size(), "t.tap", options).stop,
             Stop::kNoKeyWait);
 }
 

@@ -187,6 +187,22 @@ TEST(TapesnapStopRule, The128sRomsAndPagingRoutines) {
       {"the editor's key wait while the tape plays", editor_wait(Playing(0x3683)), kRunOn},
       {"MAIN-4's address in ROM 0 with C Nonsense in BASIC",
        rom0(With(Playing(tapesnap::kMain4), [](Moment* m) { m->err_nr = 0x0B; })), kRunOn},
+      {"the editor's report wait with C Nonsense in BASIC while the tape plays",
+       With(editor_wait(Playing(0x25E3)),
+            [](Moment* m) {
+              m->editor_report_wait = true;
+              m->err_nr = 0x0B;
+            }),
+       Stop::kReport},
+      {"the editor's report wait with C Nonsense in BASIC after the tape",
+       With(editor_wait(Ended(0x25E3, 0)),
+            [](Moment* m) {
+              m->editor_report_wait = true;
+              m->err_nr = 0x0B;
+            }),
+       Stop::kKeyWait},
+      {"the editor's report wait with 0 OK while the tape plays",
+       With(editor_wait(Playing(0x25E3)), [](Moment* m) { m->editor_report_wait = true; }), kRunOn},
       {"PC 0000 in ROM 0", rom0(Playing(0x0000)), Stop::kReset},
       {"an interrupt in the paging routines after the last block",
        interrupt(paging(Ended(0x5B00, 0))), kRunOn},
