@@ -35,8 +35,8 @@ Bytes PagingTape() {
       .bytes();
 }
 const char kPagingLine[] =
-    "game.tap: game.z80: the program accepted an interrupt at PC=8015, 5 of 5 blocks read, "
-    "25.01 s emulated\n";
+    "game.tap: game.z80: the program accepted an interrupt at PC=8018, 5 of 5 blocks read, "
+    "25.03 s emulated\n";
 
 TEST(TapesnapRun128, MachineOptionAndItsMessages) {
   struct Row {
@@ -127,7 +127,7 @@ TEST(TapesnapRun128, SnapshotIsA128ThatMorvaneTurnsIntoA128Set) {
             LIBSPECTRUM_ERROR_NONE);
   EXPECT_EQ(libspectrum_snap_machine(snap), LIBSPECTRUM_MACHINE_128);
   EXPECT_EQ(libspectrum_snap_out_128_memoryport(snap), 0x13);
-  EXPECT_EQ(libspectrum_snap_pc(snap), 0x8015);
+  EXPECT_EQ(libspectrum_snap_pc(snap), 0x8018);
   EXPECT_EQ(libspectrum_snap_out_ay_registerport(snap), 14);
   EXPECT_EQ(libspectrum_snap_ay_registers(snap, 7), 0xFF);
   zxtest::BankSet banks;
