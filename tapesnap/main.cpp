@@ -77,20 +77,24 @@ std::vector<uint8_t> LoadRom(const std::string& given) {
   return ReadRom(path, machine48::kRomSize, Rom48Size);
 }
 
-// The 128's: the 32 KB image given, or the first of the usual places that
-// holds both halves.
-std::vector<uint8_t> LoadRom128(const std::string& given) {
-  if (!given.empty()) return ReadRom(given, machine48::kRom128Size, Rom128Size);
+// The 128's two halves, ROM 0 then ROM 1, as one image.
+std::vector<uint8_t> LoadRomHalves(const std::string& rom0, const std::string& rom1) {
+  std::vector<uint8_t> rom = ReadRom(rom0, machine48::kRomSize, tapesnap::FormatRomHalfSize);
+  if (rom.empty()) return {};
+  const std::vector<uint8_t> second =
+      ReadRom(rom1, machine48::kRomSize, tapesnap::FormatRomHalfSize);
+  if (second.empty()) return {};
+  rom.insert(rom.end(), second.begin(), second.end());
+  return rom;
+}
+
+// The 128's: the 32 KB image given, its two halves given (ROM 0 first), or
+// the first of the usual places that holds both halves.
+std::vector<uint8_t> LoadRom128(const std::vector<std::string>& given) {
+  if (given.size() == 1) return ReadRom(given[0], machine48::kRom128Size, Rom128Size);
+  if (given.size() == 2) return LoadRomHalves(given[0], given[1]);
   for (const tapesnap::RomHalves& place : tapesnap::Rom128Places()) {
-    if (!Exists(place.rom0) || !Exists(place.rom1)) continue;
-    std::vector<uint8_t> rom =
-        ReadRom(place.rom0, machine48::kRomSize, tapesnap::FormatRomHalfSize);
-    if (rom.empty()) return {};
-    const std::vector<uint8_t> rom1 =
-        ReadRom(place.rom1, machine48::kRomSize, tapesnap::FormatRomHalfSize);
-    if (rom1.empty()) return {};
-    rom.insert(rom.end(), rom1.begin(), rom1.end());
-    return rom;
+    if (Exists(place.rom0) && Exists(place.rom1)) return LoadRomHalves(place.rom0, place.rom1);
   }
   Err(tapesnap::FormatNoRom128(tapesnap::Rom128Places()));
   return {};
@@ -240,10 +244,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   const machine48::Model model = machine == "128" ? machine48::Model::k128 : machine48::Model::k48;
-  const std::vector<uint8_t> rom = model == machine48::Model::k128 ? LoadRom128(line.values[0])
+  const std::vector<std::string>& roms = line.every_value[0];
+  if (model == machine48::Model::k128 && roms.size() > 2) {
+    Err(tapesnap::FormatBadUsage("option '--rom' given " + std::to_string(roms.size()) +
+                                 " times: the 128's ROM is one file or its two halves"));
+    return 2;
+  }
+  const std::vector<uint8_t> rom = model == machine48::Model::k128 ? LoadRom128(roms)
                                                                    : LoadRom(line.values[0]);
   if (rom.empty()) return 1;
-  const std::string rom_name = line.values[0].empty() ? "ROM" : line.values[0];
+  const std::string rom_name = roms.empty()       ? "ROM"
+                               : roms.size() == 2 ? roms[0] + " with " + roms[1]
+                                                  : line.values[0];
   bool all = true;
   for (const std::string& tape : line.files) {
     const TapeEnd end = Snap(model, rom, rom_name, tape);

@@ -43,7 +43,8 @@ const char kHelp[] =
     "as a Z80 snapshot beside it.\n"
     "  --machine M  48 (the default) or 128\n"
     "  --rom FILE   the machine's ROM: the 48K's (16384 bytes) or the 128's (32768\n"
-    "               bytes, ROM 0 then ROM 1); else the first found of the usual places\n"
+    "               bytes, ROM 0 then ROM 1, or those halves in two --rom); else the\n"
+    "               first found of the usual places\n"
     "  --help       this text\n"
     "  --version    the version\n"
     "  --           the end of the options\n";

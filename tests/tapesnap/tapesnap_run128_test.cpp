@@ -44,8 +44,10 @@ TEST(TapesnapRun128, MachineOptionAndItsMessages) {
     std::vector<std::string> args;
     RunSummary want;
   };
-  const std::vector<std::string> inputs = {"128.rom", "48.rom", "game.tap"};
-  const std::vector<std::string> written = {"128.rom", "48.rom", "game.tap", "game.z80"};
+  const std::vector<std::string> inputs = {"128-0.rom", "128-1.rom", "128.rom", "48.rom",
+                                           "game.tap"};
+  const std::vector<std::string> written = {"128-0.rom", "128-1.rom", "128.rom",
+                                            "48.rom",    "game.tap",  "game.z80"};
   const Row rows[] = {
       {"--machine 128",
        {"--machine", "128", "--rom", "128.rom", "game.tap"},
@@ -61,6 +63,26 @@ TEST(TapesnapRun128, MachineOptionAndItsMessages) {
        {"game.tap", "--machine"},
        {2, "", std::string("tapesnap: option '--machine' needs a value\n") + tapesnap::kUsage,
         inputs}},
+      {"the 128's ROM in its two halves",
+       {"--machine", "128", "--rom", "128-0.rom", "--rom", "128-1.rom", "game.tap"},
+       {0, kPagingLine, "", written}},
+      {"the halves the wrong way round",
+       {"--machine", "128", "--rom", "128-1.rom", "--rom", "128-0.rom", "game.tap"},
+       {1, "",
+        "tapesnap: 128-1.rom with 128-0.rom: no 128 menu and 48 BASIC in this ROM (it never "
+        "waits for a key)\n",
+        inputs}},
+      {"a half of the wrong size",
+       {"--machine", "128", "--rom", "128-0.rom", "--rom", "128.rom", "game.tap"},
+       {1, "", "tapesnap: 128.rom: more than 16384 bytes, not half of a 128 ROM (16384 bytes)\n",
+        inputs}},
+      {"three ROMs for the 128",
+       {"--machine", "128", "--rom", "a", "--rom", "b", "--rom", "c", "game.tap"},
+       {2, "",
+        std::string("tapesnap: option '--rom' given 3 times: the 128's ROM is one file or its two "
+                    "halves\n") +
+            tapesnap::kUsage,
+        inputs}},
       {"the 48K's ROM for the 128",
        {"--machine", "128", "--rom", "48.rom", "game.tap"},
        {1, "", "tapesnap: 48.rom: 16384 bytes, not a 128 ROM (32768 bytes)\n", inputs}},
@@ -68,10 +90,13 @@ TEST(TapesnapRun128, MachineOptionAndItsMessages) {
        {"--machine", "48", "--rom", "128.rom", "game.tap"},
        {1, "", "tapesnap: 128.rom: more than 16384 bytes, not a 48K ROM (16384 bytes)\n", inputs}},
   };
+  const Bytes& rom = snaptest::Rom128();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(zxtest::Summary(zxtest::RunIn(kTapesnap,
-                                            {{"128.rom", snaptest::Rom128()},
+                                            {{"128.rom", rom},
+                                             {"128-0.rom", Bytes(rom.begin(), rom.begin() + 16384)},
+                                             {"128-1.rom", Bytes(rom.begin() + 16384, rom.end())},
                                              {"48.rom", snaptest::Rom()},
                                              {"game.tap", PagingTape()}},
                                             row.args)),
