@@ -1,26 +1,17 @@
 // libspectrum made ready once per process, its reports kept rather than
-// printed.
+// printed, and the calls of the linked library a tape is read with.
 #ifndef ZX_MACHINE48_LIBRARY_H
 #define ZX_MACHINE48_LIBRARY_H
 
-#include <string>
+#include "tape/library_tape.h"
 
 namespace machine48 {
 
 // Initialises libspectrum on the first call; false when it cannot be.
 bool InitLibrary();
 
-// While one lives, libspectrum's reports go into `text` (the last one).
-class LibraryReports {
- public:
-  explicit LibraryReports(std::string* text);
-  ~LibraryReports();
-  LibraryReports(const LibraryReports&) = delete;
-  LibraryReports& operator=(const LibraryReports&) = delete;
-
- private:
-  std::string* previous_;
-};
+// libspectrum's calls that tape::ReadLibraryTape makes, linked.
+const tape::LibraryCalls& LinkedCalls();
 
 }  // namespace machine48
 

@@ -3,8 +3,7 @@
 #include <libspectrum.h>
 
 #include "machine48/library.h"
-#include "tape/packed_tapes.h"
-#include "tape/tape_reader.h"
+#include "tape/library_tape.h"
 
 namespace machine48 {
 namespace {
@@ -17,21 +16,6 @@ constexpr uint32_t kListeningReads = 256;
 // Pilot pulses the ROM's LD-LEADER needs, with a margin, before it loads.
 constexpr uint64_t kLeaderPulses = 600;
 
-bool HoldsData(libspectrum_tape_type type) {
-  switch (type) {
-    case LIBSPECTRUM_TAPE_BLOCK_ROM:
-    case LIBSPECTRUM_TAPE_BLOCK_TURBO:
-    case LIBSPECTRUM_TAPE_BLOCK_PURE_DATA:
-    case LIBSPECTRUM_TAPE_BLOCK_RAW_DATA:
-    case LIBSPECTRUM_TAPE_BLOCK_GENERALISED_DATA:
-    case LIBSPECTRUM_TAPE_BLOCK_RLE_PULSE:
-    case LIBSPECTRUM_TAPE_BLOCK_DATA_BLOCK:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 TapeDeck::TapeDeck() {
@@ -43,57 +27,12 @@ TapeDeck::~TapeDeck() { libspectrum_tape_free(tape_); }
 
 bool TapeDeck::Load(const uint8_t* bytes, std::size_t length, const char* name,
                     std::string* error) {
-  error->clear();
-  // The tape is read as what it holds, whatever its name: a file without a
-  // signature as a TAP; a packed tape as tape/packed_tapes.h says, as the
-  // formats its name tells, its bzip2 data checked first.
-  std::vector<libspectrum_id_t> types;
-  switch (tape::IdentifyTape(bytes, length)) {
-    case tape::Content::kTap:
-      types = {LIBSPECTRUM_ID_TAPE_TAP};
-      break;
-    case tape::Content::kTzx:
-      types = {LIBSPECTRUM_ID_TAPE_TZX};
-      break;
-    case tape::Content::kPzx:
-      types = {LIBSPECTRUM_ID_TAPE_PZX};
-      break;
-    case tape::Content::kCsw:
-      types = {LIBSPECTRUM_ID_TAPE_CSW};
-      break;
-    case tape::Content::kBzip2:
-      if (!tape::CompleteBzip2(BZ2_bzDecompressInit, BZ2_bzDecompress, BZ2_bzDecompressEnd, bytes,
-                               length)) {
-        *error = "bzip2 data cut short, damaged or of more than 64 MB";
-        return false;
-      }
-      types = tape::PackedTapeTypes(name);
-      break;
-    case tape::Content::kGzip:
-    case tape::Content::kZip:
-      types = tape::PackedTapeTypes(name);
-      break;
-  }
-  libspectrum_error status = LIBSPECTRUM_ERROR_NONE;
-  std::string first_error;
-  for (libspectrum_id_t type : types) {
-    if (type != types.front()) libspectrum_tape_clear(tape_);
-    {
-      LibraryReports reports(error);
-      status = libspectrum_tape_read(tape_, bytes, length, type, name);
-    }
-    if (status == LIBSPECTRUM_ERROR_NONE) break;
-    if (first_error.empty()) first_error = *error;
-  }
-  if (status != LIBSPECTRUM_ERROR_NONE) {
-    *error = first_error.empty() ? "not a tape libspectrum reads" : first_error;
-    return false;
-  }
+  if (!tape::ReadLibraryTape(LinkedCalls(), bytes, length, name, tape_, error)) return false;
   libspectrum_tape_iterator it;
   int index = 0;
   for (libspectrum_tape_block* b = libspectrum_tape_iterator_init(&it, tape_); b != nullptr;
        b = libspectrum_tape_iterator_next(&it), ++index) {
-    if (HoldsData(libspectrum_tape_block_type(b))) {
+    if (tape::HoldsData(tape::ClassifyBlock(libspectrum_tape_block_type(b)).kind)) {
       data_index_.push_back(static_cast<int>(heard_.size()));
       Heard heard;
       heard_.push_back(heard);

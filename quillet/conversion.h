@@ -17,6 +17,9 @@
 #include "quillet/tap_reader.h"
 #include "quillet/trd_image.h"
 #include "trdos/image_writer.h"
+#if ZX_QUILLET_TAPES
+#include "tape/tape_reader.h"
+#endif
 
 namespace quillet {
 
@@ -63,10 +66,6 @@ int StageTape(TapSource& source, TapState& tap, const char* tape_name, TapeFileK
               Console& console, uint8_t* work);
 
 #if ZX_QUILLET_TAPES
-// The most bytes quillet reads of a tape for libspectrum: far more than any
-// tape holds, and little enough to read whole.
-constexpr std::size_t kMostTapeBytes = 64u << 20;
-
 // Reads a tape of libspectrum's formats, writes its title and its notes,
 // and gives its blocks as a TAP file in `tap`: 0, with `tap` empty when
 // there is nothing to convert (already reported), or -1 when the run must

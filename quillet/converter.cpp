@@ -231,7 +231,7 @@ int ConvertLibraryTape(const char* tape_name, uint8_t* work) {
   }
   std::vector<uint8_t> bytes;
   bool too_long = false;
-  bool read = zx::ReadWhole(in, kMostTapeBytes, &bytes, &too_long);
+  bool read = zx::ReadWhole(in, tape::kMostTapeBytes, &bytes, &too_long);
   if (read && too_long) {
     errno = EFBIG;
     read = false;

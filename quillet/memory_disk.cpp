@@ -92,7 +92,7 @@ MemoryDisk ConvertInMemory(const uint8_t* bytes, std::size_t length, const char*
   }
 #if ZX_QUILLET_TAPES
   // A tape longer than quillet reads is refused as too large a file.
-  if (length > kMostTapeBytes) {
+  if (length > tape::kMostTapeBytes) {
     errno = EFBIG;
     console.SystemError(tape_name);
     return disk;

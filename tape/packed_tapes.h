@@ -11,13 +11,14 @@
 
 #include <bzlib.h>
 #include <libspectrum.h>
-#include <strings.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "tape/tape_reader.h"
 
 namespace tape {
 
@@ -50,32 +51,31 @@ bool CompleteBzip2(Init init, Decompress decompress, End end, const uint8_t* byt
   return result == BZ_STREAM_END && unpacked <= kMostUnpacked;
 }
 
+// libspectrum's id of a tape format; a TAP for what is not a tape format.
+inline libspectrum_id_t TapeId(Content content) {
+  switch (content) {
+    case Content::kTzx:
+      return LIBSPECTRUM_ID_TAPE_TZX;
+    case Content::kPzx:
+      return LIBSPECTRUM_ID_TAPE_PZX;
+    case Content::kCsw:
+      return LIBSPECTRUM_ID_TAPE_CSW;
+    default:
+      break;
+  }
+  return LIBSPECTRUM_ID_TAPE_TAP;
+}
+
 // The tape formats to read a packed file as, in turn: the one its name tells
 // after its compression extension ("game.tzx.gz"), or, where the name tells
 // none (a zip archive does not pass on the name of the file it holds), each.
 inline std::vector<libspectrum_id_t> PackedTapeTypes(const char* name) {
-  std::string inner = name;
-  for (const char* extension : {".gz", ".bz2", ".zip"}) {
-    const std::size_t n = std::strlen(extension);
-    if (inner.size() > n && strcasecmp(inner.c_str() + inner.size() - n, extension) == 0) {
-      inner.resize(inner.size() - n);
-      break;
-    }
+  Content content = Content::kTap;
+  if (!NamedFormat(name, &content)) {
+    return {LIBSPECTRUM_ID_TAPE_TZX, LIBSPECTRUM_ID_TAPE_PZX, LIBSPECTRUM_ID_TAPE_CSW,
+            LIBSPECTRUM_ID_TAPE_TAP};
   }
-  const struct {
-    const char* extension;
-    libspectrum_id_t type;
-  } kTypes[] = {{".tzx", LIBSPECTRUM_ID_TAPE_TZX},
-                {".pzx", LIBSPECTRUM_ID_TAPE_PZX},
-                {".tap", LIBSPECTRUM_ID_TAPE_TAP},
-                {".csw", LIBSPECTRUM_ID_TAPE_CSW}};
-  for (const auto& t : kTypes) {
-    if (inner.size() > 4 && strcasecmp(inner.c_str() + inner.size() - 4, t.extension) == 0) {
-      return {t.type};
-    }
-  }
-  return {LIBSPECTRUM_ID_TAPE_TZX, LIBSPECTRUM_ID_TAPE_PZX, LIBSPECTRUM_ID_TAPE_CSW,
-          LIBSPECTRUM_ID_TAPE_TAP};
+  return {TapeId(content)};
 }
 
 }  // namespace tape

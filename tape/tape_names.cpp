@@ -32,8 +32,18 @@ bool CutOne(std::string& name, std::initializer_list<const char*> extensions) {
   return false;
 }
 
+// The extensions of every tape file's name: its compression, then its format.
 const std::initializer_list<const char*> kCompressed = {".gz", ".bz2", ".zip"};
-const std::initializer_list<const char*> kTapes = {".tzx", ".pzx", ".tap"};
+const struct {
+  const char* extension;
+  Content content;
+  bool library;  // libspectrum's format, which quillet's own TAP reader does not read
+} kFormats[] = {
+    {".tzx", Content::kTzx, true},
+    {".pzx", Content::kPzx, true},
+    {".csw", Content::kCsw, true},
+    {".tap", Content::kTap, false},
+};
 
 }  // namespace
 
@@ -75,8 +85,23 @@ const char* TypeName(int type) {
 bool ReadsThroughLibrary(const char* name) {
   if (name == nullptr) return false;
   const std::string text(name);
-  for (const char* extension : {".tzx", ".pzx", ".gz", ".bz2", ".zip"}) {
+  for (const char* extension : kCompressed) {
     if (EndsIn(text, extension)) return true;
+  }
+  for (const auto& format : kFormats) {
+    if (format.library && EndsIn(text, format.extension)) return true;
+  }
+  return false;
+}
+
+bool NamedFormat(const std::string& name, Content* content) {
+  std::string inner = name;
+  CutOne(inner, kCompressed);
+  for (const auto& format : kFormats) {
+    if (EndsIn(inner, format.extension)) {
+      *content = format.content;
+      return true;
+    }
   }
   return false;
 }
@@ -104,7 +129,12 @@ Content IdentifyTape(const uint8_t* bytes, std::size_t length) {
 std::string TapeStem(const std::string& name) {
   std::string stem = name;
   CutOne(stem, kCompressed);
-  CutOne(stem, kTapes);
+  for (const auto& format : kFormats) {
+    if (EndsIn(stem, format.extension)) {
+      stem.resize(stem.size() - std::strlen(format.extension));
+      break;
+    }
+  }
   return stem;
 }
 

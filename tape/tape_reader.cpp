@@ -5,15 +5,13 @@
 
 #include <dlfcn.h>
 #include <libspectrum.h>
-#include <strings.h>
 
-#include <cctype>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "tape/library_tape.h"
 #include "tape/packed_tapes.h"
 
 namespace tape {
@@ -23,13 +21,9 @@ namespace {
 struct Library {
   bool loaded = false;
   std::string error;  // why it is not loaded
-  libspectrum_error_function_t* error_function = nullptr;
+  LibraryCalls calls;
   decltype(&libspectrum_init) init = nullptr;
-  decltype(&libspectrum_identify_file) identify_file = nullptr;
-  decltype(&libspectrum_identify_file_raw) identify_file_raw = nullptr;
-  decltype(&libspectrum_identify_class) identify_class = nullptr;
   decltype(&libspectrum_tape_alloc) tape_alloc = nullptr;
-  decltype(&libspectrum_tape_read) tape_read = nullptr;
   decltype(&libspectrum_tape_free) tape_free = nullptr;
   decltype(&libspectrum_tape_iterator_init) iterator_init = nullptr;
   decltype(&libspectrum_tape_iterator_next) iterator_next = nullptr;
@@ -43,11 +37,6 @@ struct Library {
   decltype(&libspectrum_tape_block_bit1_pulse_count) bit1_pulse_count = nullptr;
   decltype(&libspectrum_tape_block_bit0_pulses) bit0_pulses = nullptr;
   decltype(&libspectrum_tape_block_bit1_pulses) bit1_pulses = nullptr;
-  // libbz2, as libspectrum links it, for the check of bzip2 data; null
-  // when libspectrum has no bzip2.
-  decltype(&BZ2_bzDecompressInit) bz_init = nullptr;
-  decltype(&BZ2_bzDecompress) bz_decompress = nullptr;
-  decltype(&BZ2_bzDecompressEnd) bz_end = nullptr;
 };
 
 // Sets `to` to the symbol `name` of `handle`; false when it is missing.
@@ -76,13 +65,13 @@ const Library& Load() {
   const char* missing = nullptr;
 #define ZX_RESOLVE(field, symbol) \
   if (missing == nullptr && !Resolve(handle, #symbol, &l.field)) missing = #symbol
-  ZX_RESOLVE(error_function, libspectrum_error_function);
+  ZX_RESOLVE(calls.error_function, libspectrum_error_function);
   ZX_RESOLVE(init, libspectrum_init);
-  ZX_RESOLVE(identify_file, libspectrum_identify_file);
-  ZX_RESOLVE(identify_file_raw, libspectrum_identify_file_raw);
-  ZX_RESOLVE(identify_class, libspectrum_identify_class);
+  ZX_RESOLVE(calls.identify_file_raw, libspectrum_identify_file_raw);
+  ZX_RESOLVE(calls.identify_class, libspectrum_identify_class);
   ZX_RESOLVE(tape_alloc, libspectrum_tape_alloc);
-  ZX_RESOLVE(tape_read, libspectrum_tape_read);
+  ZX_RESOLVE(calls.tape_read, libspectrum_tape_read);
+  ZX_RESOLVE(calls.tape_clear, libspectrum_tape_clear);
   ZX_RESOLVE(tape_free, libspectrum_tape_free);
   ZX_RESOLVE(iterator_init, libspectrum_tape_iterator_init);
   ZX_RESOLVE(iterator_next, libspectrum_tape_iterator_next);
@@ -97,60 +86,23 @@ const Library& Load() {
   ZX_RESOLVE(bit0_pulses, libspectrum_tape_block_bit0_pulses);
   ZX_RESOLVE(bit1_pulses, libspectrum_tape_block_bit1_pulses);
 #undef ZX_RESOLVE
+  // A program that also links libspectrum (tapedisk) holds its own copy of
+  // the hook, which libspectrum's code then uses: the one that program
+  // sees comes first.
+  Resolve(RTLD_DEFAULT, "libspectrum_error_function", &l.calls.error_function);
   if (missing != nullptr) {
     library.error = std::string(ZX_LIBSPECTRUM_SONAME) + " has no " + missing;
     return library;
   }
   // Looked up in libspectrum and what it links against.
-  if (!Resolve(handle, "BZ2_bzDecompressInit", &l.bz_init) ||
-      !Resolve(handle, "BZ2_bzDecompress", &l.bz_decompress) ||
-      !Resolve(handle, "BZ2_bzDecompressEnd", &l.bz_end)) {
-    l.bz_init = nullptr;
+  if (!Resolve(handle, "BZ2_bzDecompressInit", &l.calls.bz_init) ||
+      !Resolve(handle, "BZ2_bzDecompress", &l.calls.bz_decompress) ||
+      !Resolve(handle, "BZ2_bzDecompressEnd", &l.calls.bz_end)) {
+    l.calls.bz_init = nullptr;
   }
   library.loaded = true;
   return library;
 }
-
-// The first error libspectrum reports during a call of ours; its warnings
-// (what it would print about a conversion of its own) are not ours to pass on.
-std::string g_reason;
-
-libspectrum_error KeepFirstError(libspectrum_error error, const char* format, va_list ap) {
-  if (error == LIBSPECTRUM_ERROR_WARNING || !g_reason.empty()) return LIBSPECTRUM_ERROR_NONE;
-  char text[256];
-  std::vsnprintf(text, sizeof text, format, ap);
-  // The name of the function that found the fault is libspectrum's, not the user's.
-  const char* reason = text;
-  const char* p = text;
-  while (std::isalnum(static_cast<unsigned char>(*p)) || *p == '_') ++p;
-  if (p != text && p[0] == ':' && p[1] == ' ') reason = p + 2;
-  g_reason = reason;
-  if (g_reason.empty()) g_reason = text;
-  return LIBSPECTRUM_ERROR_NONE;
-}
-
-// libspectrum's error function is ours while an object of this class lives.
-class CapturedErrors {
- public:
-  explicit CapturedErrors(const Library& library)
-      : slot_(library.error_function), saved_(*library.error_function) {
-    g_reason.clear();
-    *slot_ = KeepFirstError;
-  }
-  ~CapturedErrors() { *slot_ = saved_; }
-  CapturedErrors(const CapturedErrors&) = delete;
-  CapturedErrors& operator=(const CapturedErrors&) = delete;
-
-  // libspectrum's reason for `error`, or its number when it gave none.
-  static std::string Reason(libspectrum_error error) {
-    if (!g_reason.empty()) return g_reason;
-    return "libspectrum error " + std::to_string(static_cast<int>(error));
-  }
-
- private:
-  libspectrum_error_function_t* slot_;
-  libspectrum_error_function_t saved_;
-};
 
 // The tape, freed with the object.
 class Tape {
@@ -162,11 +114,6 @@ class Tape {
   Tape(const Tape&) = delete;
   Tape& operator=(const Tape&) = delete;
   libspectrum_tape* get() const { return tape_; }
-  // An empty tape in place of this one, whatever a failed read left in it.
-  void Renew() {
-    if (tape_ != nullptr) library_.tape_free(tape_);
-    tape_ = library_.tape_alloc();
-  }
 
  private:
   const Library& library_;
@@ -236,63 +183,21 @@ Reading ReadTape(const uint8_t* bytes, std::size_t length, const char* file_name
     reading.reason = l.error;
     return reading;
   }
+  // libspectrum's errors are kept, not printed, while it reads the tape.
+  LibraryErrors errors(l.calls);
   static bool initialised = false;
-  CapturedErrors errors(l);
   if (!initialised) {
     const libspectrum_error error = l.init();
     if (error != LIBSPECTRUM_ERROR_NONE) {
       reading.status = Status::kNoLibrary;
-      reading.reason = CapturedErrors::Reason(error);
+      reading.reason = errors.Reason(error);
       return reading;
     }
     initialised = true;
   }
-  // libspectrum is never handed a null buffer or name.
-  static const libspectrum_byte kNothing[1] = {0};
-  const libspectrum_byte* buffer = (bytes != nullptr && length > 0) ? bytes : kNothing;
-  if (buffer == kNothing) length = 0;
-  const char* name = file_name != nullptr ? file_name : "";
-
   Tape tape(l);
-  if (tape.get() == nullptr) {
+  if (!ReadLibraryTape(l.calls, bytes, length, file_name, tape.get(), &reading.reason)) {
     reading.status = Status::kDamaged;
-    reading.reason = CapturedErrors::Reason(LIBSPECTRUM_ERROR_MEMORY);
-    return reading;
-  }
-  libspectrum_id_t raw = LIBSPECTRUM_ID_UNKNOWN;
-  libspectrum_class_t kind = LIBSPECTRUM_CLASS_UNKNOWN;
-  libspectrum_error error = l.identify_file_raw(&raw, name, buffer, length);
-  if (error == LIBSPECTRUM_ERROR_NONE) error = l.identify_class(&kind, raw);
-  if (error == LIBSPECTRUM_ERROR_NONE && kind != LIBSPECTRUM_CLASS_COMPRESSED) {
-    libspectrum_id_t type = LIBSPECTRUM_ID_UNKNOWN;
-    error = l.identify_file(&type, name, buffer, length);
-    if (error == LIBSPECTRUM_ERROR_NONE)
-      error = l.tape_read(tape.get(), buffer, length, type, name);
-  } else if (error == LIBSPECTRUM_ERROR_NONE) {
-    // A packed tape is unpacked once, by libspectrum_tape_read, as
-    // tape/packed_tapes.h says. Where libspectrum has no bzip2 (no libbz2
-    // symbols), it says so itself.
-    if (raw == LIBSPECTRUM_ID_COMPRESSED_BZ2 && l.bz_init != nullptr &&
-        !CompleteBzip2(l.bz_init, l.bz_decompress, l.bz_end, buffer, length)) {
-      reading.status = Status::kDamaged;
-      reading.reason = "bzip2 data cut short, damaged or of more than 64 MB";
-      return reading;
-    }
-    const std::vector<libspectrum_id_t> types = PackedTapeTypes(name);
-    std::string first_reason;
-    for (libspectrum_id_t type : types) {
-      g_reason.clear();
-      if (type != types.front()) tape.Renew();
-      if (tape.get() == nullptr) break;
-      error = l.tape_read(tape.get(), buffer, length, type, name);
-      if (error == LIBSPECTRUM_ERROR_NONE) break;
-      if (first_reason.empty()) first_reason = CapturedErrors::Reason(error);
-    }
-    if (error != LIBSPECTRUM_ERROR_NONE) g_reason = first_reason;
-  }
-  if (error != LIBSPECTRUM_ERROR_NONE) {
-    reading.status = Status::kDamaged;
-    reading.reason = CapturedErrors::Reason(error);
     return reading;
   }
 
@@ -301,32 +206,26 @@ Reading ReadTape(const uint8_t* bytes, std::size_t length, const char* file_name
   for (libspectrum_tape_block* block = l.iterator_init(&it, tape.get()); block != nullptr;
        block = l.iterator_next(&it)) {
     ++place;
-    const int kind = static_cast<int>(l.block_type(block));
-    switch (kind) {
-      case LIBSPECTRUM_TAPE_BLOCK_ROM:
-        KeepData(l, block, place, kind, false, reading);
+    const BlockClass c = ClassifyBlock(l.block_type(block));
+    switch (c.kind) {
+      case BlockKind::kRomData:
+        KeepData(l, block, place, c.type, false, reading);
         break;
-      case LIBSPECTRUM_TAPE_BLOCK_TURBO:
-      case LIBSPECTRUM_TAPE_BLOCK_PURE_DATA:
-        KeepData(l, block, place, kind, true, reading);
+      case BlockKind::kOwnLoader:
+        KeepData(l, block, place, c.type, true, reading);
         break;
       // libspectrum's conversion leaves PZX data out; a TAP block holds
       // its bytes as well as those of a TZX block.
-      case LIBSPECTRUM_TAPE_BLOCK_DATA_BLOCK:
-        KeepData(l, block, place, kPzxData, !StandardPzxData(l, block), reading);
+      case BlockKind::kPzxData:
+        KeepData(l, block, place, c.type, !StandardPzxData(l, block), reading);
         break;
-      case LIBSPECTRUM_TAPE_BLOCK_RAW_DATA:
-      case LIBSPECTRUM_TAPE_BLOCK_GENERALISED_DATA:
-        reading.notes.push_back(Note{place, kind, Fate::kSound, 0});
+      case BlockKind::kSound:
+        reading.notes.push_back(Note{place, c.type, Fate::kSound, 0});
         break;
-      // libspectrum holds a CSW recording as pulses of its own type.
-      case LIBSPECTRUM_TAPE_BLOCK_RLE_PULSE:
-        reading.notes.push_back(Note{place, kCswRecording, Fate::kSound, 0});
-        break;
-      case LIBSPECTRUM_TAPE_BLOCK_ARCHIVE_INFO:
+      case BlockKind::kArchiveInfo:
         if (reading.title.empty()) reading.title = Title(l, block);
         break;
-      default:
+      case BlockKind::kOther:
         break;
     }
   }

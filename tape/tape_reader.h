@@ -28,6 +28,10 @@ constexpr int kGeneralisedData = 0x19;
 constexpr int kArchiveInfo = 0x32;
 constexpr int kPzxData = 0x102;
 
+// The most bytes of a tape file any program here reads: far more than any
+// tape holds, and little enough to read whole.
+constexpr std::size_t kMostTapeBytes = std::size_t{64} << 20;
+
 // The most bytes a TAP block holds: its length word counts them.
 constexpr std::size_t kMaxTapBlock = 65535;
 
@@ -76,7 +80,7 @@ std::vector<uint8_t> TapFile(const Reading& reading);
 const char* TypeName(int type);
 
 // Whether a file of this name is read through libspectrum: its name ends
-// in .tzx, .pzx, .gz, .bz2 or .zip, in any case. It names the output; what
+// in .tzx, .pzx, .csw, .gz, .bz2 or .zip, in any case. It names the output; what
 // the file holds decides how it is read (IdentifyTape).
 bool ReadsThroughLibrary(const char* name);
 
@@ -87,8 +91,12 @@ bool ReadsThroughLibrary(const char* name);
 enum class Content { kTap, kTzx, kPzx, kCsw, kGzip, kBzip2, kZip };
 Content IdentifyTape(const uint8_t* bytes, std::size_t length);
 
+// The format the name tells: its tape extension (.tzx, .pzx, .csw, .tap, in
+// any case) after any compression extension is cut; false for none.
+bool NamedFormat(const std::string& name, Content* content);
+
 // The name without its compression extension (.gz, .bz2, .zip), then
-// without its tape extension (.tzx, .pzx, .tap), in any case: "game.tzx.gz"
+// without its tape extension (.tzx, .pzx, .csw, .tap), in any case: "game.tzx.gz"
 // and "game.zip" give "game". A name that is nothing but an extension keeps it.
 std::string TapeStem(const std::string& name);
 

@@ -13,6 +13,7 @@
 #include "common/output_file.h"
 #include "machine48/machine.h"
 #include "quillet/trd_image.h"
+#include "tape/tape_reader.h"
 #include "tapedisk/messages.h"
 #include "tapedisk/route.h"
 #include "tapesnap/files.h"
@@ -25,9 +26,6 @@
 #endif
 
 namespace {
-
-// The longest tape read, as quillet reads tapes of libspectrum's formats.
-constexpr std::size_t kLongestTape = std::size_t{64} << 20;
 
 void Err(const std::string& text) { std::fputs(text.c_str(), stderr); }
 
@@ -85,7 +83,7 @@ class RomFile : public tapedisk::RomSource {
 bool MakeDisk(const std::string& tape, RomFile& rom, const tapedisk::Options& options) {
   std::vector<uint8_t> bytes;
   bool too_long = false;
-  if (!zx::ReadWholeFile(tape.c_str(), kLongestTape, &bytes, &too_long)) {
+  if (!zx::ReadWholeFile(tape.c_str(), tape::kMostTapeBytes, &bytes, &too_long)) {
     Err(tapedisk::FormatFileError(tape, std::strerror(errno)));
     return false;
   }

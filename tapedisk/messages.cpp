@@ -28,17 +28,13 @@ std::string Count(int n, const char* one, const char* many, const char* what) {
   return std::to_string(n) + " " + (n == 1 ? one : many) + " " + what;
 }
 
-std::string Blocks(const tapesnap::Result& r) {
-  std::string text = std::to_string(r.blocks_read) + " of " + std::to_string(r.blocks) +
-                     (r.blocks == 1 ? " block read" : " blocks read");
+// The blocks read, and those left on the tape, which the program on the
+// disk waits for when it wants them.
+std::string DiskBlocks(const tapesnap::Result& r) {
+  std::string text = tapesnap::FormatBlocks(r);
   if (r.unread.empty()) return text;
-  text += r.unread.size() == 1 ? " (block " : " (blocks ";
-  for (std::size_t k = 0; k < r.unread.size(); ++k) {
-    if (k != 0) text += ", ";
-    text += std::to_string(r.unread[k]);
-  }
-  return text + (r.unread.size() == 1 ? " stays" : " stay") +
-         " on the tape: the program waits for the tape when it wants them)";
+  text.pop_back();
+  return text + ": the program waits for the tape when it wants them)";
 }
 
 }  // namespace
@@ -105,7 +101,7 @@ std::string SnapshotAccount(const tapesnap::Result& r, const std::string& why) {
   if (r.stop == tapesnap::Stop::kKeyWait && r.report != basic::kReportOk) {
     at += " (BASIC stopped with " + tapesnap::ReportAt(r) + " after the tape)";
   }
-  return at + ", " + Blocks(r) + ", " + Seconds(r.tstates) + " emulated (" + why + ")";
+  return at + ", " + DiskBlocks(r) + ", " + Seconds(r.tstates) + " emulated (" + why + ")";
 }
 
 std::string NoSnapshotText(const tapesnap::Result& r) {
@@ -116,7 +112,8 @@ std::string NoSnapshotText(const tapesnap::Result& r) {
       return "no 48K BASIC in the ROM (it never waits for a key)";
     case tapesnap::Stop::kTimeUp:
       return "the machine never stopped within " + Seconds(r.limit) +
-             " (the tape's length and 60 s), at PC=" + Hex4(r.registers.pc) + ", " + Blocks(r);
+             " " + tapesnap::FormatAllowance() + ", at PC=" + Hex4(r.registers.pc) + ", " +
+             tapesnap::FormatBlocks(r);
     case tapesnap::Stop::kReset:
       return "the program reset the machine (a jump to 0000 from PC=" + Hex4(r.reset_from) +
              ") while the tape was loading";

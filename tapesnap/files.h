@@ -8,9 +8,10 @@
 
 namespace tapesnap {
 
-// The tape's path with the extension of its last part (after its last '.')
-// replaced by ".z80", or ".z80" added when it has none: "games/Jet.TZX"
-// gives "games/Jet.z80".
+// The snapshot beside the tape: the tape's name without its compression and
+// tape extensions (tape::TapeStem), else without the extension of its last
+// part (after its last '.'), then ".z80": "games/Jet.TZX" and
+// "games/Jet.tzx.gz" give "games/Jet.z80", "noext" gives "noext.z80".
 std::string SnapshotPath(const std::string& tape);
 
 // Where a 48K ROM is looked for when no --rom is given, in order: Debian's

@@ -13,6 +13,7 @@
 #include "common/input_file.h"
 #include "common/output_file.h"
 #include "machine48/z80_snapshot.h"
+#include "tape/tape_reader.h"
 #include "tapesnap/files.h"
 #include "tapesnap/messages.h"
 #include "tapesnap/session.h"
@@ -25,9 +26,6 @@
 #endif
 
 namespace {
-
-// Longer than any tape of a 48K machine's software, with room to spare.
-constexpr std::size_t kLongestTape = std::size_t{16} << 20;
 
 void Err(const std::string& text) { std::fputs(text.c_str(), stderr); }
 
@@ -142,7 +140,7 @@ TapeEnd Snap(machine48::Model model, const std::vector<uint8_t>& rom, const std:
   }
   std::vector<uint8_t> bytes;
   bool too_long = false;
-  if (!zx::ReadWholeFile(tape.c_str(), kLongestTape, &bytes, &too_long)) {
+  if (!zx::ReadWholeFile(tape.c_str(), tape::kMostTapeBytes, &bytes, &too_long)) {
     Err(tapesnap::FormatFileError(tape, std::strerror(errno)));
     return TapeEnd::kFailed;
   }

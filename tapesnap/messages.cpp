@@ -21,6 +21,11 @@ std::string Hex4(unsigned value) {
 
 }  // namespace
 
+std::string FormatAllowance() {
+  const uint64_t seconds = Options().extra_tstates / machine48::kTStatesPerSecond;
+  return "(the tape's length and " + std::to_string(seconds) + " s)";
+}
+
 std::string FormatBlocks(const Result& r) {
   std::string text = std::to_string(r.blocks_read) + " of " + std::to_string(r.blocks) +
                      (r.blocks == 1 ? " block read" : " blocks read");
@@ -138,7 +143,7 @@ std::string FormatReport(const std::string& tape, const Result& r) {
 
 std::string FormatTimeUp(const std::string& tape, const Result& r) {
   return "tapesnap: " + tape + ": no stop within " + Seconds(r.limit, r.tstates_per_second) +
-         " (the tape's length and 60 s) at PC=" + Hex4(r.registers.pc) + ", " + FormatBlocks(r) +
+         " " + FormatAllowance() + " at PC=" + Hex4(r.registers.pc) + ", " + FormatBlocks(r) +
          ": no snapshot\n";
 }
 

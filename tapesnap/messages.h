@@ -43,6 +43,10 @@ std::string FormatBlocks(const Result& result);
 // The report BASIC printed, as the ROM prints it: "C Nonsense in BASIC, 60:1".
 std::string ReportAt(const Result& result);
 
+// What the machine is given to stop in, said in parentheses after the time:
+// "(the tape's length and 60 s)", from Options' extra_tstates.
+std::string FormatAllowance();
+
 // The tape's line on standard output, after its snapshot was written.
 std::string FormatDone(const std::string& tape, const std::string& snapshot, const Result& result);
 // The tapes that give no snapshot: the program reset the machine (kReset),

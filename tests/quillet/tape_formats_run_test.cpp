@@ -3,6 +3,7 @@
 // libspectrum and writes the image that the same tape as a TAP file gives;
 // the DOS build reads every file as a TAP file, as it always did.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -96,6 +97,29 @@ TEST_F(QuilletTapes, TzxGivesTheTitleTheWarningsAndTheImageOfItsTap) {
                         "sound that no decoder reads back !\n",
                         {"game.trd", "game.tzx"}}));
   EXPECT_TRUE(r.Read("game.trd") == TapImage(tap));
+}
+
+// libspectrum is loaded for the first tape of its formats, never for a TAP
+// file: the dynamic loader's own account of the files it loads tells.
+TEST_F(QuilletTapes, LibspectrumIsLoadedForItsFormatsAlone) {
+  const struct {
+    const char* name;
+    const char* file;
+    Bytes tape;
+    bool loads;
+  } cases[] = {
+      {"a TAP file", "game.tap", GameTap(), false},
+      {"a TAP file named as a TZX", "game.tzx", GameTap(), false},
+      {"a TZX file", "game.tzx", TzxTape().StandardBlocks(GameTap()).bytes(), true},
+  };
+  setenv("LD_DEBUG", "files", 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const zxtest::RunOutcome r = zxtest::RunIn(kLinux, {{c.file, c.tape}}, {c.file});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err.find("libspectrum") != std::string::npos, c.loads) << r.err;
+  }
+  unsetenv("LD_DEBUG");
 }
 
 // Nothing to convert, or a tape libspectrum refuses: the message in the

@@ -187,9 +187,10 @@ TEST(TapeMapping, DamagedTapesGiveLibspectrumsReason) {
       {"a block running past the end", cut, "test.tzx", "not enough data in buffer"},
       {"an unknown block id", TzxTape().Standard(kData).Raw({0xFE, 1, 2, 3}).bytes(), "test.tzx",
        "unknown block type 0xfe"},
-      {"no signature", TapBytes{'Z', 'X', 'T', 'a', 'p', 'e', '?', 0x1A, 1, 20}, "test.tzx",
-       "wrong signature"},
-      {"nothing at all", TapBytes{}, "test.tzx", "not enough data in buffer"},
+      // Without a signature the file is a TAP, whatever its name: its first
+      // block ("ZX", 0x585A bytes) runs past the end.
+      {"no TZX signature", TapBytes{'Z', 'X', 'T', 'a', 'p', 'e', '?', 0x1A, 1, 20}, "test.tzx",
+       "not enough data in buffer"},
       // libspectrum 1.5 reads no CSW block of a TZX tape.
       {"a CSW block", TzxTape().Standard(kData).Csw(Payload(64, 5)).bytes(), "test.tzx",
        "unknown block type 0x18"},
@@ -209,6 +210,10 @@ TEST(TapeMapping, DamagedTapesGiveLibspectrumsReason) {
     EXPECT_EQ(r.reason, c.reason);
     EXPECT_TRUE(r.blocks.empty());
   }
+  // Nothing at all is an empty TAP, not a TZX cut short.
+  const Reading empty = Read(TapBytes{}, "test.tzx");
+  EXPECT_EQ(empty.status, Status::kRead);
+  EXPECT_TRUE(empty.blocks.empty());
 }
 
 TEST(TapeMapping, TapFileIsEachBlockAfterItsLengthWord) {
@@ -232,6 +237,7 @@ TEST(TapeNames, LibraryNamesAndTheirStems) {
       {"game.Pzx", true, "game"},       {"game.tzx.gz", true, "game"},
       {"game.tap.gz", true, "game"},    {"game.tzx.bz2", true, "game"},
       {"game.zip", true, "game"},       {"game.ZIP", true, "game"},
+      {"game.csw", true, "game"},       {"game.CSW.gz", true, "game"},
       {"game.tap", false, "game"},      {"game", false, "game"},
       {"game.gz.tzx", true, "game.gz"}, {".tzx", false, ".tzx"},
       {".tzx.gz", true, ".tzx"},        {"game.tzx.trd", false, "game.tzx.trd"},

@@ -9,6 +9,7 @@
 #include "builders/loader_tape_builder.h"
 #include "builders/scl_reader.h"
 #include "builders/trd_reader.h"
+#include "builders/tzx_builder.h"
 #include "support/program_run.h"
 #include "tapedisk/messages.h"
 #include "tapesnap/rom.h"
@@ -172,6 +173,22 @@ TEST(TapediskRun, NeitherRouteGivesNoDisk) {
                         "snapshot: missing.rom: No such file or directory\n",
                         {"game.tap", "game.trd", "next.tap", "next.trd"}}));
   EXPECT_EQ(r.Read("game.trd"), earlier);
+}
+
+// A tape libspectrum refuses gives its reason once cleaned, the same in both
+// routes, though quillet's half reaches the library it loads and the
+// snapshot's the one tapedisk links.
+TEST(TapediskRun, DamagedTapeGivesOneReasonInBothRoutes) {
+  Bytes tzx = zxtest::TzxTape().StandardBlocks(FilesTape()).bytes();
+  tzx.resize(tzx.size() - 3);
+  const RunOutcome r = zxtest::RunIn(kTapedisk, {{"48.rom", snaptest::Rom()}, {"bad.tzx", tzx}},
+                                     {"--rom", "48.rom", "bad.tzx"});
+  EXPECT_EQ(zxtest::Summary(r),
+            (RunSummary{1, "",
+                        "tapedisk: bad.tzx: no disk: quillet: : tape bad.tzx cannot be read: not "
+                        "enough data in buffer !; no snapshot: not a tape: not enough data in "
+                        "buffer\n",
+                        {"48.rom", "bad.tzx"}}));
 }
 
 // 10 LOAD "" CODE: RANDOMIZE USR 32768`then`, the code loading a

@@ -216,12 +216,15 @@ TEST(TapesnapSession, TapesLibspectrumCannotReadGiveItsReason) {
       {"an unknown TZX block",
        "t.tzx",
        {tzx.begin(), tzx.end()},
-       "libspectrum_tzx_create: unknown block type 0xfe"},
+       "unknown block type 0xfe"},
       {"a TAP block cut short",
        "t.tap",
        {0x13, 0x00, 0x00, 0x03},
-       "libspectrum_tap_read: not enough data in buffer"},
+       "not enough data in buffer"},
       {"no data", "t.tap", {}, "no block of the tape holds data"},
+      // libspectrum takes the name for bzip2 data and would wait for ever.
+      {"nothing, named as bzip2 data", "t.tzx.bz2", {},
+       "bzip2 data cut short, damaged or of more than 64 MB"},
   };
   for (Row row : rows) {
     SCOPED_TRACE(row.name);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "builders/loader_tape_builder.h"
+#include "builders/tzx_builder.h"
 #include "support/program_run.h"
 #include "tapesnap/messages.h"
 #include "tapesnap/rom.h"
@@ -109,6 +110,9 @@ TEST(TapesnapRun, EveryStopThatLeavesAMachineWritesItsSnapshotAndSaysWhy) {
   const Row rows[] = {
       {"a TAP named .tzx, read as the TAP it is", "game.tzx", GameTape(), "game.z80",
        std::string("game.tzx: game.z80") + kGameLine, 0x800E},
+      {"a zipped TAP, named without its tape and compression extensions", "game.tap.zip",
+       zxtest::StoredZip("game.tap", GameTape()), "game.z80",
+       std::string("game.tap.zip: game.z80") + kGameLine, 0x800E},
       {"BASIC's end", "print.tap", OneLineTape(10, zxtest::Text({0xF5, "\"hi\""})), "print.z80",
        "print.tap: print.z80: BASIC waits for a key at PC=10A8, 2 of 2 blocks read, 10.79 s "
        "emulated\n",
@@ -198,6 +202,10 @@ TEST(TapesnapRun, FailuresAreSaidAndLeaveNothingBehind) {
            "tapesnap: val.tap: BASIC stopped with C Nonsense in BASIC, 60:1, 2 of 3 blocks read "
            "(block 3 stays on the tape): no snapshot\n",
            {"48.rom", "val.tap"})},
+      {"a file of more than 64 MiB",
+       {{"48.rom", snaptest::Rom()}, {"big.tap", Bytes((std::size_t{64} << 20) + 1)}},
+       {"--rom", "48.rom", "big.tap"},
+       Failed("tapesnap: big.tap: too long for a tape\n", {"48.rom", "big.tap"})},
       {"a directory",
        {{"48.rom", snaptest::Rom()}, {"d.tap/x", {}}},
        {"--rom", "48.rom", "d.tap"},
@@ -210,7 +218,7 @@ TEST(TapesnapRun, FailuresAreSaidAndLeaveNothingBehind) {
       {"a damaged tape",
        {{"48.rom", snaptest::Rom()}, {"bad.tzx", Bytes(tzx.begin(), tzx.end())}},
        {"--rom", "48.rom", "bad.tzx"},
-       Failed("tapesnap: bad.tzx: not a tape: libspectrum_tzx_create: unknown block type 0xfe\n",
+       Failed("tapesnap: bad.tzx: not a tape: unknown block type 0xfe\n",
               {"48.rom", "bad.tzx"})},
       // libspectrum's own unpacking would wait for ever on bzip2 data cut
       // short: the first 10 bytes of an empty bzip2 stream.
