@@ -23,6 +23,7 @@ CommandLine ReadCommandLine(int argc, const char* const* argv,
                             const std::vector<std::string>& flag_options) {
   CommandLine line;
   line.values.assign(value_options.size(), std::string());
+  line.every_value.assign(value_options.size(), std::vector<std::string>());
   line.flags.assign(flag_options.size(), false);
   bool options = true;
   bool help = false;
@@ -64,6 +65,7 @@ CommandLine ReadCommandLine(int argc, const char* const* argv,
         line.error = "option '" + name + "' needs a value";
         return line;
       }
+      if (known) line.every_value[o].push_back(line.values[o]);
     }
     if (!known) {
       line.action = CommandLine::Action::kBadUsage;

@@ -23,6 +23,8 @@ struct CommandLine {
   // passed: empty when it was not given, the last one when it was given
   // more than once (an empty value is an error).
   std::vector<std::string> values;
+  // Every value of each of the program's options, in the order given.
+  std::vector<std::vector<std::string>> every_value;
   // Whether each of the program's flag options was given, by its index.
   std::vector<bool> flags;
   // The status the action ends with when it is not kRun.

@@ -446,6 +446,8 @@ Outcome RunPass(const Loop& loop, const Machine& machine, uint16_t ir, bool inte
 }  // namespace
 
 uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t until) {
+  // The passes are timed on the 48K's contention and frame alone.
+  if (machine->model() != Model::k48) return 0;
   const uint16_t head = machine->pc();
   if (!IsEdgeLoopHead(machine->Peek(head))) return 0;
   Loop loop;

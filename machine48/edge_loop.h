@@ -25,7 +25,8 @@ namespace machine48 {
 // `level` is the EAR level, which holds until `until`; with `ear` null no
 // loop that reads the EAR is run. No pass is made
 // that holds an instruction boundary where the CPU would accept the frame
-// interrupt. Returns the passes made; 0 leaves the machine as it was.
+// interrupt. Returns the passes made; 0 leaves the machine as it was, and
+// so does a 128, whose timing the passes do not follow.
 uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t until);
 
 // Whether an instruction with opcode `opcode` may head a loop that

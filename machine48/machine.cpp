@@ -7,31 +7,42 @@
 namespace machine48 {
 namespace {
 
-constexpr uint32_t kFirstContended = 14335;
-constexpr uint32_t kLineTStates = 224;
 constexpr uint32_t kScreenLines = 192;
 constexpr uint32_t kContendedPerLine = 128;
 constexpr uint8_t kDelayPattern[8] = {6, 5, 4, 3, 2, 1, 0, 0};
 
-// The delays of one frame and the start of the next, for a step that runs
-// over the frame's end.
-struct ContentionTable {
-  uint8_t delay[kFrameTStates + 64];
-  ContentionTable() {
+}  // namespace
+
+struct Timing {
+  uint32_t frame;             // T-states
+  uint32_t line;              // T-states of a line
+  uint32_t first_contended;   // the first contended T-state, on the screen's first line
+  uint32_t contended_end;     // past the last contended T-state of the frame
+  uint32_t interrupt_length;  // T-states the ULA holds /INT low
+  // The delays of one frame and the start of the next, for a step that
+  // runs over the frame's end.
+  uint8_t delay[kFrameTStates128 + 64];
+
+  Timing(uint32_t frame_tstates, uint32_t line_tstates, uint32_t first, uint32_t interrupt)
+      : frame(frame_tstates),
+        line(line_tstates),
+        first_contended(first),
+        contended_end(first + (kScreenLines - 1) * line_tstates + kContendedPerLine),
+        interrupt_length(interrupt) {
     std::memset(delay, 0, sizeof delay);
-    for (uint32_t t = kFirstContended; t < kFirstContended + kScreenLines * kLineTStates; ++t) {
-      const uint32_t in_line = (t - kFirstContended) % kLineTStates;
+    for (uint32_t t = first; t < first + kScreenLines * line; ++t) {
+      const uint32_t in_line = (t - first) % line;
       if (in_line < kContendedPerLine) delay[t] = kDelayPattern[in_line % 8];
     }
   }
 };
 
-const ContentionTable kContention;
-// Past the last contended T-state of the frame.
-constexpr uint32_t kContendedEnd = kFirstContended + (kScreenLines - 1) * kLineTStates +
-                                   kContendedPerLine;
+namespace {
 
-bool Contended(uint16_t address) { return (address & 0xC000) == 0x4000; }
+const Timing kTiming48(kFrameTStates, 224, 14335, kInterruptLength);
+const Timing kTiming128(kFrameTStates128, 228, 14361, kInterruptLength128);
+
+const Timing& TimingOf(Model model) { return model == Model::k128 ? kTiming128 : kTiming48; }
 
 // The T-states the interrupt acknowledge takes before it pushes PC: an
 // opcode fetch longer than usual, never contended.
@@ -159,16 +170,20 @@ const CyclePlans kPlans;
 
 }  // namespace
 
-int ContentionDelay(uint32_t frame_t) {
-  return frame_t < sizeof kContention.delay ? kContention.delay[frame_t] : 0;
+int ContentionDelay(uint32_t frame_t, Model model) {
+  const Timing& timing = TimingOf(model);
+  return frame_t < sizeof timing.delay ? timing.delay[frame_t] : 0;
 }
 
-uint8_t FloatingBus(uint32_t frame_t, const uint8_t* memory) {
-  constexpr uint32_t kFirstFetchLine = 14336;  // 2 T-states before line 0's first bitmap byte
-  constexpr uint32_t kFetchTStates = 128;      // the fetches of a line's 32 columns
-  if (frame_t < kFirstFetchLine) return 0xFF;
-  const uint32_t line = (frame_t - kFirstFetchLine) / kLineTStates;
-  const uint32_t in_line = (frame_t - kFirstFetchLine) % kLineTStates;
+uint8_t FloatingBus(uint32_t frame_t, const uint8_t* screen, Model model) {
+  const Timing& timing = TimingOf(model);
+  // 2 T-states before line 0's first bitmap byte: a T-state after the
+  // first contended one.
+  const uint32_t first_fetch_line = timing.first_contended + 1;
+  constexpr uint32_t kFetchTStates = 128;  // the fetches of a line's 32 columns
+  if (frame_t < first_fetch_line) return 0xFF;
+  const uint32_t line = (frame_t - first_fetch_line) / timing.line;
+  const uint32_t in_line = (frame_t - first_fetch_line) % timing.line;
   if (line >= kScreenLines || in_line >= kFetchTStates) return 0xFF;
   // Of each 8 T-states: idle, idle, bitmap, attribute, bitmap, attribute,
   // idle, idle; two columns.
@@ -176,14 +191,14 @@ uint8_t FloatingBus(uint32_t frame_t, const uint8_t* memory) {
   if (phase < 2 || phase > 5) return 0xFF;
   const uint32_t column = in_line / 8 * 2 + (phase >= 4 ? 1 : 0);
   if (phase % 2 == 0) {
-    return memory[0x4000 | ((line & 0xC0) << 5) | ((line & 0x07) << 8) | ((line & 0x38) << 2) |
-                  column];
+    return screen[((line & 0xC0) << 5) | ((line & 0x07) << 8) | ((line & 0x38) << 2) | column];
   }
-  return memory[0x5800 + line / 8 * 32 + column];
+  return screen[0x1800 + line / 8 * 32 + column];
 }
 
-Machine::Machine(const uint8_t* rom) {
-  std::memcpy(memory_.data(), rom, kRomSize);
+Machine::Machine(Model model, const uint8_t* rom)
+    : model_(model), timing_(&TimingOf(model)), frame_tstates_(timing_->frame) {
+  std::memcpy(rom_.data(), rom, model == Model::k128 ? kRom128Size : kRomSize);
   cpu_ = z80ex_create(ReadMemory, this, WriteMemory, this, ReadPort, this, WritePort, this, ReadBus,
                       this);
   Reset();
@@ -193,7 +208,11 @@ Machine::~Machine() { z80ex_destroy(cpu_); }
 
 void Machine::Reset() {
   z80ex_reset(cpu_);
-  std::memset(memory_.data() + kRomSize, 0, memory_.size() - kRomSize);
+  ram_.fill(0);
+  port_7ffd_ = 0;
+  ay_.fill(0);
+  ay_selected_ = 0;
+  MapPages();
   keys_.fill(0);
   time_ = 0;
   frame_t_ = 0;
@@ -202,10 +221,29 @@ void Machine::Reset() {
   plan_ = &ops_[0];
 }
 
+// The 48K's map is the 128's at power on, with its one ROM: banks 5, 2 and
+// 0, bank 5 contended.
+void Machine::MapPages() {
+  const uint8_t page = port_7ffd_;
+  const int rom = (page & kPageRom) != 0 ? 1 : 0;
+  const int banks[4] = {-1, 5, 2, page & kPageBankMask};
+  read_[0] = rom_.data() + kBankSize * static_cast<std::size_t>(rom);
+  write_[0] = rom_writes_.data();
+  contended_[0] = false;
+  for (int p = 1; p < 4; ++p) {
+    uint8_t* bank = ram_.data() + kBankSize * static_cast<std::size_t>(banks[p]);
+    read_[p] = bank;
+    write_[p] = bank;
+    // On the 48K only 0x4000-0x7FFF; on the 128 the odd banks.
+    contended_[p] = model_ == Model::k128 ? (banks[p] & 1) != 0 : p == 1;
+  }
+  screen_ = bank((page & kPageScreen) != 0 ? 7 : 5);
+}
+
 uint16_t Machine::pc() const { return z80ex_get_reg(cpu_, regPC); }
 
 bool Machine::InterruptDue() const {
-  return frame_t_ < kInterruptLength && z80ex_int_possible(cpu_) != 0;
+  return frame_t_ < timing_->interrupt_length && z80ex_int_possible(cpu_) != 0;
 }
 
 bool Machine::Step() {
@@ -244,7 +282,7 @@ void Machine::EndStep(uint32_t length) {
   }
   ops_ = kPlans.ops[plan_->next];
   time_ += now_ - frame_t_;
-  frame_t_ = now_ >= kFrameTStates ? now_ - kFrameTStates : now_;
+  frame_t_ = now_ >= frame_tstates_ ? now_ - frame_tstates_ : now_;
 }
 
 uint16_t Machine::IrAddress() const {
@@ -254,7 +292,7 @@ uint16_t Machine::IrAddress() const {
 // Outside the screen's lines nothing is contended: IR is looked up only
 // where a delay can fall (each T-state of the run waits 6 at most).
 void Machine::InternalIr(uint32_t count) {
-  if (now_ >= kContendedEnd || now_ + 7 * count <= kFirstContended) {
+  if (now_ >= timing_->contended_end || now_ + 7 * count <= timing_->first_contended) {
     now_ += count;
     base_ += count;
     return;
@@ -268,7 +306,7 @@ void Machine::Internal(uint16_t address, uint32_t count) {
     now_ += count;
     return;
   }
-  const uint8_t* delay = kContention.delay;
+  const uint8_t* delay = timing_->delay;
   for (uint32_t i = 0; i < count; ++i) now_ += delay[now_] + 1u;
 }
 
@@ -284,7 +322,7 @@ inline void Machine::InternalBefore() {
 
 inline void Machine::MemoryCycle(uint16_t address, uint32_t length) {
   InternalBefore();
-  if (Contended(address)) now_ += kContention.delay[now_];
+  if (Contended(address)) now_ += timing_->delay[now_];
   now_ += length;
   base_ += length;
   last_ = address;
@@ -298,7 +336,7 @@ inline void Machine::MemoryCycle(uint16_t address, uint32_t length) {
 // not answer in 0x40-0x7F is contended at each of its T-states.
 void Machine::PortCycle(uint16_t port) {
   InternalBefore();
-  const uint8_t* delay = kContention.delay;
+  const uint8_t* delay = timing_->delay;
   const bool high = Contended(port);
   if (high) now_ += delay[now_];
   now_ += 1;
@@ -318,7 +356,7 @@ void Machine::PortCycle(uint16_t port) {
 
 uint8_t Machine::ReadMemory(_z80_cpu_context* cpu, uint16_t address, int m1, void* self) {
   Machine* m = static_cast<Machine*>(self);
-  const uint8_t value = m->memory_[address];
+  const uint8_t value = m->read_[address >> 14][address & 0x3FFF];
   if (m1 == 0) {
     m->MemoryCycle(address, 3);
     return value;
@@ -339,15 +377,17 @@ void Machine::WriteMemory(_z80_cpu_context*, uint16_t address, uint8_t value, vo
   if (m->plan_->swapped_writes)
     contended = static_cast<uint16_t>(m->cycle_ == 3 ? address + 1 : address - 1);
   m->MemoryCycle(contended, 3);
-  if (address >= kRomSize) m->memory_[address] = value;
+  m->write_[address >> 14][address & 0x3FFF] = value;
 }
 
 uint8_t Machine::ReadPort(_z80_cpu_context*, uint16_t port, void* self) {
   Machine* m = static_cast<Machine*>(self);
   m->PortCycle(port);
   uint8_t value;
-  if ((port & 1) != 0) {
-    value = FloatingBus(m->now_, m->memory_.data());  // no device answers
+  if (m->model_ == Model::k128 && (port & 0xC002) == 0xC000) {
+    value = m->ay_[m->ay_selected_];  // 0xFFFD: the AY's register selected
+  } else if ((port & 1) != 0) {
+    value = FloatingBus(m->now_, m->screen_, m->model_);  // no device answers
   } else {
     value = m->UlaKeys(port);
     const uint64_t now = m->time_ + (m->now_ - m->frame_t_);
@@ -370,6 +410,24 @@ void Machine::WritePort(_z80_cpu_context*, uint16_t port, uint8_t value, void* s
   m->PortCycle(port);
   m->now_ += 1;
   if ((port & 1) == 0) m->ula_out_ = value;
+  if (m->model_ == Model::k128) m->WritePort128(port, value);
+}
+
+// As the 128 decodes them: 0x7FFD by A15 and A1 reset, 0xFFFD (the
+// register select) by A15, A14 set and A1 reset, 0xBFFD (the data) by A15
+// set, A14 and A1 reset. The AY keeps the bits each register has.
+void Machine::WritePort128(uint16_t port, uint8_t value) {
+  static constexpr uint8_t kAyMask[kAyRegisters] = {0xFF, 0x0F, 0xFF, 0x0F, 0xFF, 0x0F, 0x1F, 0xFF,
+                                                    0x1F, 0x1F, 0x1F, 0xFF, 0xFF, 0x0F, 0xFF, 0xFF};
+  if ((port & 0x8002) == 0) {
+    if ((port_7ffd_ & kPageLock) != 0) return;
+    port_7ffd_ = value;
+    MapPages();
+  } else if ((port & 0xC002) == 0xC000) {
+    ay_selected_ = static_cast<uint8_t>(value & 0x0F);
+  } else if ((port & 0xC002) == 0x8000) {
+    ay_[ay_selected_] = static_cast<uint8_t>(value & kAyMask[ay_selected_]);
+  }
 }
 
 // Nothing drives the data bus during the interrupt acknowledge.

@@ -1,7 +1,9 @@
-// The 48K Spectrum: the Z80 (libz80ex), 64 KB of memory with the ROM
-// read-only, the ULA's memory contention, its port 0xFE (keyboard rows, the
-// EAR input, the border) and the frame interrupt. Nothing here knows tapes:
-// the EAR input comes from whatever the owner plugs in.
+// The 48K Spectrum, and the 128 beside it: the Z80 (libz80ex), 64 KB of
+// memory with the ROM read-only, the ULA's memory contention, its port 0xFE
+// (keyboard rows, the EAR input, the border) and the frame interrupt; on the
+// 128 the two ROMs and eight RAM banks paged through port 0x7FFD, and the
+// AY's registers (kept, never sounded). Nothing here knows tapes: the EAR
+// input comes from whatever the owner plugs in.
 #ifndef ZX_MACHINE48_MACHINE_H
 #define ZX_MACHINE48_MACHINE_H
 
@@ -17,6 +19,26 @@ constexpr std::size_t kRomSize = 16384;
 constexpr uint32_t kFrameTStates = 69888;  // 312 lines of 224 T-states
 constexpr uint32_t kInterruptLength = 32;  // T-states the ULA holds /INT low
 constexpr uint32_t kTStatesPerSecond = 3500000;
+
+// The 128 (libspectrum's and Fuse's 128K timings): 311 lines of 228
+// T-states, the ULA holding /INT for 36, the first contended cycle at 14361
+// and the top-left pixel's fetch a T-state after it; the CPU at 3.5469 MHz.
+constexpr std::size_t kRom128Size = 32768;  // ROM 0 (the 128 editor), then ROM 1 (48 BASIC)
+constexpr uint32_t kFrameTStates128 = 70908;
+constexpr uint32_t kInterruptLength128 = 36;
+constexpr uint32_t kTStatesPerSecond128 = 3546900;
+constexpr std::size_t kBankSize = 16384;
+constexpr int kBanks = 8;
+// Port 0x7FFD's bits: the bank at 0xC000 (0-2), the screen shown (bank 7
+// for 1, bank 5 for 0), the ROM at 0000 (1 for 48 BASIC), the lock that
+// keeps the port as it is until the next reset.
+constexpr uint8_t kPageBankMask = 0x07;
+constexpr uint8_t kPageScreen = 0x08;
+constexpr uint8_t kPageRom = 0x10;
+constexpr uint8_t kPageLock = 0x20;
+constexpr int kAyRegisters = 16;
+
+enum class Model : uint8_t { k48, k128 };
 
 // The ULA's contention delay for a cycle in 0x4000-0x7FFF that starts
 // `frame_t` T-states after the interrupt. Table: the 48K ULA as measured on
@@ -37,16 +59,23 @@ constexpr uint32_t kTStatesPerSecond = 3500000;
 // takes part (bit 0 reset) and as the high byte put on the bus lies in
 // 0x40-0x7F: C:1,C:3 / N:1,C:3 for the ULA's ports, C:1,C:1,C:1,C:1 / N:4
 // for the others.
-int ContentionDelay(uint32_t frame_t);
+//
+// The 128 contends the same way at its own timing (the first contended
+// cycle at 14361, lines of 228), in whichever banks 1, 3, 5 and 7 are paged
+// in: 0x4000-0x7FFF always (bank 5), 0xC000-0xFFFF when an odd bank is
+// there; a port's high byte is contended as the memory it names is. Port
+// 0x7FFD itself is an ordinary port with bit 0 set: C:1,C:1,C:1,C:1.
+int ContentionDelay(uint32_t frame_t, Model model = Model::k48);
 
 // What a read of a port that no device answers returns at `frame_t`: the
-// byte the ULA fetches for the screen then, from `memory` (the 64 KB map),
-// or 0xFF (the idle bus) outside its fetches. Fuse's 48K timing (after
-// Ramsoft's "Floating bus technical guide"): on each screen line the
-// fetches of two bitmap and two attribute bytes take 4 of every 8
-// T-states, bitmap, attribute, bitmap, attribute, the line's first bitmap
-// byte at 14338 + 224 * line.
-uint8_t FloatingBus(uint32_t frame_t, const uint8_t* memory);
+// byte the ULA fetches for the screen then, from `screen` (the bank shown,
+// its bitmap and attributes at its start), or 0xFF (the idle bus) outside
+// its fetches. Fuse's 48K timing (after Ramsoft's "Floating bus technical
+// guide"): on each screen line the fetches of two bitmap and two attribute
+// bytes take 4 of every 8 T-states, bitmap, attribute, bitmap, attribute,
+// the line's first bitmap byte at 14338 + 224 * line; on the 128 at
+// 14364 + 228 * line.
+uint8_t FloatingBus(uint32_t frame_t, const uint8_t* screen, Model model = Model::k48);
 
 // The internal cycles of one opcode (machine.cpp).
 struct CyclePlan;
@@ -78,17 +107,28 @@ constexpr Key kKeyJ{6, 3};
 constexpr Key kKeyP{5, 0};
 constexpr Key kKeySymbolShift{7, 1};
 
+// A model's frame: its length, the interrupt's, where contention runs and
+// the delay of each T-state (machine.cpp).
+struct Timing;
+
 class Machine {
  public:
-  // `rom` is 16384 bytes, copied.
-  explicit Machine(const uint8_t* rom);
+  // `rom` is 16384 bytes, copied: a 48K.
+  explicit Machine(const uint8_t* rom) : Machine(Model::k48, rom) {}
+  // `rom` is kRomSize bytes for the 48K, kRom128Size for the 128 (ROM 0
+  // then ROM 1), copied.
+  Machine(Model model, const uint8_t* rom);
   ~Machine();
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
   // Power on: the CPU reset, the RAM cleared, every key up, time 0 (the
-  // start of a frame).
+  // start of a frame); on the 128 port 0x7FFD at 0 (ROM 0, bank 0 at
+  // 0xC000, the screen in bank 5, unlocked) and the AY's registers at 0.
   void Reset();
+
+  Model model() const { return model_; }
+  uint32_t frame_tstates() const { return frame_tstates_; }
 
   // True when the CPU is at an instruction boundary where it accepts the
   // frame interrupt now: the ULA holds the line and the CPU takes it.
@@ -103,18 +143,25 @@ class Machine {
   // to a routine that runs with interrupts disabled.
   void Idle(uint64_t tstates) {
     time_ += tstates;
-    frame_t_ = static_cast<uint32_t>((frame_t_ + tstates) % kFrameTStates);
+    frame_t_ = static_cast<uint32_t>((frame_t_ + tstates) % frame_tstates_);
   }
   uint16_t pc() const;
   Registers registers() const;
   void SetRegisters(const Registers& registers);
 
-  const uint8_t* memory() const { return memory_.data(); }
-  uint8_t Peek(uint16_t address) const { return memory_[address]; }
+  // The memory as the CPU sees it now.
+  uint8_t Peek(uint16_t address) const { return read_[address >> 14][address & 0x3FFF]; }
   // Writes RAM; the ROM stays as it is.
-  void Poke(uint16_t address, uint8_t value) {
-    if (address >= kRomSize) memory_[address] = value;
-  }
+  void Poke(uint16_t address, uint8_t value) { write_[address >> 14][address & 0x3FFF] = value; }
+  // RAM bank `n` (0-7), kBankSize bytes. The 48K has banks 5, 2 and 0 at
+  // 0x4000, 0x8000 and 0xC000, as the 128 at power on.
+  const uint8_t* bank(int n) const { return ram_.data() + kBankSize * static_cast<std::size_t>(n); }
+  // The last byte written to port 0x7FFD (0 on the 48K).
+  uint8_t port_7ffd() const { return port_7ffd_; }
+  // The ROM at 0000 is 48 BASIC's: always on the 48K, with ROM 1 paged on the 128.
+  bool basic_rom_paged() const { return model_ == Model::k48 || (port_7ffd_ & kPageRom) != 0; }
+  const std::array<uint8_t, kAyRegisters>& ay_registers() const { return ay_; }
+  uint8_t ay_selected() const { return ay_selected_; }
   // The last byte written to port 0xFE (border, MIC, EAR out).
   uint8_t ula_out() const { return ula_out_; }
 
@@ -143,9 +190,27 @@ class Machine {
   void Internal(uint16_t address, uint32_t count);
   void InternalIr(uint32_t count);  // IR on the bus
   uint16_t IrAddress() const;
+  bool Contended(uint16_t address) const { return contended_[address >> 14]; }
+  // The 128's port writes: the paging, the AY's register select and data.
+  void WritePort128(uint16_t port, uint8_t value);
+  void MapPages();
 
+  const Model model_;
+  const Timing* const timing_;
+  const uint32_t frame_tstates_;
   _z80_cpu_context* cpu_ = nullptr;
-  std::array<uint8_t, 65536> memory_{};
+  std::array<uint8_t, kBankSize * kBanks> ram_{};
+  std::array<uint8_t, kRom128Size> rom_{};
+  std::array<uint8_t, kBankSize> rom_writes_{};  // where writes to the ROM go, never read
+  // The 16 KB pages of the address space as the CPU reads, writes and
+  // contends them.
+  const uint8_t* read_[4] = {};
+  uint8_t* write_[4] = {};
+  bool contended_[4] = {};
+  const uint8_t* screen_ = nullptr;  // the bank the ULA shows
+  uint8_t port_7ffd_ = 0;
+  std::array<uint8_t, kAyRegisters> ay_{};
+  uint8_t ay_selected_ = 0;
   std::array<uint8_t, 8> keys_{};  // per half-row, a 1 for each key held
   EarInput* ear_ = nullptr;
   uint64_t time_ = 0;     // T-states since reset, up to the current step's start

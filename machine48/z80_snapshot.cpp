@@ -33,13 +33,12 @@ const Setter<libspectrum_byte, uint8_t> kByteFields[] = {
     {libspectrum_snap_set_im, &Registers::im},
 };
 
-}  // namespace
-
-bool WriteZ80(const Snapshot48& s, std::vector<uint8_t>* out, std::string* error) {
+// The registers, the border and the time, as both machines have them.
+libspectrum_snap* NewSnap(libspectrum_machine machine, const Registers& r, uint8_t border,
+                          uint32_t frame_tstates) {
   InitLibrary();
   libspectrum_snap* snap = libspectrum_snap_alloc();
-  const Registers& r = s.registers;
-  libspectrum_snap_set_machine(snap, LIBSPECTRUM_MACHINE_48);
+  libspectrum_snap_set_machine(snap, machine);
   for (const auto& w : kWordFields) w.set(snap, r.*w.field);
   for (const auto& b : kByteFields) b.set(snap, r.*b.field);
   libspectrum_snap_set_a(snap, static_cast<libspectrum_byte>(r.af >> 8));
@@ -47,13 +46,19 @@ bool WriteZ80(const Snapshot48& s, std::vector<uint8_t>* out, std::string* error
   libspectrum_snap_set_a_(snap, static_cast<libspectrum_byte>(r.af_ >> 8));
   libspectrum_snap_set_f_(snap, static_cast<libspectrum_byte>(r.af_));
   libspectrum_snap_set_halted(snap, r.halted ? 1 : 0);
-  libspectrum_snap_set_tstates(snap, s.frame_tstates);
-  libspectrum_snap_set_out_ula(snap, s.border);
-  for (int k = 0; k < 3; ++k) {
-    libspectrum_byte* page = libspectrum_new(libspectrum_byte, zx::kBankSize);
-    std::memcpy(page, s.ram + zx::kBankSize * k, zx::kBankSize);
-    libspectrum_snap_set_pages(snap, kPages[k], page);
-  }
+  libspectrum_snap_set_tstates(snap, frame_tstates);
+  libspectrum_snap_set_out_ula(snap, border);
+  return snap;
+}
+
+void SetPage(libspectrum_snap* snap, int page, const uint8_t* bytes) {
+  libspectrum_byte* copy = libspectrum_new(libspectrum_byte, zx::kBankSize);
+  std::memcpy(copy, bytes, zx::kBankSize);
+  libspectrum_snap_set_pages(snap, page, copy);
+}
+
+// Writes `snap` and frees it.
+bool Write(libspectrum_snap* snap, std::vector<uint8_t>* out, std::string* error) {
   libspectrum_byte* buffer = nullptr;
   std::size_t length = 0;
   int flags = 0;
@@ -68,6 +73,25 @@ bool WriteZ80(const Snapshot48& s, std::vector<uint8_t>* out, std::string* error
   out->assign(buffer, buffer + length);
   libspectrum_free(buffer);
   return true;
+}
+
+}  // namespace
+
+bool WriteZ80(const Snapshot48& s, std::vector<uint8_t>* out, std::string* error) {
+  libspectrum_snap* snap = NewSnap(LIBSPECTRUM_MACHINE_48, s.registers, s.border, s.frame_tstates);
+  for (int k = 0; k < 3; ++k) SetPage(snap, kPages[k], s.ram + zx::kBankSize * k);
+  return Write(snap, out, error);
+}
+
+bool WriteZ80(const Snapshot128& s, std::vector<uint8_t>* out, std::string* error) {
+  libspectrum_snap* snap = NewSnap(LIBSPECTRUM_MACHINE_128, s.registers, s.border, s.frame_tstates);
+  for (int n = 0; n < kBanks; ++n) SetPage(snap, n, s.banks + zx::kBankSize * n);
+  libspectrum_snap_set_out_128_memoryport(snap, s.port_7ffd);
+  libspectrum_snap_set_out_ay_registerport(snap, s.ay_selected);
+  for (int k = 0; k < kAyRegisters; ++k) {
+    libspectrum_snap_set_ay_registers(snap, k, s.ay[static_cast<std::size_t>(k)]);
+  }
+  return Write(snap, out, error);
 }
 
 }  // namespace machine48

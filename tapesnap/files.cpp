@@ -28,4 +28,14 @@ const std::vector<std::string>& RomPlaces() {
   return places;
 }
 
+const std::vector<RomHalves>& Rom128Places() {
+  static const std::vector<RomHalves> places = {
+      {"/usr/share/spectrum-roms/128-0.rom", "/usr/share/spectrum-roms/128-1.rom"},
+      {"/usr/local/share/spectrum-roms/128-0.rom", "/usr/local/share/spectrum-roms/128-1.rom"},
+      {"/usr/share/fuse/128-0.rom", "/usr/share/fuse/128-1.rom"},
+      {"/usr/local/share/fuse/128-0.rom", "/usr/local/share/fuse/128-1.rom"},
+  };
+  return places;
+}
+
 }  // namespace tapesnap

@@ -1,5 +1,5 @@
-// tapesnap: loads tapes on an emulated 48K Spectrum and writes each machine,
-// once its tape has been read, as a Z80 snapshot beside the tape.
+// tapesnap: loads tapes on an emulated 48K Spectrum (or 128) and writes each
+// machine, once its tape has been read, as a Z80 snapshot beside the tape.
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,13 +29,40 @@ namespace {
 
 void Err(const std::string& text) { std::fputs(text.c_str(), stderr); }
 
+// The file at `path`, `size` bytes; empty with the message printed when it
+// cannot be read or has another size (`size_error` gives that message).
+std::vector<uint8_t> ReadRom(const std::string& path, std::size_t size,
+                             std::string (*size_error)(const std::string&, bool, std::size_t)) {
+  std::vector<uint8_t> rom;
+  bool too_long = false;
+  if (!zx::ReadWholeFile(path.c_str(), size, &rom, &too_long)) {
+    Err(tapesnap::FormatFileError(path, std::strerror(errno)));
+    return {};
+  }
+  if (too_long || rom.size() != size) {
+    Err(size_error(path, too_long, rom.size()));
+    return {};
+  }
+  return rom;
+}
+
+std::string Rom48Size(const std::string& path, bool longer, std::size_t size) {
+  return tapesnap::FormatRomSize(path, longer, size, machine48::Model::k48);
+}
+
+std::string Rom128Size(const std::string& path, bool longer, std::size_t size) {
+  return tapesnap::FormatRomSize(path, longer, size, machine48::Model::k128);
+}
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
 // The ROM given, or the first of the usual places that holds a file; empty
 // with the message printed when there is none fit to use.
 std::vector<uint8_t> LoadRom(const std::string& given) {
   std::string path = given;
   if (path.empty()) {
     for (const std::string& place : tapesnap::RomPlaces()) {
-      if (access(place.c_str(), F_OK) == 0) {
+      if (Exists(place)) {
         path = place;
         break;
       }
@@ -45,17 +72,30 @@ std::vector<uint8_t> LoadRom(const std::string& given) {
       return {};
     }
   }
-  std::vector<uint8_t> rom;
-  bool too_long = false;
-  if (!zx::ReadWholeFile(path.c_str(), machine48::kRomSize, &rom, &too_long)) {
-    Err(tapesnap::FormatFileError(path, std::strerror(errno)));
-    return {};
-  }
-  if (too_long || rom.size() != machine48::kRomSize) {
-    Err(tapesnap::FormatRomSize(path, too_long, rom.size()));
-    return {};
-  }
+  return ReadRom(path, machine48::kRomSize, Rom48Size);
+}
+
+// The 128's two halves, ROM 0 then ROM 1, as one image.
+std::vector<uint8_t> LoadRomHalves(const std::string& rom0, const std::string& rom1) {
+  std::vector<uint8_t> rom = ReadRom(rom0, machine48::kRomSize, tapesnap::FormatRomHalfSize);
+  if (rom.empty()) return {};
+  const std::vector<uint8_t> second =
+      ReadRom(rom1, machine48::kRomSize, tapesnap::FormatRomHalfSize);
+  if (second.empty()) return {};
+  rom.insert(rom.end(), second.begin(), second.end());
   return rom;
+}
+
+// The 128's: the 32 KB image given, its two halves given (ROM 0 first), or
+// the first of the usual places that holds both halves.
+std::vector<uint8_t> LoadRom128(const std::vector<std::string>& given) {
+  if (given.size() == 1) return ReadRom(given[0], machine48::kRom128Size, Rom128Size);
+  if (given.size() == 2) return LoadRomHalves(given[0], given[1]);
+  for (const tapesnap::RomHalves& place : tapesnap::Rom128Places()) {
+    if (Exists(place.rom0) && Exists(place.rom1)) return LoadRomHalves(place.rom0, place.rom1);
+  }
+  Err(tapesnap::FormatNoRom128(tapesnap::Rom128Places()));
+  return {};
 }
 
 // The progress line on a terminal, rewritten in place.
@@ -91,7 +131,7 @@ class TerminalProgress : public tapesnap::Progress {
 
 enum class TapeEnd { kWritten, kFailed, kBadRom };
 
-TapeEnd Snap(const std::vector<uint8_t>& rom, const std::string& rom_name,
+TapeEnd Snap(machine48::Model model, const std::vector<uint8_t>& rom, const std::string& rom_name,
              const std::string& tape) {
   // A tape named *.z80 keeps its name: its snapshot would replace it.
   if (tapesnap::SnapshotPath(tape) == tape) {
@@ -109,6 +149,7 @@ TapeEnd Snap(const std::vector<uint8_t>& rom, const std::string& rom_name,
     return TapeEnd::kFailed;
   }
   tapesnap::Options options;
+  options.model = model;
 #if ZX_TAPESNAP_LIMIT_SECONDS > 0
   // A build for fuzzing gives every tape a bounded emulated time.
   options.max_tstates = uint64_t{ZX_TAPESNAP_LIMIT_SECONDS} * machine48::kTStatesPerSecond;
@@ -122,7 +163,7 @@ TapeEnd Snap(const std::vector<uint8_t>& rom, const std::string& rom_name,
       Err(tapesnap::FormatBadTape(tape, result.tape_error));
       return TapeEnd::kFailed;
     case tapesnap::Stop::kNoKeyWait:
-      Err(tapesnap::FormatNotBasicRom(rom_name));
+      Err(tapesnap::FormatNotBasicRom(rom_name, model));
       return TapeEnd::kBadRom;
     case tapesnap::Stop::kReset:
       Err(tapesnap::FormatReset(tape, result));
@@ -138,15 +179,29 @@ TapeEnd Snap(const std::vector<uint8_t>& rom, const std::string& rom_name,
     case tapesnap::Stop::kTapeWait:
       break;
   }
-  machine48::Snapshot48 snapshot;
-  snapshot.registers = result.registers;
-  snapshot.ram = result.ram.data();
-  snapshot.border = result.border;
-  snapshot.frame_tstates = result.frame_tstates;
   std::vector<uint8_t> z80;
   std::string error;
   const std::string out_path = tapesnap::SnapshotPath(tape);
-  if (!machine48::WriteZ80(snapshot, &z80, &error)) {
+  bool written;
+  if (model == machine48::Model::k128) {
+    machine48::Snapshot128 snapshot;
+    snapshot.registers = result.registers;
+    snapshot.banks = result.ram.data();
+    snapshot.border = result.border;
+    snapshot.frame_tstates = result.frame_tstates;
+    snapshot.port_7ffd = result.port_7ffd;
+    snapshot.ay = result.ay;
+    snapshot.ay_selected = result.ay_selected;
+    written = machine48::WriteZ80(snapshot, &z80, &error);
+  } else {
+    machine48::Snapshot48 snapshot;
+    snapshot.registers = result.registers;
+    snapshot.ram = result.ram.data();
+    snapshot.border = result.border;
+    snapshot.frame_tstates = result.frame_tstates;
+    written = machine48::WriteZ80(snapshot, &z80, &error);
+  }
+  if (!written) {
     Err(tapesnap::FormatFileError(out_path, error.c_str()));
     return TapeEnd::kFailed;
   }
@@ -164,7 +219,7 @@ TapeEnd Snap(const std::vector<uint8_t>& rom, const std::string& rom_name,
 }  // namespace
 
 int main(int argc, char** argv) {
-  const zx::CommandLine line = zx::ReadCommandLine(argc, argv, {"--rom"});
+  const zx::CommandLine line = zx::ReadCommandLine(argc, argv, {"--rom", "--machine"});
   switch (line.action) {
     case zx::CommandLine::Action::kHelp:
       std::fputs(tapesnap::kHelp, stdout);
@@ -181,12 +236,27 @@ int main(int argc, char** argv) {
     case zx::CommandLine::Action::kRun:
       break;
   }
-  const std::vector<uint8_t> rom = LoadRom(line.values[0]);
+  const std::string& machine = line.values[1];
+  if (!machine.empty() && machine != "48" && machine != "128") {
+    Err(tapesnap::FormatBadMachine(machine));
+    return 2;
+  }
+  const machine48::Model model = machine == "128" ? machine48::Model::k128 : machine48::Model::k48;
+  const std::vector<std::string>& roms = line.every_value[0];
+  if (model == machine48::Model::k128 && roms.size() > 2) {
+    Err(tapesnap::FormatBadUsage("option '--rom' given " + std::to_string(roms.size()) +
+                                 " times: the 128's ROM is one file or its two halves"));
+    return 2;
+  }
+  const std::vector<uint8_t> rom = model == machine48::Model::k128 ? LoadRom128(roms)
+                                                                   : LoadRom(line.values[0]);
   if (rom.empty()) return 1;
-  const std::string rom_name = line.values[0].empty() ? "ROM" : line.values[0];
+  const std::string rom_name = roms.empty()       ? "ROM"
+                               : roms.size() == 2 ? roms[0] + " with " + roms[1]
+                                                  : line.values[0];
   bool all = true;
   for (const std::string& tape : line.files) {
-    const TapeEnd end = Snap(rom, rom_name, tape);
+    const TapeEnd end = Snap(model, rom, rom_name, tape);
     if (end == TapeEnd::kBadRom) return 1;
     if (end != TapeEnd::kWritten) all = false;
   }

@@ -7,10 +7,9 @@
 namespace tapesnap {
 namespace {
 
-std::string Seconds(uint64_t tstates) {
+std::string Seconds(uint64_t tstates, uint32_t per_second = machine48::kTStatesPerSecond) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.2f s",
-                static_cast<double>(tstates) / machine48::kTStatesPerSecond);
+  std::snprintf(text, sizeof text, "%.2f s", static_cast<double>(tstates) / per_second);
   return text;
 }
 
@@ -41,15 +40,19 @@ std::string FormatBlocks(const Result& r) {
   return text;
 }
 
-const char kUsage[] = "usage: tapesnap [--rom FILE] TAPE...\n";
+const char kUsage[] = "usage: tapesnap [--machine 48|128] [--rom FILE] TAPE...\n";
 const char kHelp[] =
-    "usage: tapesnap [--rom FILE] TAPE...\n"
-    "Loads each tape (TAP or TZX) on an emulated 48K Spectrum with LOAD \"\" and writes\n"
-    "the machine, once the tape has been read, as a Z80 snapshot beside it.\n"
-    "  --rom FILE  the 48K ROM (16384 bytes); else the first found of the usual places\n"
-    "  --help      this text\n"
-    "  --version   the version\n"
-    "  --          the end of the options\n";
+    "usage: tapesnap [--machine 48|128] [--rom FILE] TAPE...\n"
+    "Loads each tape (TAP or TZX) on an emulated 48K Spectrum with LOAD \"\" (or on a 128\n"
+    "with its menu's Tape Loader) and writes the machine, once the tape has been read,\n"
+    "as a Z80 snapshot beside it.\n"
+    "  --machine M  48 (the default) or 128\n"
+    "  --rom FILE   the machine's ROM: the 48K's (16384 bytes) or the 128's (32768\n"
+    "               bytes, ROM 0 then ROM 1, or those halves in two --rom); else the\n"
+    "               first found of the usual places\n"
+    "  --help       this text\n"
+    "  --version    the version\n"
+    "  --           the end of the options\n";
 
 std::string FormatVersion(const char* version) {
   return std::string("tapesnap (zx-trdos-tools) ") + version + "\n";
@@ -65,13 +68,36 @@ std::string FormatNoRom(const std::vector<std::string>& places) {
   return text + "): give one with --rom FILE\n";
 }
 
-std::string FormatRomSize(const std::string& path, bool longer, std::size_t size) {
-  return "tapesnap: " + path + ": " + (longer ? "more than 16384" : std::to_string(size)) +
-         " bytes, not a 48K ROM (16384 bytes)\n";
+std::string FormatBadMachine(const std::string& machine) {
+  return "tapesnap: unknown machine '" + machine + "': 48 or 128\n" + kUsage;
 }
 
-std::string FormatNotBasicRom(const std::string& path) {
-  return "tapesnap: " + path + ": no 48K BASIC in this ROM (it never waits for a key)\n";
+std::string FormatNoRom128(const std::vector<RomHalves>& places) {
+  std::string text = "tapesnap: no 128 ROM found (looked for";
+  for (std::size_t k = 0; k < places.size(); ++k) {
+    text += (k == 0 ? " " : ", ") + places[k].rom0 + " with " + places[k].rom1;
+  }
+  return text + "): give one with --rom FILE\n";
+}
+
+std::string FormatRomSize(const std::string& path, bool longer, std::size_t size,
+                          machine48::Model model) {
+  const bool is128 = model == machine48::Model::k128;
+  const char* expected = is128 ? "32768" : "16384";
+  return "tapesnap: " + path + ": " +
+         (longer ? std::string("more than ") + expected : std::to_string(size)) + " bytes, not " +
+         (is128 ? "a 128 ROM (32768" : "a 48K ROM (16384") + " bytes)\n";
+}
+
+std::string FormatRomHalfSize(const std::string& path, bool longer, std::size_t size) {
+  return "tapesnap: " + path + ": " + (longer ? "more than 16384" : std::to_string(size)) +
+         " bytes, not half of a 128 ROM (16384 bytes)\n";
+}
+
+std::string FormatNotBasicRom(const std::string& path, machine48::Model model) {
+  return "tapesnap: " + path + ": " +
+         (model == machine48::Model::k128 ? "no 128 menu and 48 BASIC" : "no 48K BASIC") +
+         " in this ROM (it never waits for a key)\n";
 }
 
 std::string FormatFileError(const std::string& path, const char* system_text) {
@@ -101,7 +127,7 @@ std::string FormatDone(const std::string& tape, const std::string& snapshot, con
                                                 : "the program accepted an interrupt";
   if (r.stop == Stop::kKeyWait && r.report != basic::kReportOk) why += " after " + ReportAt(r);
   return tape + ": " + snapshot + ": " + why + " at PC=" + Hex4(r.registers.pc) + ", " +
-         FormatBlocks(r) + ", " + Seconds(r.tstates) + " emulated\n";
+         FormatBlocks(r) + ", " + Seconds(r.tstates, r.tstates_per_second) + " emulated\n";
 }
 
 std::string FormatReset(const std::string& tape, const Result& r) {
@@ -116,7 +142,7 @@ std::string FormatReport(const std::string& tape, const Result& r) {
 }
 
 std::string FormatTimeUp(const std::string& tape, const Result& r) {
-  return "tapesnap: " + tape + ": no stop within " + Seconds(r.limit) +
+  return "tapesnap: " + tape + ": no stop within " + Seconds(r.limit, r.tstates_per_second) +
          " " + FormatAllowance() + " at PC=" + Hex4(r.registers.pc) + ", " + FormatBlocks(r) +
          ": no snapshot\n";
 }

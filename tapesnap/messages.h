@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tapesnap/files.h"
 #include "tapesnap/session.h"
 
 namespace tapesnap {
@@ -16,11 +17,19 @@ extern const char kHelp[];
 std::string FormatVersion(const char* version);
 std::string FormatBadUsage(const std::string& error);
 
+// The --machine given is neither 48 nor 128.
+std::string FormatBadMachine(const std::string& machine);
+
 // The ROM: where it was looked for, and what is wrong with the one given.
 std::string FormatNoRom(const std::vector<std::string>& places);
-// `size` bytes, or more than 16384 when `longer`.
-std::string FormatRomSize(const std::string& path, bool longer, std::size_t size);
-std::string FormatNotBasicRom(const std::string& path);
+std::string FormatNoRom128(const std::vector<RomHalves>& places);
+// `size` bytes, or more than the model's ROM when `longer`.
+std::string FormatRomSize(const std::string& path, bool longer, std::size_t size,
+                          machine48::Model model = machine48::Model::k48);
+// A half of the 128's ROM from the usual places that is not 16384 bytes.
+std::string FormatRomHalfSize(const std::string& path, bool longer, std::size_t size);
+std::string FormatNotBasicRom(const std::string& path,
+                              machine48::Model model = machine48::Model::k48);
 
 std::string FormatFileError(const std::string& path, const char* system_text);
 std::string FormatTooLong(const std::string& path);

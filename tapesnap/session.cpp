@@ -12,17 +12,17 @@
 namespace tapesnap {
 namespace {
 
-using machine48::kFrameTStates;
 using machine48::kTStatesPerSecond;
 using machine48::Machine;
+using machine48::Model;
 using machine48::TapeDeck;
 
 // The ROM's first key wait comes after its memory test: about 1.3 s.
 constexpr uint64_t kStartLimit = uint64_t{5} * kTStatesPerSecond;
 // A key held for 5 frames is taken once (the ROM repeats after 35) and a
 // key up for 10 is free again (the ROM forgets a key after 5).
-constexpr uint64_t kKeyDown = 5 * kFrameTStates;
-constexpr uint64_t kKeyUp = 10 * kFrameTStates;
+uint64_t KeyDown(const Machine& machine) { return 5 * uint64_t{machine.frame_tstates()}; }
+uint64_t KeyUp(const Machine& machine) { return 10 * uint64_t{machine.frame_tstates()}; }
 
 void RunFor(Machine* machine, uint64_t tstates) {
   const uint64_t end = machine->time() + tstates;
@@ -31,25 +31,46 @@ void RunFor(Machine* machine, uint64_t tstates) {
 
 void Type(Machine* machine, std::initializer_list<machine48::Key> keys) {
   for (machine48::Key key : keys) machine->Press(key);
-  RunFor(machine, kKeyDown);
+  RunFor(machine, KeyDown(*machine));
   machine->ReleaseAll();
-  RunFor(machine, kKeyUp);
+  RunFor(machine, KeyUp(*machine));
 }
 
 // The machine as it stands, as a snapshot holds it.
 struct MachineState {
   machine48::Registers registers{};
-  std::vector<uint8_t> ram;  // 0x4000-0xFFFF
+  std::vector<uint8_t> ram;  // the 48K's 0x4000-0xFFFF, the 128's banks 0-7
   uint8_t border = 0;
   uint64_t time = 0;
+  uint8_t port_7ffd = 0;
+  std::array<uint8_t, machine48::kAyRegisters> ay{};
+  uint8_t ay_selected = 0;
 
   void Take(const Machine& machine) {
     registers = machine.registers();
-    ram.assign(machine.memory() + machine48::kRomSize, machine.memory() + 65536);
+    ram.clear();
+    if (machine.model() == Model::k128) {
+      for (int n = 0; n < machine48::kBanks; ++n) {
+        ram.insert(ram.end(), machine.bank(n), machine.bank(n) + machine48::kBankSize);
+      }
+    } else {
+      for (int n : {5, 2, 0}) {
+        ram.insert(ram.end(), machine.bank(n), machine.bank(n) + machine48::kBankSize);
+      }
+    }
     border = static_cast<uint8_t>(machine.ula_out() & 0x07);
     time = machine.time();
+    port_7ffd = machine.port_7ffd();
+    ay = machine.ay_registers();
+    ay_selected = machine.ay_selected();
   }
 };
+
+// Whether the 128 editor waits for a key now.
+bool EditorKeyWait(const Machine& machine, uint16_t pc) {
+  return machine.model() == Model::k128 && !machine.basic_rom_paged() &&
+         (pc == kEditorKeyWait || pc == kEditorReportWait);
+}
 
 uint16_t Peek16(const Machine& machine, uint16_t address) {
   return static_cast<uint16_t>(machine.Peek(address) |
@@ -81,44 +102,56 @@ bool SkipLoop(Machine* machine, TapeDeck* deck, const Moment& moment, uint64_t l
 Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, const char* name,
                 const Options& options) {
   Result result;
+  const bool is128 = options.model == Model::k128;
+  result.model = options.model;
+  result.tstates_per_second = is128 ? machine48::kTStatesPerSecond128 : kTStatesPerSecond;
   TapeDeck deck;
   if (!deck.Load(tape, length, name, &result.tape_error)) return result;
   result.blocks = deck.data_blocks();
 
   // KEY-INPUT opens with BIT 3,(IY+2), LD-BYTES with INC D; EX AF,AF';
-  // DEC D; DI, MAIN-4 with HALT; RES 5,(IY+1), in every 48K BASIC ROM:
-  // without the first, no BASIC waits; without the second, no block is
-  // taken at once and no call of the loader is a tape wait; without the
-  // third, no report stops the run.
+  // DEC D; DI, MAIN-4 with HALT; RES 5,(IY+1), in every 48K BASIC ROM (the
+  // 128's ROM 1): without the first, no BASIC waits; without the second, no
+  // block is taken at once and no call of the loader is a tape wait;
+  // without the third, no report stops the run. The 128's ROM 0 waits for
+  // the menu's key with BIT 5,(HL); JR Z,-4.
+  const uint8_t* basic_rom = is128 ? rom + machine48::kRomSize : rom;
   const uint8_t key_input[] = {0xFD, 0xCB, 0x02, 0x5E};
+  const uint8_t editor_key_wait[] = {0xCB, 0x6E, 0x28, 0xFC};
   const uint8_t ld_bytes[] = {0x14, 0x08, 0x15, 0xF3};
   const uint8_t main4[] = {0x76, 0xFD, 0xCB, 0x01, 0xAE};
-  if (std::memcmp(rom + kKeyInput, key_input, sizeof key_input) != 0) {
+  if (std::memcmp(basic_rom + kKeyInput, key_input, sizeof key_input) != 0 ||
+      (is128 && std::memcmp(rom + kEditorKeyWait, editor_key_wait, sizeof editor_key_wait) != 0)) {
     result.stop = Stop::kNoKeyWait;
     return result;
   }
   Moment moment;
-  moment.rom_ld_bytes = std::memcmp(rom + kLdBytes, ld_bytes, sizeof ld_bytes) == 0;
-  moment.rom_main4 = std::memcmp(rom + kMain4, main4, sizeof main4) == 0;
+  moment.rom_ld_bytes = std::memcmp(basic_rom + kLdBytes, ld_bytes, sizeof ld_bytes) == 0;
+  moment.rom_main4 = std::memcmp(basic_rom + kMain4, main4, sizeof main4) == 0;
   const bool trap = options.trap && moment.rom_ld_bytes;
 
-  Machine machine(rom);
+  Machine machine(options.model, rom);
   machine.SetEar(&deck);
-  while (machine.pc() != kKeyInput) {
+  // The 48K's KEY-INPUT, or the 128's menu.
+  while (is128 ? !EditorKeyWait(machine, machine.pc()) : machine.pc() != kKeyInput) {
     if (machine.time() >= kStartLimit) {
       result.stop = Stop::kNoKeyWait;
       return result;
     }
     machine.Step();
   }
-  // LOAD "" in keyword mode: J, then SYMBOL SHIFT and P twice, then ENTER,
-  // with PLAY pressed as ENTER goes down.
-  Type(&machine, {machine48::kKeyJ});
-  Type(&machine, {machine48::kKeySymbolShift, machine48::kKeyP});
-  Type(&machine, {machine48::kKeySymbolShift, machine48::kKeyP});
+  if (!is128) {
+    // LOAD "" in keyword mode: J, then SYMBOL SHIFT and P twice, then ENTER,
+    // with PLAY pressed as ENTER goes down.
+    Type(&machine, {machine48::kKeyJ});
+    Type(&machine, {machine48::kKeySymbolShift, machine48::kKeyP});
+    Type(&machine, {machine48::kKeySymbolShift, machine48::kKeyP});
+  }
+  // On the 128, ENTER at the menu takes its first item, the Tape Loader:
+  // LOAD "" in 128 BASIC.
   machine.Press(machine48::kKeyEnter);
   deck.Start(machine.time());
-  RunFor(&machine, kKeyDown);
+  RunFor(&machine, KeyDown(machine));
   machine.ReleaseAll();
 
   result.limit = machine.time() + deck.length() + options.extra_tstates;
@@ -144,13 +177,18 @@ Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, con
     }
     deck.Advance(now);
     const uint16_t pc = machine.pc();
-    if (pc == kLdBytes && trap && TrapLdBytes(&machine, &deck)) continue;
-    if (pc == kLdBytes) {
+    // The 128's ROM 0 has other code at the 48K ROM's addresses.
+    const bool rom1 = machine.basic_rom_paged();
+    const bool at_ld_bytes = pc == kLdBytes && rom1;
+    if (at_ld_bytes && trap && TrapLdBytes(&machine, &deck)) continue;
+    if (at_ld_bytes) {
       loader_call.Take(machine);
       moment.in_loader = true;
+      const uint16_t caller = Peek16(machine, loader_call.registers.sp);
       moment.typed_load = (Peek16(machine, basic::kPpc) & 0x8000) != 0 &&
-                          Peek16(machine, loader_call.registers.sp) < machine48::kRomSize;
-    } else if (pc < kLdBytes || pc >= kLdBytesEnd) {
+                          (caller < machine48::kRomSize ||
+                           (is128 && caller >= kPagingRoutines && caller < kPagingRoutinesEnd));
+    } else if (pc < kLdBytes || pc >= kLdBytesEnd || !rom1) {
       moment.in_loader = false;
     }
     // The tape is quiet once it has played out, or stopped at a block of its
@@ -170,6 +208,10 @@ Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, con
     }
     moment.ended_for = moment.ended ? now - ended_since : 0;
     moment.pc = pc;
+    moment.basic_rom = rom1;
+    moment.editor_key_wait = EditorKeyWait(machine, pc);
+    moment.editor_report_wait = moment.editor_key_wait && pc == kEditorReportWait;
+    moment.paging_routine = is128 && pc >= kPagingRoutines && pc < kPagingRoutinesEnd;
     moment.interrupt_due = machine.InterruptDue();
     moment.err_nr = machine.Peek(basic::kErrNr);
     moment.last_block_read = deck.read(last);
@@ -180,7 +222,9 @@ Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, con
     }
     if (StopAt(moment, &result.stop)) break;
     last_pc = pc;
-    if (options.accelerate && machine48::IsEdgeLoopHead(machine.Peek(pc)) &&
+    // The loops run at once on the 48K's timing alone: the 128 runs them on
+    // the CPU.
+    if (options.accelerate && !is128 && machine48::IsEdgeLoopHead(machine.Peek(pc)) &&
         SkipLoop(&machine, &deck, moment, result.limit)) {
       continue;
     }
@@ -197,7 +241,10 @@ Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, con
   result.registers = state->registers;
   result.ram = state->ram;
   result.border = state->border;
-  result.frame_tstates = static_cast<uint32_t>(state->time % kFrameTStates);
+  result.port_7ffd = state->port_7ffd;
+  result.ay = state->ay;
+  result.ay_selected = state->ay_selected;
+  result.frame_tstates = static_cast<uint32_t>(state->time % machine.frame_tstates());
   result.tstates = state->time;
   result.blocks_read = deck.blocks_read();
   for (int n = 0; n < deck.data_blocks(); ++n) {

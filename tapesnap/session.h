@@ -1,9 +1,11 @@
 // tapesnap's core: one tape loaded on the 48K machine as a user loads it
-// (LOAD "" typed, PLAY pressed), run to where the game runs on its own, and
-// the machine as it then stands.
+// (LOAD "" typed, PLAY pressed), or on the 128 (the menu's Tape Loader
+// chosen), run to where the game runs on its own, and the machine as it
+// then stands.
 #ifndef ZX_TAPESNAP_SESSION_H
 #define ZX_TAPESNAP_SESSION_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,7 +23,7 @@ enum class Stop {
   kReset,      // the program went to 0000 after LOAD "": the machine reset
   kReport,     // BASIC stopped with an error report
   kTimeUp,     // none of those within the tape's length and a minute more
-  kNoKeyWait,  // the ROM never waited for a key: no 48K BASIC in it
+  kNoKeyWait,  // the ROM never waited for a key: no 48K BASIC (or 128 menu) in it
   kBadTape,    // libspectrum cannot read the tape, or it holds no data
 };
 
@@ -33,6 +35,7 @@ class Progress {
 };
 
 struct Options {
+  machine48::Model model = machine48::Model::k48;
   bool trap = true;  // the ROM's LD-BYTES takes standard blocks at once
   // The passes of a loader's edge-sampling loop run at once while the tape
   // holds its level (machine48/edge_loop.h): the same machine, sooner.
@@ -45,8 +48,14 @@ struct Options {
 struct Result {
   Stop stop = Stop::kBadTape;
   std::string tape_error;  // libspectrum's reason, for kBadTape
+  machine48::Model model = machine48::Model::k48;
+  uint32_t tstates_per_second = machine48::kTStatesPerSecond;  // the model's clock
   machine48::Registers registers{};
-  std::vector<uint8_t> ram;    // 0x4000-0xFFFF
+  // The 48K's 0x4000-0xFFFF; the 128's eight banks, bank 0 first.
+  std::vector<uint8_t> ram;
+  uint8_t port_7ffd = 0;                              // the 128's paging
+  std::array<uint8_t, machine48::kAyRegisters> ay{};  // the 128's AY registers
+  uint8_t ay_selected = 0;
   uint8_t border = 0;          // the border colour (port 0xFE's low bits)
   uint32_t frame_tstates = 0;  // T-states since the last interrupt
   int blocks = 0;              // data blocks on the tape
@@ -70,9 +79,16 @@ constexpr uint16_t kLdBytes = 0x0556;     // LD-BYTES: load a block
 constexpr uint16_t kLdBytesEnd = 0x0605;  // past LD-EDGE-1, the routine's last part
 constexpr uint16_t kSaLdRet = 0x053F;     // SA/LD-RET: where LD-BYTES returns
 constexpr uint16_t kMain4 = 0x1303;       // MAIN-4: BASIC prints its report
+// The 128's: in ROM 0, the editor's waits for a key (BIT 5,(HL); JR Z,-4
+// over FLAGS), at the menu and in the editor, and after 128 BASIC's report;
+// in RAM, the routines 128 BASIC pages the ROMs through.
+constexpr uint16_t kEditorKeyWait = 0x3683;
+constexpr uint16_t kEditorReportWait = 0x25E3;
+constexpr uint16_t kPagingRoutines = 0x5B00;
+constexpr uint16_t kPagingRoutinesEnd = 0x5C00;
 
-// Loads `tape` (the file `name`, for its extension) on a machine with `rom` (16384 bytes) and runs
-// it to its stop.
+// Loads `tape` (the file `name`, for its extension) on a machine with `rom` (16384 bytes; for
+// options.model 128, 32768: ROM 0 then ROM 1) and runs it to its stop.
 Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, const char* name,
                 const Options& options);
 

@@ -13,8 +13,8 @@ bool Found(Stop found, Stop* stop) {
 }  // namespace
 
 bool IsErrorReport(const Moment& m) {
-  return m.rom_main4 && m.pc == kMain4 && m.err_nr != basic::kReportOk &&
-         m.err_nr != basic::kReportStop;
+  const bool printed = (m.rom_main4 && m.basic_rom && m.pc == kMain4) || m.editor_report_wait;
+  return printed && m.err_nr != basic::kReportOk && m.err_nr != basic::kReportStop;
 }
 
 bool StopAt(const Moment& m, Stop* stop) {
@@ -31,12 +31,14 @@ bool StopAt(const Moment& m, Stop* stop) {
       (m.pc == kLdBytes || m.ended_for >= kSettle)) {
     return Found(Stop::kTapeWait, stop);
   }
-  if (after_tape && m.pc == kKeyInput) return Found(Stop::kKeyWait, stop);
+  const bool key_wait = (m.basic_rom && m.pc == kKeyInput) || m.editor_key_wait;
+  if (after_tape && key_wait) return Found(Stop::kKeyWait, stop);
   // The game runs on its own where an interrupt finds it in RAM: one that
   // comes while the ROM runs (BASIC between its statements, LOAD on its way
   // back) is not yet the program's.
   const bool settled = m.quiet && m.quiet_for >= kSettle;
-  if (after_tape && (m.pc >= machine48::kRomSize || settled) && m.interrupt_due) {
+  const bool in_ram = m.pc >= machine48::kRomSize && !m.paging_routine;
+  if (after_tape && (in_ram || settled) && m.interrupt_due) {
     return Found(Stop::kInterrupt, stop);
   }
   return false;

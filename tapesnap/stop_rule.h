@@ -42,11 +42,22 @@ struct Moment {
   // LD-BYTES at kLdBytes, MAIN-4 at kMain4.
   bool rom_ld_bytes = false;
   bool rom_main4 = false;
+  // The 128: whether 48 BASIC's ROM is at 0000 (always on the 48K), so that
+  // the PC in the ROM is at its routines; whether the 128 editor (ROM 0)
+  // waits for a key at its menu, its editor or after its report, and
+  // whether that is the wait after its report, where 128 BASIC stands once
+  // it has printed one (as the 48K's at MAIN-4); whether the PC is in the
+  // routines in RAM that 128 BASIC pages the ROMs through, which count as
+  // the ROM's.
+  bool basic_rom = true;
+  bool editor_key_wait = false;
+  bool editor_report_wait = false;
+  bool paging_routine = false;
 };
 
 // Whether BASIC prints an error report at `moment`: the PC at MAIN-4 (the
-// ROM's) with any ERR_NR but "0 OK" and "9 STOP statement", the ends a
-// program comes to of its own.
+// ROM's), or at the 128 editor's wait after its report, with any ERR_NR but
+// "0 OK" and "9 STOP statement", the ends a program comes to of its own.
 bool IsErrorReport(const Moment& moment);
 
 // Whether the run stops at `moment`, with the stop in `stop`; false to run
@@ -59,7 +70,8 @@ bool IsErrorReport(const Moment& moment);
 //   kTapeWait  the ROM's LD-BYTES running for the program once the tape
 //              has ended: called now (the PC at kLdBytes), or still in it
 //              kSettle after the end; not for the LOAD "" typed.
-//   kKeyWait   the PC at KEY-INPUT, the last block read or the tape quiet.
+//   kKeyWait   the PC at KEY-INPUT (or the 128 editor's key wait), the last
+//              block read or the tape quiet.
 //   kInterrupt an interrupt due, the last block read or the tape quiet, the
 //              PC in RAM or the tape quiet for kSettle: a program that has
 //              neither gone to RAM nor ended in BASIC by then (one waiting

@@ -20,9 +20,9 @@
 # nothing else is left out. Fuse runs are slow: they run in the plain stage
 # only, never under the sanitizers or valgrind.
 #
-# The tests of tapesnap (label "rom") run an emulated 48K Spectrum on its ROM,
-# 48.rom of the same folder; without it they are not run, and the summary
-# names them and why. They run in every stage.
+# The tests of tapesnap (label "rom") run an emulated 48K Spectrum and 128 on
+# their ROMs, 48.rom and 128.rom of the same folder; without them they are
+# not run, and the summary names them and why. They run in every stage.
 #
 # A package that cannot be installed stops the run before the tests, with
 # the list and the line that installs it; ZX_ALLOW_MISSING_TOOLS=1 runs
@@ -91,15 +91,18 @@ that holds 48.rom, 128.rom, pentagon.rom and trdos.rom)"
   done
 fi
 [ -z "$emulator_absent" ] && export E2E_ROMS="$roms"
-# Whether the 48K ROM of the "rom" tests is there; "|rom" leaves them out.
+# Whether the ROMs of the "rom" tests are there; "|rom" leaves them out.
 rom_absent=""
 rom_out=""
-if [ ! -f "$roms/48.rom" ]; then
-  rom_absent="no 48.rom in $roms (not ours to ship: E2E_ROMS names a folder that holds it)"
-  rom_out="|rom"
-else
-  export E2E_ROMS="$roms"
-fi
+for rom in 48.rom 128.rom; do
+  if [ ! -f "$roms/$rom" ]; then
+    rom_absent="no $rom in $roms (not ours to ship: E2E_ROMS names a folder that holds 48.rom \
+and 128.rom)"
+    rom_out="|rom"
+    break
+  fi
+done
+[ -z "$rom_absent" ] && export E2E_ROMS="$roms"
 # Names the "rom" tests in the summary of a stage that leaves them out.
 say_rom_not_run() {
   [ -z "$rom_absent" ] && return 0

@@ -85,6 +85,23 @@ inline TapBytes LoadAndWait(uint16_t loader, uint16_t target, uint16_t length) {
 }
 constexpr uint16_t kHaltOffset = 14;  // where LoadAndWait's HALT stands
 
+// The 128's: the code that writes `page` to port 0x7FFD, and to BANK_M
+// (0x5B5C), where the 128's system keeps the last byte written there and
+// pages from, as 128 software does; then loads as LoadAndWait does through
+// the ROM's LD-BYTES (`page` has ROM 1, 48 BASIC, at 0000 with bit 4).
+inline TapBytes PageLoadAndWait(uint8_t page, uint16_t target, uint16_t length) {
+  TapBytes code = {
+      0x01, 0xFD, 0x7F,  // LD BC,0x7FFD
+      0x3E, page,        // LD A,page
+      0x32, 0x5C, 0x5B,  // LD (BANK_M),A
+      0xED, 0x79,        // OUT (C),A
+  };
+  const TapBytes load = LoadAndWait(kLdBytes, target, length);
+  code.insert(code.end(), load.begin(), load.end());
+  return code;
+}
+constexpr uint16_t kPagedHaltOffset = 10 + kHaltOffset;  // where PageLoadAndWait's HALT stands
+
 // The code that has the ROM's LD-BYTES load a block with flag 0xFF of
 // `length` bytes at `target`, waits `pause` times about half a second with
 // interrupts off (1 to 255), asks LD-BYTES for a second block of

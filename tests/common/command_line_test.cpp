@@ -113,4 +113,15 @@ TEST(CommandLine, FlagOptionsAreSetWhereverTheyStandBeforeTheEndOfOptions) {
   }
 }
 
+// An option given more than once keeps each of its values, in order; the
+// last is its value.
+TEST(CommandLine, EveryValueOfARepeatedOptionIsKept) {
+  const char* const argv[] = {"prog", "--rom", "a.rom", "t.tap", "--rom=b.rom", "--x", "1"};
+  const CommandLine line = zx::ReadCommandLine(7, argv, {"--rom", "--x", "--y"});
+  EXPECT_EQ(line.action, Action::kRun);
+  EXPECT_EQ(line.values[0], "b.rom");
+  EXPECT_EQ(line.every_value,
+            (std::vector<std::vector<std::string>>{{"a.rom", "b.rom"}, {"1"}, {}}));
+}
+
 }  // namespace

@@ -11,7 +11,9 @@ the CPU reaches STOP_PC (hex) after the ENTER; its RAM must equal the
 snapshot's over each region (hex start and length: where the loaders put the
 blocks). Then the snapshot goes through morvane and onto a Pentagon with
 TR-DOS, and its magic set must resume with the snapshot's registers and RAM
-(resume.py's check, the stop at a PC in the ROM taken in the 48 BASIC ROM). With "-" for STOP_PC only the magic set is checked.
+(resume.py's check, the stop at a PC in the ROM taken in the 48 BASIC ROM). With "-" for STOP_PC only the magic set is checked; a 128K snapshot
+(tapesnap --machine 128) is checked so, as resume.py checks a 128K one: all
+eight banks and port 0x7FFD.
 Prints one line, PASS or FAIL; status 1 on FAIL.
 """
 import os, shutil, struct, subprocess, sys, tempfile, types
@@ -44,11 +46,12 @@ def z80_ram(path):
 
 
 def magic_resumes(resume, ctx, snap):
-    """resume.py's magic_case for a 48K snapshot, with the stop at a PC in
+    """resume.py's magic_case for a 48K or 128K snapshot, with the stop at a PC in
     the ROM taken in the 48 BASIC ROM (the Pentagon's ROM 1) after the
     loader line, with the snapshot's SP, I and IX: TR-DOS and the 128 menu pass the
     same addresses on their way. Returns (passed, text)."""
-    ref = resume.reference(ctx, snap, False)
+    is128 = resume.is_128k(snap)
+    ref = resume.reference(ctx, snap, is128)
     pc = ref[0]['pc']
     wd = tempfile.mkdtemp(dir=ctx.work)
     base = os.path.basename(snap)
@@ -76,9 +79,9 @@ def magic_resumes(resume, ctx, snap):
                  % (pc, len(keys), ref[0]['sp'], ref[0]['i'], ref[0]['ix'])
                  if pc < 0x4000 else '%d' % pc)
         resume.add_timeout(s, 3000)
-        resume.add_dump(s, where, resume.loop_expr(), False)
+        resume.add_dump(s, where, resume.loop_expr(), is128)
         try:
-            got = ctx.fuse.run(['--machine', 'pentagon', '--betadisk', trd], s, False)
+            got = ctx.fuse.run(['--machine', 'pentagon', '--betadisk', trd], s, is128)
         except RuntimeError as e:
             got, err = None, 'magic set did not resume: %s' % e
             continue

@@ -1,7 +1,8 @@
 // Tapes whose code is loaded by machine code, each way tapesnap must follow,
 // loaded by tapesnap and by Fuse (tapesnap_fuse.py, with the ROMs of
 // ../shared/trdos): the regions the loaders wrote must hold the same bytes,
-// and the snapshot's magic set (morvane) must resume on the Pentagon.
+// and the snapshot's magic set (morvane) must resume on the Pentagon; a
+// 128's snapshot too, its 128K set with every bank and its paging.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -65,6 +66,30 @@ TEST(TapesnapFuse, LoadsAsFuseLoadsAndResumesFromTrdos) {
     EXPECT_EQ(r.status, 0) << zxtest::Describe(r);
     EXPECT_EQ(r.out.rfind("PASS " + name + ": ", 0), 0u) << r.out;
   }
+}
+
+// The code pages bank 3 in with 48 BASIC's ROM (port 0x7FFD 0x13) and loads
+// its block at 0xC000: the 128K set must bring back the bank and the port.
+TEST(TapesnapFuse, A128SnapshotsSetResumesFromTrdos) {
+  const std::string rom = kTrdosDir + "/roms/128.rom";
+  ASSERT_EQ(zxtest::ReadFile(rom).size(), 32768u) << "no 128 ROM in " << kTrdosDir << "/roms";
+  zxtest::TempDir dir;
+  const Bytes tape = zxtest::Tape()
+                         .Add(zxtest::BasicLoaderTape(0x8000))
+                         .Code("code", zxtest::PageLoadAndWait(0x13, 0xC000, 600), 0x8000)
+                         .Add(zxtest::TapData(zxtest::Payload(600, 13)))
+                         .bytes();
+  zxtest::WriteFile(dir.File("paged.tap"), tape);
+  const zxtest::RunResult snap = zxtest::RunProgram(zxtest::ProgramPath({"tapesnap", false}),
+                                                    {"--machine", "128", "--rom", rom, "paged.tap"},
+                                                    dir.path(), 120);
+  ASSERT_EQ(snap.status, 0) << zxtest::Describe(snap);
+  const zxtest::RunResult r =
+      zxtest::RunProgram(ZX_TAPESNAP_FUSE,
+                         {kTrdosDir, ZX_TEST_BIN_DIR, "paged.tap", "paged.z80", "-"}, dir.path(),
+                         900);
+  EXPECT_EQ(r.status, 0) << zxtest::Describe(r);
+  EXPECT_EQ(r.out.rfind("PASS paged.tap: ", 0), 0u) << r.out;
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ const std::map<std::string, std::string> kUsage = {
     {"tessolk", "tessolk snapshot.SNA\n"},
     {"quillet", "Usage : quillet file1.tap [file2.tap ...]\n\tcreates TRD file[s] file1.trd ...\n"},
     {"trdboot", "usage: trdboot IMAGE.trd...\n"},
-    {"tapesnap", "usage: tapesnap [--rom FILE] TAPE...\n"},
+    {"tapesnap", "usage: tapesnap [--machine 48|128] [--rom FILE] TAPE...\n"},
     {"tapedisk", "usage: tapedisk [--rom FILE] [--snapshot] TAPE...\n"},
 };
 

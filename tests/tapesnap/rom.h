@@ -1,4 +1,4 @@
-// The 48K ROM that tapesnap's tests run on: a third-party file that is not
+// The 48K and 128 ROMs that tapesnap's tests run on: a third-party file that is not
 // ours to ship, read where the emulator tests find theirs (E2E_ROMS, else
 // ../shared/trdos/roms). tools/run_tests.sh leaves these tests out, and says
 // so, where it is absent; run on their own they fail without it.
@@ -14,10 +14,10 @@
 
 namespace snaptest {
 
-inline std::string RomPath() {
+inline std::string RomPath(const char* name = "48.rom") {
   const char* dir = std::getenv("E2E_ROMS");
   return (dir != nullptr && *dir != '\0' ? std::string(dir) : std::string(ZX_TRDOS_DIR) + "/roms") +
-         "/48.rom";
+         "/" + name;
 }
 
 // The ROM's bytes; a failure that names the file when it is not there.
@@ -25,6 +25,16 @@ inline const zxtest::Bytes& Rom() {
   static const zxtest::Bytes rom = zxtest::ReadFile(RomPath());
   if (rom.size() != 16384) {
     ADD_FAILURE() << "no 48K ROM at " << RomPath()
+                  << ": these tests need one (tools/run_tests.sh leaves them out without it)";
+  }
+  return rom;
+}
+
+// The 128's, 32768 bytes: ROM 0 (the 128 editor), then ROM 1 (48 BASIC).
+inline const zxtest::Bytes& Rom128() {
+  static const zxtest::Bytes rom = zxtest::ReadFile(RomPath("128.rom"));
+  if (rom.size() != 32768) {
+    ADD_FAILURE() << "no 128 ROM at " << RomPath("128.rom")
                   << ": these tests need one (tools/run_tests.sh leaves them out without it)";
   }
   return rom;

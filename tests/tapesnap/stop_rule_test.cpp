@@ -154,4 +154,66 @@ TEST(TapesnapStopRule, EachMomentStopsAsTheRuleSays) {
   }
 }
 
+// The 128: the 48K ROM's addresses count only with 48 BASIC's ROM paged,
+// the editor's key wait is BASIC's, and its paging routines in RAM are the
+// ROM's.
+TEST(TapesnapStopRule, The128sRomsAndPagingRoutines) {
+  struct Row {
+    const char* name;
+    Moment moment;
+    std::optional<Stop> want;
+  };
+  auto rom0 = [](Moment m) {
+    m.basic_rom = false;
+    return m;
+  };
+  auto editor_wait = [](Moment m) {
+    m.basic_rom = false;
+    m.editor_key_wait = true;
+    return m;
+  };
+  auto interrupt = [](Moment m) {
+    m.interrupt_due = true;
+    return m;
+  };
+  auto paging = [](Moment m) {
+    m.paging_routine = true;
+    return m;
+  };
+  const Row rows[] = {
+      {"KEY-INPUT's address in ROM 0, the last block read", rom0(Ended(tapesnap::kKeyInput, 0)),
+       kRunOn},
+      {"the editor's key wait, the last block read", editor_wait(Ended(0x3683, 0)), Stop::kKeyWait},
+      {"the editor's key wait while the tape plays", editor_wait(Playing(0x3683)), kRunOn},
+      {"MAIN-4's address in ROM 0 with C Nonsense in BASIC",
+       rom0(With(Playing(tapesnap::kMain4), [](Moment* m) { m->err_nr = 0x0B; })), kRunOn},
+      {"the editor's report wait with C Nonsense in BASIC while the tape plays",
+       With(editor_wait(Playing(0x25E3)),
+            [](Moment* m) {
+              m->editor_report_wait = true;
+              m->err_nr = 0x0B;
+            }),
+       Stop::kReport},
+      {"the editor's report wait with C Nonsense in BASIC after the tape",
+       With(editor_wait(Ended(0x25E3, 0)),
+            [](Moment* m) {
+              m->editor_report_wait = true;
+              m->err_nr = 0x0B;
+            }),
+       Stop::kKeyWait},
+      {"the editor's report wait with 0 OK while the tape plays",
+       With(editor_wait(Playing(0x25E3)), [](Moment* m) { m->editor_report_wait = true; }), kRunOn},
+      {"PC 0000 in ROM 0", rom0(Playing(0x0000)), Stop::kReset},
+      {"an interrupt in the paging routines after the last block",
+       interrupt(paging(Ended(0x5B00, 0))), kRunOn},
+      {"an interrupt in the paging routines, the tape quiet kSettle",
+       interrupt(paging(Ended(0x5B00, kSettle))), Stop::kInterrupt},
+      {"an interrupt in RAM past them", interrupt(Ended(0x5C00, 0)), Stop::kInterrupt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(StopAt(row.moment), row.want);
+  }
+}
+
 }  // namespace
