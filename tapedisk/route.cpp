@@ -1,6 +1,5 @@
 #include "tapedisk/route.h"
 
-#include "machine48/z80_snapshot.h"
 #include "quillet/memory_disk.h"
 #include "tapedisk/messages.h"
 #include "tapedisk/snapshot_disk.h"
@@ -54,14 +53,9 @@ bool SnapshotRoute(const uint8_t* tape, std::size_t length, const char* name,
       *why = NoSnapshotText(result);
       return false;
   }
-  machine48::Snapshot48 snapshot;
-  snapshot.registers = result.registers;
-  snapshot.ram = result.ram.data();
-  snapshot.border = result.border;
-  snapshot.frame_tstates = result.frame_tstates;
   std::vector<uint8_t> z80;
   std::string error;
-  if (!machine48::WriteZ80(snapshot, &z80, &error)) {
+  if (!tapesnap::WriteSnapshot(result, &z80, &error)) {
     *why = "the snapshot: " + error;
     return false;
   }

@@ -12,7 +12,6 @@
 #include "common/command_line.h"
 #include "common/input_file.h"
 #include "common/output_file.h"
-#include "machine48/z80_snapshot.h"
 #include "tape/tape_reader.h"
 #include "tapesnap/files.h"
 #include "tapesnap/messages.h"
@@ -182,25 +181,7 @@ TapeEnd Snap(machine48::Model model, const std::vector<uint8_t>& rom, const std:
   std::vector<uint8_t> z80;
   std::string error;
   const std::string out_path = tapesnap::SnapshotPath(tape);
-  bool written;
-  if (model == machine48::Model::k128) {
-    machine48::Snapshot128 snapshot;
-    snapshot.registers = result.registers;
-    snapshot.banks = result.ram.data();
-    snapshot.border = result.border;
-    snapshot.frame_tstates = result.frame_tstates;
-    snapshot.port_7ffd = result.port_7ffd;
-    snapshot.ay = result.ay;
-    snapshot.ay_selected = result.ay_selected;
-    written = machine48::WriteZ80(snapshot, &z80, &error);
-  } else {
-    machine48::Snapshot48 snapshot;
-    snapshot.registers = result.registers;
-    snapshot.ram = result.ram.data();
-    snapshot.border = result.border;
-    snapshot.frame_tstates = result.frame_tstates;
-    written = machine48::WriteZ80(snapshot, &z80, &error);
-  }
+  const bool written = tapesnap::WriteSnapshot(result, &z80, &error);
   if (!written) {
     Err(tapesnap::FormatFileError(out_path, error.c_str()));
     return TapeEnd::kFailed;

@@ -6,6 +6,7 @@
 #include "basic/reports.h"
 #include "machine48/edge_loop.h"
 #include "machine48/tape_deck.h"
+#include "machine48/z80_snapshot.h"
 #include "tapesnap/rom_loader_trap.h"
 #include "tapesnap/stop_rule.h"
 
@@ -252,6 +253,26 @@ Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, con
   }
   if (result.stop == Stop::kReset) result.reset_from = last_pc;
   return result;
+}
+
+bool WriteSnapshot(const Result& result, std::vector<uint8_t>* z80, std::string* error) {
+  if (result.model == Model::k128) {
+    machine48::Snapshot128 snapshot;
+    snapshot.registers = result.registers;
+    snapshot.banks = result.ram.data();
+    snapshot.border = result.border;
+    snapshot.frame_tstates = result.frame_tstates;
+    snapshot.port_7ffd = result.port_7ffd;
+    snapshot.ay = result.ay;
+    snapshot.ay_selected = result.ay_selected;
+    return machine48::WriteZ80(snapshot, z80, error);
+  }
+  machine48::Snapshot48 snapshot;
+  snapshot.registers = result.registers;
+  snapshot.ram = result.ram.data();
+  snapshot.border = result.border;
+  snapshot.frame_tstates = result.frame_tstates;
+  return machine48::WriteZ80(snapshot, z80, error);
 }
 
 }  // namespace tapesnap

@@ -92,6 +92,11 @@ constexpr uint16_t kPagingRoutinesEnd = 0x5C00;
 Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, const char* name,
                 const Options& options);
 
+// The machine of a run that left one (kInterrupt, kKeyWait, kTapeWait) as
+// the bytes of a Z80 snapshot of its model in `z80`; false with the reason
+// in `error`.
+bool WriteSnapshot(const Result& result, std::vector<uint8_t>* z80, std::string* error);
+
 }  // namespace tapesnap
 
 #endif
