@@ -136,8 +136,7 @@ int main(int argc, char** argv) {
   options.snapshot = line.flags[0];
 #if ZX_TAPESNAP_LIMIT_SECONDS > 0
   // A build for fuzzing gives every tape a bounded emulated time.
-  options.machine.max_tstates =
-      uint64_t{ZX_TAPESNAP_LIMIT_SECONDS} * machine48::kTStatesPerSecond;
+  options.machine.max_tstates = uint64_t{ZX_TAPESNAP_LIMIT_SECONDS} * machine48::kTStatesPerSecond;
 #endif
   RomFile rom(line.values[0]);
   bool all = true;

@@ -56,7 +56,9 @@ std::string FormatVersion(const char* version) {
   return std::string("tapedisk (zx-trdos-tools) ") + version + "\n";
 }
 
-std::string FormatBadUsage(const std::string& error) { return "tapedisk: " + error + "\n" + kUsage; }
+std::string FormatBadUsage(const std::string& error) {
+  return "tapedisk: " + error + "\n" + kUsage;
+}
 
 std::string FilesAccount(const trdboot::Outcome& outcome) {
   if (outcome.status == trdboot::Outcome::kAlreadyRuns) return "files: runs from TR-DOS already";
@@ -111,8 +113,8 @@ std::string NoSnapshotText(const tapesnap::Result& r) {
     case tapesnap::Stop::kNoKeyWait:
       return "no 48K BASIC in the ROM (it never waits for a key)";
     case tapesnap::Stop::kTimeUp:
-      return "the machine never stopped within " + Seconds(r.limit) +
-             " " + tapesnap::FormatAllowance() + ", at PC=" + Hex4(r.registers.pc) + ", " +
+      return "the machine never stopped within " + Seconds(r.limit) + " " +
+             tapesnap::FormatAllowance() + ", at PC=" + Hex4(r.registers.pc) + ", " +
              tapesnap::FormatBlocks(r);
     case tapesnap::Stop::kReset:
       return "the program reset the machine (a jump to 0000 from PC=" + Hex4(r.reset_from) +

@@ -66,7 +66,8 @@ TEST_P(TapediskFuse, DiskRunsAsTheTape) {
     }
   }
   const std::string python = zxtest::FindTool("python3");
-  if (python.empty() || zxtest::FindTool("fuse-sdl").empty() || zxtest::FindTool("scl2trd").empty()) {
+  if (python.empty() || zxtest::FindTool("fuse-sdl").empty() ||
+      zxtest::FindTool("scl2trd").empty()) {
     ZX_MISSING_TOOLS(
         "python3, fuse-sdl and scl2trd (Debian packages python3, fuse-emulator-sdl and "
         "fuse-emulator-utils)");
@@ -74,11 +75,12 @@ TEST_P(TapediskFuse, DiskRunsAsTheTape) {
   zxtest::TempDir dir;
   const std::string path = dir.File(std::string(GetParam().name) + ".tap");
   zxtest::WriteFile(path, GetParam().tape);
-  const zxtest::RunResult r = zxtest::RunProgram(
-      python,
-      {kTrdosDir + "/tape_vs_disk.py", "tapedisk", ZX_TEST_BIN_DIR, path, "--roms", roms,
-       "--tapedisk-arg=--rom=" + roms + "/48.rom", "--jobs", "1"},
-      dir.path(), 1500);
+  const zxtest::RunResult r =
+      zxtest::RunProgram(python,
+                         {kTrdosDir + "/tape_vs_disk.py", "tapedisk", ZX_TEST_BIN_DIR, path,
+                          "--roms", roms, "--tapedisk-arg=--rom=" + roms + "/48.rom", "--jobs",
+                          "1"},
+                         dir.path(), 1500);
   EXPECT_EQ(r.out.rfind("PASS     " + path + ": ", 0), 0u) << zxtest::Describe(r);
 }
 

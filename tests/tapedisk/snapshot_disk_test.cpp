@@ -35,13 +35,18 @@ TEST(TapediskSnapshotDisk, EveryFileOfTheSetThenTheBoot) {
     std::string stem;
     std::vector<std::string> catalogue;
   } cases[] = {
-      {"48K", Z80Builder(Z80Version::k300).Build48(true), "jet", {"jet     B", "jet     C", "boot    B"}},
+      {"48K",
+       Z80Builder(Z80Version::k300).Build48(true),
+       "jet",
+       {"jet     B", "jet     C", "boot    B"}},
       {"128K",
        z128.Build128(true),
        "jet",
        {"jet     B", "jet     C", "jet0    C", "jet3    C", "jet4    C", "jet6    C", "jet7    C",
         "jet8    C", "boot    B"}},
-      {"a loader named boot", Z80Builder(Z80Version::k300).Build48(true), "boot",
+      {"a loader named boot",
+       Z80Builder(Z80Version::k300).Build48(true),
+       "boot",
        {"boot    B", "boot    C"}},
   };
   for (const auto& c : cases) {

@@ -57,7 +57,9 @@ TEST(TapediskRun, CommandLine) {
       {"--version", {"--version"}, {0, "tapedisk (zx-trdos-tools) " ZX_VERSION "\n", "", inputs}},
       {"no argument", {}, {1, "", usage, inputs}},
       {"only options", {"--snapshot", "--rom", "x"}, {1, "", usage, inputs}},
-      {"an unknown option", {"-x", "a.tap"}, {2, "", "tapedisk: unknown option '-x'\n" + usage, inputs}},
+      {"an unknown option",
+       {"-x", "a.tap"},
+       {2, "", "tapedisk: unknown option '-x'\n" + usage, inputs}},
       {"a value for --snapshot",
        {"--snapshot=yes", "a.tap"},
        {2, "", "tapedisk: unknown option '--snapshot=yes'\n" + usage, inputs}},
@@ -66,11 +68,15 @@ TEST(TapediskRun, CommandLine) {
        {2, "", "tapedisk: option '--rom' needs a value\n" + usage, inputs}},
       {"a tape after --",
        {"--", "--help"},
-       {0, "--help: --help.trd: files: 1 line rewritten, the tape's message added, boot added\n", "", {"--help", "--help.trd"}}},
+       {0,
+        "--help: --help.trd: files: 1 line rewritten, the tape's message added, boot added\n",
+        "",
+        {"--help", "--help.trd"}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(zxtest::Summary(zxtest::RunIn(kTapedisk, {{"--help", FilesTape()}}, row.args)), row.want);
+    EXPECT_EQ(zxtest::Summary(zxtest::RunIn(kTapedisk, {{"--help", FilesTape()}}, row.args)),
+              row.want);
   }
 }
 
@@ -79,18 +85,26 @@ TEST(TapediskRun, CommandLine) {
 TEST(TapediskRun, FilesRouteIsQuilletThenTrdboot) {
   const RunOutcome r = zxtest::RunIn(kTapedisk, {{"games/jet.tap", FilesTape()}},
                                      {"--rom", "none.rom", "games/jet.tap"});
-  EXPECT_EQ(zxtest::Summary(r),
-            (RunSummary{0, "games/jet.tap: jet.trd: files: 1 line rewritten, the tape's message added, boot added\n", "",
-                        {"games/jet.tap", "jet.trd"}}));
+  EXPECT_EQ(
+      zxtest::Summary(r),
+      (RunSummary{
+          0,
+          "games/jet.tap: jet.trd: files: 1 line rewritten, the tape's message added, boot added\n",
+          "",
+          {"games/jet.tap", "jet.trd"}}));
   EXPECT_EQ(r.Read("jet.trd"), QuilletThenTrdboot("jet.tap", FilesTape(), "jet.trd"));
 }
 
 // A TAP is read as what it holds, whatever its name says.
 TEST(TapediskRun, TapNamedTzxIsConvertedAsTheTapItIs) {
   const RunOutcome r = zxtest::RunIn(kTapedisk, {{"game.tzx", FilesTape()}}, {"game.tzx"});
-  EXPECT_EQ(zxtest::Summary(r),
-            (RunSummary{0, "game.tzx: game.trd: files: 1 line rewritten, the tape's message added, boot added\n", "",
-                        {"game.trd", "game.tzx"}}));
+  EXPECT_EQ(
+      zxtest::Summary(r),
+      (RunSummary{
+          0,
+          "game.tzx: game.trd: files: 1 line rewritten, the tape's message added, boot added\n",
+          "",
+          {"game.trd", "game.tzx"}}));
   EXPECT_EQ(r.Read("game.trd"), QuilletThenTrdboot("game.tap", FilesTape(), "game.trd"));
 }
 
@@ -102,7 +116,8 @@ void ExpectMagicSetOf(const Bytes& disk, const Bytes& tape, const std::string& s
                                         {"--rom", "48.rom", stem + ".tap"});
   ASSERT_EQ(snap.status, 0) << snap.err;
   const RunOutcome set = zxtest::RunIn(Build{"morvane", false},
-                                       {{stem + ".z80", snap.Read(stem + ".z80")}}, {stem + ".z80"});
+                                       {{stem + ".z80", snap.Read(stem + ".z80")}},
+                                       {stem + ".z80"});
   ASSERT_EQ(set.status, 0) << set.err;
   const zxtest::SclArchive archive = zxtest::ParseScl(set.Read(stem + ".scl"));
   ASSERT_TRUE(archive.well_formed) << archive.problem;
@@ -124,7 +139,8 @@ void ExpectMagicSetOf(const Bytes& disk, const Bytes& tape, const std::string& s
   // 10 RANDOMIZE USR 15619: REM : RUN "stem", from line 10.
   const zxtest::TrdEntry boot = zxtest::ReadTrdEntry(disk, archive.files.size());
   EXPECT_EQ(std::string(boot.bytes.begin(), boot.bytes.begin() + 9), "boot    B");
-  Bytes text = {0xF9, 0xC0, '1', '5', '6', '1', '9', 0x0E, 0, 0, 0x03, 0x3D, 0, ':', 0xEA, ':', 0xF7, '"'};
+  Bytes text = {0xF9, 0xC0, '1',  '5', '6', '1',  '9', 0x0E, 0,
+                0,    0x03, 0x3D, 0,   ':', 0xEA, ':', 0xF7, '"'};
   text.insert(text.end(), stem.begin(), stem.end());
   text.insert(text.end(), {'"', 0x0D});
   Bytes program = {0, 10, static_cast<uint8_t>(text.size()), 0};
@@ -139,20 +155,23 @@ void ExpectMagicSetOf(const Bytes& disk, const Bytes& tape, const std::string& s
 }
 
 TEST(TapediskRun, SnapshotRouteWhereTrdbootRefuses) {
-  const RunOutcome r = zxtest::RunIn(kTapedisk, {{"48.rom", snaptest::Rom()}, {"game.tap", SnapshotTape()}},
+  const RunOutcome r = zxtest::RunIn(kTapedisk,
+                                     {{"48.rom", snaptest::Rom()}, {"game.tap", SnapshotTape()}},
                                      {"--rom=48.rom", "game.tap"});
-  EXPECT_EQ(zxtest::Summary(r),
-            (RunSummary{0,
-                        "game.tap: game.trd: snapshot at PC=800E, 5 of 5 blocks read, 24.8 s "
-                        "emulated (trdboot: \"loader\": file \"code01\" comes after the last file that "
-                        "a LOAD reads: machine code reads the tape)\n",
-                        "",
-                        {"48.rom", "game.tap", "game.trd"}}));
+  EXPECT_EQ(
+      zxtest::Summary(r),
+      (RunSummary{0,
+                  "game.tap: game.trd: snapshot at PC=800E, 5 of 5 blocks read, 24.8 s "
+                  "emulated (trdboot: \"loader\": file \"code01\" comes after the last file that "
+                  "a LOAD reads: machine code reads the tape)\n",
+                  "",
+                  {"48.rom", "game.tap", "game.trd"}}));
   ExpectMagicSetOf(r.Read("game.trd"), SnapshotTape(), "game");
 }
 
 TEST(TapediskRun, SnapshotRouteAskedFor) {
-  const RunOutcome r = zxtest::RunIn(kTapedisk, {{"48.rom", snaptest::Rom()}, {"jet.tap", FilesTape()}},
+  const RunOutcome r = zxtest::RunIn(kTapedisk,
+                                     {{"48.rom", snaptest::Rom()}, {"jet.tap", FilesTape()}},
                                      {"--snapshot", "--rom=48.rom", "jet.tap"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(zxtest::EndsWith(r.out, "(--snapshot)\n")) << r.out;
@@ -166,12 +185,15 @@ TEST(TapediskRun, NeitherRouteGivesNoDisk) {
   const RunOutcome r = zxtest::RunIn(
       kTapedisk, {{"game.tap", SnapshotTape()}, {"game.trd", earlier}, {"next.tap", FilesTape()}},
       {"--rom", "missing.rom", "game.tap", "next.tap"});
-  EXPECT_EQ(zxtest::Summary(r),
-            (RunSummary{1, "next.tap: next.trd: files: 1 line rewritten, the tape's message added, boot added\n",
-                        "tapedisk: game.tap: no disk: trdboot: \"loader\": file \"code01\" comes after "
-                        "the last file that a LOAD reads: machine code reads the tape; no "
-                        "snapshot: missing.rom: No such file or directory\n",
-                        {"game.tap", "game.trd", "next.tap", "next.trd"}}));
+  EXPECT_EQ(
+      zxtest::Summary(r),
+      (RunSummary{
+          1,
+          "next.tap: next.trd: files: 1 line rewritten, the tape's message added, boot added\n",
+          "tapedisk: game.tap: no disk: trdboot: \"loader\": file \"code01\" comes after "
+          "the last file that a LOAD reads: machine code reads the tape; no "
+          "snapshot: missing.rom: No such file or directory\n",
+          {"game.tap", "game.trd", "next.tap", "next.trd"}}));
   EXPECT_EQ(r.Read("game.trd"), earlier);
 }
 
@@ -184,7 +206,8 @@ TEST(TapediskRun, DamagedTapeGivesOneReasonInBothRoutes) {
   const RunOutcome r = zxtest::RunIn(kTapedisk, {{"48.rom", snaptest::Rom()}, {"bad.tzx", tzx}},
                                      {"--rom", "48.rom", "bad.tzx"});
   EXPECT_EQ(zxtest::Summary(r),
-            (RunSummary{1, "",
+            (RunSummary{1,
+                        "",
                         "tapedisk: bad.tzx: no disk: quillet: : tape bad.tzx cannot be read: not "
                         "enough data in buffer !; no snapshot: not a tape: not enough data in "
                         "buffer\n",
@@ -232,9 +255,11 @@ TEST(TapediskRun, ResetOrErrorReportGivesNoDisk) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    const RunOutcome r = zxtest::RunIn(kTapedisk, {{"48.rom", snaptest::Rom()}, {"game.tap", row.tape}},
+    const RunOutcome r = zxtest::RunIn(kTapedisk,
+                                       {{"48.rom", snaptest::Rom()}, {"game.tap", row.tape}},
                                        {"--rom=48.rom", "game.tap"});
-    EXPECT_EQ(zxtest::Summary(r), (RunSummary{1, "", refusal + row.why + "\n", {"48.rom", "game.tap"}}));
+    EXPECT_EQ(zxtest::Summary(r),
+              (RunSummary{1, "", refusal + row.why + "\n", {"48.rom", "game.tap"}}));
   }
 }
 
@@ -246,9 +271,10 @@ TEST(TapediskRun, ReportAfterTheTapeIsSaid) {
   divide.insert(divide.end(), one.begin(), one.end());
   divide.push_back('/');
   divide.insert(divide.end(), zero.begin(), zero.end());
-  const RunOutcome r = zxtest::RunIn(kTapedisk,
-                                     {{"48.rom", snaptest::Rom()}, {"game.tap", LoaderThen(divide, {0xFB, 0xC9})}},
-                                     {"--rom=48.rom", "game.tap"});
+  const RunOutcome r =
+      zxtest::RunIn(kTapedisk,
+                    {{"48.rom", snaptest::Rom()}, {"game.tap", LoaderThen(divide, {0xFB, 0xC9})}},
+                    {"--rom=48.rom", "game.tap"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.rfind("game.tap: game.trd: snapshot at PC=10A8 (BASIC stopped with 6 Number too "
                         "big, 10:3 after the tape), 5 of 5 blocks read, ",
@@ -262,8 +288,8 @@ TEST(TapediskRun, BlocksLeftOnTheTapeAreNamed) {
   Bytes tape = SnapshotTape();
   const Bytes more = zxtest::TapData(zxtest::Payload(200, 9));
   tape.insert(tape.end(), more.begin(), more.end());
-  const RunOutcome r =
-      zxtest::RunIn(kTapedisk, {{"48.rom", snaptest::Rom()}, {"game.tap", tape}}, {"--rom=48.rom", "game.tap"});
+  const RunOutcome r = zxtest::RunIn(kTapedisk, {{"48.rom", snaptest::Rom()}, {"game.tap", tape}},
+                                     {"--rom=48.rom", "game.tap"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find(", 5 of 6 blocks read (block 6 stays on the tape: the program waits for the "
                        "tape when it wants them), "),
