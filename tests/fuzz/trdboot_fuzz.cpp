@@ -3,8 +3,10 @@
 // printable text in whole lines, on standard output for an image that runs
 // now, on standard error for one that does not. A rewritten image is one
 // TR-DOS can trust: its catalogue reads without a fault, every BASIC file
-// reads back whole with its trailer, and the core run on it again finds it
-// running already and changes nothing.
+// reads back whole with its trailer (or is a loader with TR-DOS commands and
+// no trailer, kept as it was), and the core run on it again finds it running
+// already and changes nothing.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +34,21 @@ void CheckReport(const trdboot::Outcome& outcome) {
   FUZZ_CHECK(failed ? !report.err.empty() : !report.out.empty());
 }
 
+// Whether a BASIC file of the disk before held the `room` bytes at `sectors`.
+bool KeptFrom(const zxfuzz::DiskImage& before, const uint8_t* sectors, std::size_t room) {
+  const trdos::CatalogueRead read = trdos::ReadCatalogue(before.data(), before.size());
+  for (const trdos::CatalogueEntry& e : read.catalogue.entries) {
+    if (e.file.name[0] == trdos::kDeletedMark || e.file.type != trdos::kBasicType) continue;
+    const std::size_t at = static_cast<std::size_t>(trdos::LinearSector(e.first)) *
+                           trdos::kSectorSize;
+    if (std::size_t{e.file.sectors} * trdos::kSectorSize == room && at + room <= before.size() &&
+        std::equal(sectors, sectors + room, before.data() + at)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void CheckRewritten(const zxfuzz::DiskImage& before, const std::vector<uint8_t>& image) {
   FUZZ_CHECK(image.size() >= before.size());
   const trdos::CatalogueRead read = trdos::ReadCatalogue(image.data(), image.size());
@@ -48,7 +65,10 @@ void CheckRewritten(const zxfuzz::DiskImage& before, const std::vector<uint8_t>&
         basic::ReadProgram(image.data() + at, e.file.length, e.file.start);
     FUZZ_CHECK(lines.fault == basic::ReadFault::kNone);
     uint16_t autostart = 0;
-    FUZZ_CHECK(trdos::DecodeBasicTrailer(image.data() + at + e.file.start, &autostart));
+    // A program that loads with TR-DOS commands may lack the trailer (an
+    // SCL archive's loader): kept as it was, renamed or moved at most.
+    FUZZ_CHECK(trdos::DecodeBasicTrailer(image.data() + at + e.file.start, &autostart) ||
+               KeptFrom(before, image.data() + at, room));
   }
   FUZZ_CHECK(program);
 
