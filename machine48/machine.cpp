@@ -210,6 +210,7 @@ void Machine::Reset() {
   z80ex_reset(cpu_);
   ram_.fill(0);
   port_7ffd_ = 0;
+  paging_written_ = false;
   ay_.fill(0);
   ay_selected_ = 0;
   MapPages();
@@ -410,7 +411,11 @@ void Machine::WritePort(_z80_cpu_context*, uint16_t port, uint8_t value, void* s
   m->PortCycle(port);
   m->now_ += 1;
   if ((port & 1) == 0) m->ula_out_ = value;
-  if (m->model_ == Model::k128) m->WritePort128(port, value);
+  if (m->model_ == Model::k128) {
+    m->WritePort128(port, value);
+  } else if ((port & 0x8002) == 0) {
+    m->paging_written_ = true;
+  }
 }
 
 // As the 128 decodes them: 0x7FFD by A15 and A1 reset, 0xFFFD (the

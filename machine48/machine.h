@@ -158,6 +158,9 @@ class Machine {
   const uint8_t* bank(int n) const { return ram_.data() + kBankSize * static_cast<std::size_t>(n); }
   // The last byte written to port 0x7FFD (0 on the 48K).
   uint8_t port_7ffd() const { return port_7ffd_; }
+  // On the 48K: whether the program has written a port the 128 would take
+  // for 0x7FFD (A15 and A1 reset) since power on; false on the 128.
+  bool paging_written() const { return paging_written_; }
   // The ROM at 0000 is 48 BASIC's: always on the 48K, with ROM 1 paged on the 128.
   bool basic_rom_paged() const { return model_ == Model::k48 || (port_7ffd_ & kPageRom) != 0; }
   const std::array<uint8_t, kAyRegisters>& ay_registers() const { return ay_; }
@@ -209,6 +212,7 @@ class Machine {
   bool contended_[4] = {};
   const uint8_t* screen_ = nullptr;  // the bank the ULA shows
   uint8_t port_7ffd_ = 0;
+  bool paging_written_ = false;
   std::array<uint8_t, kAyRegisters> ay_{};
   uint8_t ay_selected_ = 0;
   std::array<uint8_t, 8> keys_{};  // per half-row, a 1 for each key held

@@ -1,7 +1,5 @@
 // tapedisk: tapes to TR-DOS disk images that run them, one image per tape in
 // the current directory.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,54 +27,75 @@ namespace {
 
 void Err(const std::string& text) { std::fputs(text.c_str(), stderr); }
 
-// The ROM of --rom, else of the first usual place that has a file, read
-// when the first tape takes the snapshot route and kept for the others.
+// The ROMs of --rom, each told by its size, else the first of each model's
+// usual places that holds it: each read when the first tape needs that
+// model and kept for the others.
 class RomFile : public tapedisk::RomSource {
  public:
-  explicit RomFile(const std::string& given) : given_(given) {}
+  explicit RomFile(const std::vector<std::string>& given) : given_(given) {}
 
-  const uint8_t* Rom(std::string* why) override {
-    if (!tried_) Load();
-    tried_ = true;
-    if (rom_.empty()) {
-      *why = why_;
+  const uint8_t* Rom(machine48::Model model, std::string* why) override {
+    Slot& m = model == machine48::Model::k128 ? rom128_ : rom48_;
+    if (!m.tried) Load(model, &m);
+    m.tried = true;
+    if (m.rom.empty()) {
+      *why = m.why;
       return nullptr;
     }
-    return rom_.data();
+    return m.rom.data();
   }
 
  private:
-  void Load() {
-    std::string path = given_;
-    if (path.empty()) {
-      for (const std::string& place : tapesnap::RomPlaces()) {
-        if (access(place.c_str(), F_OK) == 0) {
-          path = place;
-          break;
-        }
+  struct Slot {
+    bool tried = false;
+    std::vector<uint8_t> rom;
+    std::string why;
+  };
+
+  // The --rom files are read in order until one is the model's; a file of
+  // neither size ends the search with its fault.
+  void Load(machine48::Model model, Slot* m) {
+    const std::size_t size = model == machine48::Model::k128 ? machine48::kRom128Size
+                                                             : machine48::kRomSize;
+    if (!m->rom.empty()) return;  // met while looking for the other's
+    tapesnap::RomFault fault;
+    for (; next_ < given_.size(); ++next_) {
+      std::vector<uint8_t> rom;
+      if (!tapesnap::ReadRomFile(given_[next_], 0, &rom, &fault)) {
+        m->why = Why(model, fault);
+        return;
       }
-      if (path.empty()) {
-        why_ = tapedisk::NoRomText(tapesnap::RomPlaces());
+      Slot& of = rom.size() == machine48::kRom128Size ? rom128_ : rom48_;
+      if (of.rom.empty() && !of.tried) of.rom.swap(rom);
+      if (of.rom.size() == size && &of == m) {
+        ++next_;
         return;
       }
     }
-    std::vector<uint8_t> rom;
-    bool too_long = false;
-    if (!zx::ReadWholeFile(path.c_str(), machine48::kRomSize, &rom, &too_long)) {
-      why_ = path + ": " + std::strerror(errno);
-      return;
-    }
-    if (too_long || rom.size() != machine48::kRomSize) {
-      why_ = tapedisk::RomSizeText(path, too_long, rom.size());
-      return;
-    }
-    rom_.swap(rom);
+    if (!m->rom.empty()) return;
+    if (!tapesnap::FindRom(model, &m->rom, &fault)) m->why = Why(model, fault);
   }
 
-  std::string given_;
-  bool tried_ = false;
-  std::vector<uint8_t> rom_;
-  std::string why_;
+  static std::string Why(machine48::Model model, const tapesnap::RomFault& fault) {
+    switch (fault.kind) {
+      case tapesnap::RomFault::kNotFound:
+        return model == machine48::Model::k128 ? tapedisk::NoRom128Text(tapesnap::Rom128Places())
+                                               : tapedisk::NoRomText(tapesnap::RomPlaces());
+      case tapesnap::RomFault::kUnreadable:
+        return fault.path + ": " + std::strerror(fault.error);
+      case tapesnap::RomFault::kWrongSize:
+        return tapedisk::RomSizeText(fault.path, fault.longer, fault.size, fault.expected,
+                                     fault.half);
+      case tapesnap::RomFault::kNone:
+        break;
+    }
+    return "";
+  }
+
+  std::vector<std::string> given_;
+  std::size_t next_ = 0;  // the first --rom file not yet read
+  Slot rom48_;
+  Slot rom128_;
 };
 
 // One tape; true when its disk stands written.
@@ -138,7 +157,7 @@ int main(int argc, char** argv) {
   // A build for fuzzing gives every tape a bounded emulated time.
   options.machine.max_tstates = uint64_t{ZX_TAPESNAP_LIMIT_SECONDS} * machine48::kTStatesPerSecond;
 #endif
-  RomFile rom(line.values[0]);
+  RomFile rom(line.every_value[0]);
   bool all = true;
   for (const std::string& tape : line.files) {
     if (!MakeDisk(tape, rom, options)) all = false;

@@ -45,8 +45,11 @@ const char kHelp[] =
     "Writes, for each tape (TAP, TZX, PZX, compressed or zipped), a TR-DOS disk image\n"
     "NAME.trd in the current directory that runs the tape's program with RUN: its\n"
     "files with their loaders rewritten where that can be done, else the machine\n"
-    "after the tape has loaded on an emulated 48K Spectrum, as a magic set.\n"
-    "  --rom FILE  the 48K ROM (16384 bytes); else the first found of the usual places\n"
+    "after the tape has loaded on an emulated 48K Spectrum (or a 128, where the tape\n"
+    "needs one), as a magic set.\n"
+    "  --rom FILE  a ROM, told by its size: the 48K's (16384 bytes) or the 128's\n"
+    "              (32768 bytes, ROM 0 then ROM 1); give both with two --rom; else\n"
+    "              each is the first found of its usual places\n"
     "  --snapshot  the snapshot route for every tape\n"
     "  --help      this text\n"
     "  --version   the version\n"
@@ -99,7 +102,9 @@ std::string FilesAccount(const trdboot::Outcome& outcome) {
 }
 
 std::string SnapshotAccount(const tapesnap::Result& r, const std::string& why) {
-  std::string at = "snapshot at PC=" + Hex4(r.registers.pc);
+  std::string at =
+      std::string(r.model == machine48::Model::k128 ? "snapshot on the 128" : "snapshot") +
+      " at PC=" + Hex4(r.registers.pc);
   if (r.stop == tapesnap::Stop::kKeyWait && r.report != basic::kReportOk) {
     at += " (BASIC stopped with " + tapesnap::ReportAt(r) + " after the tape)";
   }
@@ -111,7 +116,9 @@ std::string NoSnapshotText(const tapesnap::Result& r) {
     case tapesnap::Stop::kBadTape:
       return "not a tape: " + r.tape_error;
     case tapesnap::Stop::kNoKeyWait:
-      return "no 48K BASIC in the ROM (it never waits for a key)";
+      return r.model == machine48::Model::k128
+                 ? "no 128 menu and 48 BASIC in the ROM (it never waits for a key)"
+                 : "no 48K BASIC in the ROM (it never waits for a key)";
     case tapesnap::Stop::kTimeUp:
       return "the machine never stopped within " + Seconds(r.limit) + " " +
              tapesnap::FormatAllowance() + ", at PC=" + Hex4(r.registers.pc) + ", " +
@@ -156,9 +163,23 @@ std::string NoRomText(const std::vector<std::string>& places) {
   return text + "): give one with --rom FILE";
 }
 
-std::string RomSizeText(const std::string& path, bool longer, std::size_t size) {
-  return path + ": " + (longer ? "more than 16384" : std::to_string(size)) +
-         " bytes, not a 48K ROM (16384 bytes)";
+std::string NoRom128Text(const std::vector<tapesnap::RomHalves>& places) {
+  std::string text = "no 128 ROM found (looked for";
+  for (std::size_t k = 0; k < places.size(); ++k) {
+    text += (k == 0 ? " " : ", ") + places[k].rom0 + " with " + places[k].rom1;
+  }
+  return text + "): give one with --rom FILE";
+}
+
+std::string RomSizeText(const std::string& path, bool longer, std::size_t size,
+                        std::size_t expected, bool half) {
+  const std::string most = expected == 0 ? "32768" : std::to_string(expected);
+  const char* wanted = half            ? "half of a 128 ROM (16384 bytes)"
+                       : expected == 0 ? "a 48K ROM (16384 bytes) nor a 128 ROM (32768 bytes)"
+                       : expected == machine48::kRomSize ? "a 48K ROM (16384 bytes)"
+                                                         : "a 128 ROM (32768 bytes)";
+  return path + ": " + (longer ? "more than " + most : std::to_string(size)) + " bytes, not " +
+         wanted;
 }
 
 }  // namespace tapedisk

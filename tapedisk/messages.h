@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tapesnap/files.h"
 #include "tapesnap/session.h"
 #include "trdboot/rewrite.h"
 
@@ -22,7 +23,8 @@ std::string FormatBadUsage(const std::string& error);
 // from TR-DOS already".
 std::string FilesAccount(const trdboot::Outcome& outcome);
 // The snapshot route: "snapshot at PC=800E, 5 of 5 blocks read, 24.8 s
-// emulated (WHY)", WHY the reason the files route was not taken.
+// emulated (WHY)", WHY the reason the files route was not taken; a 128's
+// "snapshot on the 128 at PC=...".
 std::string SnapshotAccount(const tapesnap::Result& result, const std::string& why);
 // Why the machine gave no snapshot.
 std::string NoSnapshotText(const tapesnap::Result& result);
@@ -37,9 +39,13 @@ std::string FormatNoDisk(const std::string& tape, const std::string& account);
 // "tapedisk: NAME: TEXT\n": a file that could not be read or written.
 std::string FormatFileError(const std::string& name, const char* system_text);
 std::string FormatTooLong(const std::string& tape);
-// No ROM: the places looked at.
+// No ROM of the model: the places looked at.
 std::string NoRomText(const std::vector<std::string>& places);
-std::string RomSizeText(const std::string& path, bool longer, std::size_t size);
+std::string NoRom128Text(const std::vector<tapesnap::RomHalves>& places);
+// A ROM of the wrong size: `expected` the size wanted, 0 for a --rom file,
+// which may be either model's; `half` for a half of the 128's.
+std::string RomSizeText(const std::string& path, bool longer, std::size_t size,
+                        std::size_t expected, bool half);
 
 }  // namespace tapedisk
 

@@ -1,5 +1,7 @@
 #include "tapedisk/route.h"
 
+#include <utility>
+
 #include "quillet/memory_disk.h"
 #include "tapedisk/messages.h"
 #include "tapedisk/snapshot_disk.h"
@@ -36,22 +38,64 @@ bool FilesRoute(const uint8_t* tape, std::size_t length, const char* name, Outco
   return true;
 }
 
-// The snapshot route: the disk of the machine once it has loaded the tape,
-// else why not.
-bool SnapshotRoute(const uint8_t* tape, std::size_t length, const char* name,
-                   const std::string& stem, RomSource& rom_source, const Options& options,
-                   const std::string& files_why, Outcome* outcome, std::string* why) {
-  const uint8_t* rom = rom_source.Rom(why);
-  if (rom == nullptr) return false;
-  const tapesnap::Result result = tapesnap::LoadTape(rom, tape, length, name, options.machine);
+// Whether the machine stopped where tapesnap takes a snapshot.
+bool Snapshots(const tapesnap::Result& result) {
   switch (result.stop) {
     case tapesnap::Stop::kInterrupt:
     case tapesnap::Stop::kKeyWait:
     case tapesnap::Stop::kTapeWait:
-      break;
+      return true;
     default:
-      *why = NoSnapshotText(result);
       return false;
+  }
+}
+
+// A tape needs a 128 where on the 48K it reset the machine, never stopped,
+// or wrote the 128's paging port.
+bool Needs128(const tapesnap::Result& result) {
+  return result.stop == tapesnap::Stop::kReset || result.stop == tapesnap::Stop::kTimeUp ||
+         result.paged;
+}
+
+// The tape loaded on the model's machine; false with why when its ROM is
+// not to be had.
+bool Load(const uint8_t* tape, std::size_t length, const char* name, machine48::Model model,
+          RomSource& rom_source, const Options& options, tapesnap::Result* result,
+          std::string* why) {
+  const uint8_t* rom = rom_source.Rom(model, why);
+  if (rom == nullptr) return false;
+  tapesnap::Options machine = options.machine;
+  machine.model = model;
+  *result = tapesnap::LoadTape(rom, tape, length, name, machine);
+  return true;
+}
+
+// The snapshot route: the disk of the machine once it has loaded the tape,
+// else why not. The 48K loads it first; where that run shows the tape needs
+// a 128, the 128 loads it again and its snapshot, if it gives one, is the
+// disk's, else the 48K's outcome stands.
+bool SnapshotRoute(const uint8_t* tape, std::size_t length, const char* name,
+                   const std::string& stem, RomSource& rom_source, const Options& options,
+                   const std::string& files_why, Outcome* outcome, std::string* why) {
+  tapesnap::Result result;
+  if (!Load(tape, length, name, machine48::Model::k48, rom_source, options, &result, why)) {
+    return false;
+  }
+  std::string note;  // why the 48K's outcome stands where the 128 was wanted
+  if (Needs128(result)) {
+    tapesnap::Result on128;
+    // Where there is no 128 ROM, `note` says so.
+    if (Load(tape, length, name, machine48::Model::k128, rom_source, options, &on128, &note)) {
+      if (Snapshots(on128)) {
+        result = std::move(on128);
+      } else {
+        note = "on the 128: " + NoSnapshotText(on128);
+      }
+    }
+  }
+  if (!Snapshots(result)) {
+    *why = NoSnapshotText(result) + (note.empty() ? "" : "; " + note);
+    return false;
   }
   std::vector<uint8_t> z80;
   std::string error;
@@ -66,7 +110,7 @@ bool SnapshotRoute(const uint8_t* tape, std::size_t length, const char* name,
   }
   outcome->route = Route::kSnapshot;
   outcome->image.swap(disk.image);
-  outcome->account = SnapshotAccount(result, files_why);
+  outcome->account = SnapshotAccount(result, note.empty() ? files_why : files_why + "; " + note);
   return true;
 }
 

@@ -2,7 +2,8 @@
 // The files route is quillet's disk of the tape made to run from TR-DOS by
 // trdboot; where trdboot refuses it (or the user asks), the snapshot route
 // loads the tape on tapesnap's machine and puts the snapshot's magic set on
-// a disk with a boot file. A pure function from the tape's bytes to the
+// a disk with a boot file. The machine is the 48K, else the 128 where the
+// 48K's run shows the tape needs one. A pure function from the tape's bytes to the
 // image and the words of the line that reports it.
 #ifndef ZX_TAPEDISK_ROUTE_H
 #define ZX_TAPEDISK_ROUTE_H
@@ -16,17 +17,18 @@
 
 namespace tapedisk {
 
-// The 48K ROM, fetched when the first tape needs it.
+// The ROMs, each fetched when the first tape needs it.
 class RomSource {
  public:
   virtual ~RomSource() = default;
-  // Its 16384 bytes, or null with why there is none in `why`.
-  virtual const uint8_t* Rom(std::string* why) = 0;
+  // The model's ROM (the 48K's 16384 bytes, the 128's 32768: ROM 0 then
+  // ROM 1), or null with why there is none in `why`.
+  virtual const uint8_t* Rom(machine48::Model model, std::string* why) = 0;
 };
 
 struct Options {
-  bool snapshot = false;  // the snapshot route, without trying the files first
-  tapesnap::Options machine;
+  bool snapshot = false;      // the snapshot route, without trying the files first
+  tapesnap::Options machine;  // its model is the route's to choose
 };
 
 enum class Route { kNone, kFiles, kSnapshot };

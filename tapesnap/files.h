@@ -3,8 +3,12 @@
 #ifndef ZX_TAPESNAP_FILES_H
 #define ZX_TAPESNAP_FILES_H
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "machine48/machine.h"
 
 namespace tapesnap {
 
@@ -26,6 +30,28 @@ struct RomHalves {
   std::string rom1;
 };
 const std::vector<RomHalves>& Rom128Places();
+
+// Why a ROM could not be had, for the program to say in its own words.
+struct RomFault {
+  enum Kind { kNone, kNotFound, kUnreadable, kWrongSize };
+  Kind kind = kNone;
+  std::string path;          // kUnreadable, kWrongSize: the file
+  int error = 0;             // kUnreadable: fopen's errno
+  bool longer = false;       // kWrongSize: longer than the most it may be
+  std::size_t size = 0;      // kWrongSize: its size when not longer
+  std::size_t expected = 0;  // kWrongSize: the size wanted, 0 for either model's
+  bool half = false;         // kWrongSize: a half of the 128's ROM
+};
+
+// The ROM file at `path`: `size` bytes, or 0 for either model's (16384 or
+// 32768, told by the file's size).
+bool ReadRomFile(const std::string& path, std::size_t size, std::vector<uint8_t>* rom,
+                 RomFault* fault);
+// The 128's image from its two halves, ROM 0 first.
+bool ReadRomHalves(const RomHalves& halves, std::vector<uint8_t>* rom, RomFault* fault);
+// The model's ROM from the first of its usual places that holds it (for
+// the 128, both halves); kNotFound when none does.
+bool FindRom(machine48::Model model, std::vector<uint8_t>* rom, RomFault* fault);
 
 }  // namespace tapesnap
 

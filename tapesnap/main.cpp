@@ -28,73 +28,44 @@ namespace {
 
 void Err(const std::string& text) { std::fputs(text.c_str(), stderr); }
 
-// The file at `path`, `size` bytes; empty with the message printed when it
-// cannot be read or has another size (`size_error` gives that message).
-std::vector<uint8_t> ReadRom(const std::string& path, std::size_t size,
-                             std::string (*size_error)(const std::string&, bool, std::size_t)) {
+// Says why the model's ROM could not be had.
+void SayRomFault(const tapesnap::RomFault& fault, machine48::Model model) {
+  switch (fault.kind) {
+    case tapesnap::RomFault::kNotFound:
+      Err(model == machine48::Model::k128 ? tapesnap::FormatNoRom128(tapesnap::Rom128Places())
+                                          : tapesnap::FormatNoRom(tapesnap::RomPlaces()));
+      break;
+    case tapesnap::RomFault::kUnreadable:
+      Err(tapesnap::FormatFileError(fault.path, std::strerror(fault.error)));
+      break;
+    case tapesnap::RomFault::kWrongSize:
+      Err(fault.half ? tapesnap::FormatRomHalfSize(fault.path, fault.longer, fault.size)
+                     : tapesnap::FormatRomSize(fault.path, fault.longer, fault.size, model));
+      break;
+    case tapesnap::RomFault::kNone:
+      break;
+  }
+}
+
+// The model's ROM: for the 48K the file given, for the 128 the 32 KB image
+// given or its two halves given (ROM 0 first); else the first of the usual
+// places that holds it. Empty with the message printed when there is none
+// fit to use.
+std::vector<uint8_t> LoadRom(machine48::Model model, const std::vector<std::string>& given) {
   std::vector<uint8_t> rom;
-  bool too_long = false;
-  if (!zx::ReadWholeFile(path.c_str(), size, &rom, &too_long)) {
-    Err(tapesnap::FormatFileError(path, std::strerror(errno)));
-    return {};
+  tapesnap::RomFault fault;
+  bool read = false;
+  if (given.empty()) {
+    read = tapesnap::FindRom(model, &rom, &fault);
+  } else if (model == machine48::Model::k128 && given.size() == 2) {
+    read = tapesnap::ReadRomHalves({given[0], given[1]}, &rom, &fault);
+  } else {
+    const std::size_t size = model == machine48::Model::k128 ? machine48::kRom128Size
+                                                             : machine48::kRomSize;
+    read = tapesnap::ReadRomFile(given.back(), size, &rom, &fault);
   }
-  if (too_long || rom.size() != size) {
-    Err(size_error(path, too_long, rom.size()));
-    return {};
-  }
+  if (!read) SayRomFault(fault, model);
   return rom;
-}
-
-std::string Rom48Size(const std::string& path, bool longer, std::size_t size) {
-  return tapesnap::FormatRomSize(path, longer, size, machine48::Model::k48);
-}
-
-std::string Rom128Size(const std::string& path, bool longer, std::size_t size) {
-  return tapesnap::FormatRomSize(path, longer, size, machine48::Model::k128);
-}
-
-bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
-// The ROM given, or the first of the usual places that holds a file; empty
-// with the message printed when there is none fit to use.
-std::vector<uint8_t> LoadRom(const std::string& given) {
-  std::string path = given;
-  if (path.empty()) {
-    for (const std::string& place : tapesnap::RomPlaces()) {
-      if (Exists(place)) {
-        path = place;
-        break;
-      }
-    }
-    if (path.empty()) {
-      Err(tapesnap::FormatNoRom(tapesnap::RomPlaces()));
-      return {};
-    }
-  }
-  return ReadRom(path, machine48::kRomSize, Rom48Size);
-}
-
-// The 128's two halves, ROM 0 then ROM 1, as one image.
-std::vector<uint8_t> LoadRomHalves(const std::string& rom0, const std::string& rom1) {
-  std::vector<uint8_t> rom = ReadRom(rom0, machine48::kRomSize, tapesnap::FormatRomHalfSize);
-  if (rom.empty()) return {};
-  const std::vector<uint8_t> second =
-      ReadRom(rom1, machine48::kRomSize, tapesnap::FormatRomHalfSize);
-  if (second.empty()) return {};
-  rom.insert(rom.end(), second.begin(), second.end());
-  return rom;
-}
-
-// The 128's: the 32 KB image given, its two halves given (ROM 0 first), or
-// the first of the usual places that holds both halves.
-std::vector<uint8_t> LoadRom128(const std::vector<std::string>& given) {
-  if (given.size() == 1) return ReadRom(given[0], machine48::kRom128Size, Rom128Size);
-  if (given.size() == 2) return LoadRomHalves(given[0], given[1]);
-  for (const tapesnap::RomHalves& place : tapesnap::Rom128Places()) {
-    if (Exists(place.rom0) && Exists(place.rom1)) return LoadRomHalves(place.rom0, place.rom1);
-  }
-  Err(tapesnap::FormatNoRom128(tapesnap::Rom128Places()));
-  return {};
 }
 
 // The progress line on a terminal, rewritten in place.
@@ -229,8 +200,7 @@ int main(int argc, char** argv) {
                                  " times: the 128's ROM is one file or its two halves"));
     return 2;
   }
-  const std::vector<uint8_t> rom = model == machine48::Model::k128 ? LoadRom128(roms)
-                                                                   : LoadRom(line.values[0]);
+  const std::vector<uint8_t> rom = LoadRom(model, roms);
   if (rom.empty()) return 1;
   const std::string rom_name = roms.empty()       ? "ROM"
                                : roms.size() == 2 ? roms[0] + " with " + roms[1]

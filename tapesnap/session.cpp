@@ -243,6 +243,7 @@ Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, con
   result.ram = state->ram;
   result.border = state->border;
   result.port_7ffd = state->port_7ffd;
+  result.paged = machine.paging_written();
   result.ay = state->ay;
   result.ay_selected = state->ay_selected;
   result.frame_tstates = static_cast<uint32_t>(state->time % machine.frame_tstates());

@@ -53,7 +53,8 @@ struct Result {
   machine48::Registers registers{};
   // The 48K's 0x4000-0xFFFF; the 128's eight banks, bank 0 first.
   std::vector<uint8_t> ram;
-  uint8_t port_7ffd = 0;                              // the 128's paging
+  uint8_t port_7ffd = 0;  // the 128's paging
+  bool paged = false;     // on the 48K: the program wrote the 128's paging port
   std::array<uint8_t, machine48::kAyRegisters> ay{};  // the 128's AY registers
   uint8_t ay_selected = 0;
   uint8_t border = 0;          // the border colour (port 0xFE's low bits)

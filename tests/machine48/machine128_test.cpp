@@ -95,7 +95,8 @@ TEST(Machine128, PortPagesTheBankAtC000TheRomAndTheScreen) {
   EXPECT_EQ(m.port_7ffd(), 0x10);
 }
 
-// The 128 decodes 0x7FFD by A15 and A1 reset only.
+// The 128 decodes 0x7FFD by A15 and A1 reset only; the 48K, which has no
+// such port, notes a write the 128 would take for it.
 TEST(Machine128, PagingPortDecodedByA15AndA1) {
   struct Row {
     const char* name;
@@ -119,6 +120,15 @@ TEST(Machine128, PagingPortDecodedByA15AndA1) {
     EXPECT_EQ(m.port_7ffd(), row.pages ? 0x03 : 0x00);
     m.Poke(0xC000, 0x77);
     EXPECT_EQ(m.bank(row.pages ? 3 : 0)[0], 0x77);
+    EXPECT_FALSE(m.paging_written());
+    const std::vector<uint8_t> rom48(machine48::kRomSize, 0);
+    Machine m48(rom48.data());
+    Out(&m48, 0xFE, 0x07);
+    EXPECT_FALSE(m48.paging_written());
+    Out(&m48, row.port, 0x03);
+    EXPECT_EQ(m48.paging_written(), row.pages);
+    m48.Reset();
+    EXPECT_FALSE(m48.paging_written());
   }
 }
 

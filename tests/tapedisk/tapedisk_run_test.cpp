@@ -2,6 +2,7 @@
 // route's disk against the programs it stands for run one after the other,
 // and the tapes that give no disk.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "builders/tzx_builder.h"
 #include "support/program_run.h"
 #include "tapedisk/messages.h"
+#include "tapesnap/files.h"
 #include "tapesnap/rom.h"
 
 namespace {
@@ -232,7 +234,8 @@ Bytes LoaderThen(const zxtest::BasicBytes& then, const Bytes& tail) {
 }
 
 // A machine that resets, or stops on an error report while the tape still
-// plays, is no snapshot, and so no disk.
+// plays, is no snapshot, and so no disk. A reset has the tape loaded again
+// on the 128, which resets too: both reasons are given.
 TEST(TapediskRun, ResetOrErrorReportGivesNoDisk) {
   zxtest::BasicBytes divide = zxtest::Text({":", 0xF5});  // : PRINT 1/0
   const zxtest::BasicBytes one = zxtest::BasicNumber(1), zero = zxtest::BasicNumber(0);
@@ -248,18 +251,21 @@ TEST(TapediskRun, ResetOrErrorReportGivesNoDisk) {
     std::string why;
   } rows[] = {
       {"JP 0", LoaderThen({}, {0xC3, 0x00, 0x00}),
-       "the program reset the machine (a jump to 0000 from PC=800D) while the tape was loading"},
+       "the program reset the machine (a jump to 0000 from PC=800D) while the tape was loading; "
+       "on the 128: the program reset the machine (a jump to 0000 from PC=800D) while the tape "
+       "was loading"},
       {"PRINT 1/0 with a block still to play",
        zxtest::Join({LoaderThen(divide, {0xFB, 0xC9}), zxtest::TapData(zxtest::Payload(3000, 4))}),
        "BASIC stopped with 6 Number too big, 10:3 while the tape was loading"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    const RunOutcome r = zxtest::RunIn(kTapedisk,
-                                       {{"48.rom", snaptest::Rom()}, {"game.tap", row.tape}},
-                                       {"--rom=48.rom", "game.tap"});
+    const RunOutcome r = zxtest::RunIn(
+        kTapedisk,
+        {{"48.rom", snaptest::Rom()}, {"128.rom", snaptest::Rom128()}, {"game.tap", row.tape}},
+        {"--rom=48.rom", "--rom=128.rom", "game.tap"});
     EXPECT_EQ(zxtest::Summary(r),
-              (RunSummary{1, "", refusal + row.why + "\n", {"48.rom", "game.tap"}}));
+              (RunSummary{1, "", refusal + row.why + "\n", {"128.rom", "48.rom", "game.tap"}}));
   }
 }
 
@@ -295,6 +301,128 @@ TEST(TapediskRun, BlocksLeftOnTheTapeAreNamed) {
                        "tape when it wants them), "),
             std::string::npos)
       << r.out;
+}
+
+// 10 LOAD "" CODE: RANDOMIZE USR 32768; the code pages bank 3 in at 0xC000
+// through port 0x7FFD and loads `payload` there: a tape for the 128.
+Bytes PagingTape(const Bytes& payload) {
+  return zxtest::Tape()
+      .Add(zxtest::BasicLoaderTape(0x8000))
+      .Code("code", zxtest::PageLoadAndWait(0x13, 0xC000, static_cast<uint16_t>(payload.size())),
+            0x8000)
+      .Add(zxtest::TapData(payload))
+      .bytes();
+}
+
+std::vector<std::string> CatalogueOf(const Bytes& disk) {
+  std::vector<std::string> names;
+  const int files = zxtest::ReadTrdDiskInfo(disk).files;
+  for (int k = 0; k < files; ++k) {
+    const zxtest::TrdEntry entry = zxtest::ReadTrdEntry(disk, static_cast<std::size_t>(k));
+    names.emplace_back(entry.bytes.begin(), entry.bytes.begin() + 9);
+  }
+  return names;
+}
+
+bool Any128Place() {
+  for (const tapesnap::RomHalves& place : tapesnap::Rom128Places()) {
+    if (access(place.rom0.c_str(), F_OK) == 0 && access(place.rom1.c_str(), F_OK) == 0) return true;
+  }
+  return false;
+}
+
+const char kPagingRefusal[] =
+    "trdboot: \"loader\": file \"code01\" comes after the last file that a LOAD reads: machine "
+    "code reads the tape";
+
+// A program that writes the 128's paging port on the 48K is loaded again on
+// the 128, whose snapshot is the disk's: the 128K set, its bank files those
+// of the banks written and its paging file last; bank 3, paged at 0xC000,
+// is the main file's third window and holds the block loaded into it.
+TEST(TapediskRun, PagingTapeTakesThe128) {
+  const Bytes payload = zxtest::Payload(600, 11);
+  const RunOutcome r = zxtest::RunIn(kTapedisk,
+                                     {{"48.rom", snaptest::Rom()},
+                                      {"128.rom", snaptest::Rom128()},
+                                      {"game.tap", PagingTape(payload)}},
+                                     {"--rom", "48.rom", "--rom", "128.rom", "game.tap"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.rfind("game.tap: game.trd: snapshot on the 128 at PC=8018, 5 of 5 blocks read, ",
+                        0),
+            0u)
+      << r.out;
+  EXPECT_TRUE(zxtest::EndsWith(r.out, std::string(" emulated (") + kPagingRefusal + ")\n"))
+      << r.out;
+  const Bytes disk = r.Read("game.trd");
+  ASSERT_EQ(disk.size(), 655360u);
+  EXPECT_EQ(CatalogueOf(disk), (std::vector<std::string>{"game    B", "game    C", "game0   C",
+                                                         "game7   C", "game8   C", "boot    B"}));
+  const auto at = [&disk](std::size_t k, std::size_t offset) {
+    return disk.begin() +
+           static_cast<std::ptrdiff_t>(zxtest::ReadTrdEntry(disk, k).offset() + offset);
+  };
+  EXPECT_EQ(Bytes(at(1, 2 * 16384), at(1, 2 * 16384 + payload.size())), payload);
+  EXPECT_NE(Bytes(at(2, 0), at(2, payload.size())), payload);  // bank 0's file
+}
+
+// The same tape with the 48K's ROM alone keeps the 48K's snapshot, and the
+// line says the 128's ROM was wanted and not found.
+TEST(TapediskRun, PagingTapeWithoutA128RomKeepsThe48K) {
+  const RunOutcome r = zxtest::RunIn(kTapedisk,
+                                     {{"48.rom", snaptest::Rom()},
+                                      {"game.tap", PagingTape(zxtest::Payload(600, 11))}},
+                                     {"--rom", "48.rom", "game.tap"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  if (Any128Place()) GTEST_SKIP() << "this machine has a 128 ROM in its usual places";
+  EXPECT_EQ(r.out.rfind("game.tap: game.trd: snapshot at PC=8018, 5 of 5 blocks read, ", 0), 0u)
+      << r.out;
+  EXPECT_TRUE(zxtest::EndsWith(r.out, std::string(" emulated (") + kPagingRefusal + "; " +
+                                          tapedisk::NoRom128Text(tapesnap::Rom128Places()) + ")\n"))
+      << r.out;
+  EXPECT_EQ(CatalogueOf(r.Read("game.trd")),
+            (std::vector<std::string>{"game    B", "game    C", "boot    B"}));
+}
+
+// A 48K tape never asks for the 128's ROM: a second --rom of no use is
+// never read, and the line is the 48K's.
+TEST(TapediskRun, A48KTapeNeverTriesThe128) {
+  const RunOutcome r = zxtest::RunIn(kTapedisk,
+                                     {{"48.rom", snaptest::Rom()},
+                                      {"small.rom", Bytes(100, 0)},
+                                      {"game.tap", SnapshotTape()}},
+                                     {"--rom=48.rom", "--rom=small.rom", "game.tap"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind(
+                "game.tap: game.trd: snapshot at PC=800E, 5 of 5 blocks read, 24.8 s emulated", 0),
+            0u)
+      << r.out;
+}
+
+// A --rom of neither model's size is the snapshot route's reason.
+TEST(TapediskRun, RomOfNeitherSizeIsTheReason) {
+  const struct {
+    const char* name;
+    std::size_t size;
+    std::string why;
+  } rows[] = {
+      {"short", 100, "100 bytes"},
+      {"between", 16385, "16385 bytes"},
+      {"long", 32769, "more than 32768 bytes"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const RunOutcome r =
+        zxtest::RunIn(kTapedisk, {{"x.rom", Bytes(row.size, 0)}, {"game.tap", SnapshotTape()}},
+                      {"--rom", "x.rom", "game.tap"});
+    EXPECT_EQ(zxtest::Summary(r),
+              (RunSummary{1,
+                          "",
+                          std::string("tapedisk: game.tap: no disk: ") + kPagingRefusal +
+                              "; no snapshot: x.rom: " + row.why +
+                              ", not a 48K ROM (16384 bytes) nor a 128 ROM (32768 bytes)\n",
+                          {"game.tap", "x.rom"}}));
+  }
 }
 
 }  // namespace
