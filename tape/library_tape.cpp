@@ -49,6 +49,31 @@ std::string LibraryErrors::Reason(libspectrum_error error) const {
   return "libspectrum error " + std::to_string(static_cast<int>(error));
 }
 
+namespace {
+
+// A CSW file of version 2 as libspectrum 1.5 reads it right: that version
+// takes its header extension's length off the data's once where it should
+// add it, and so copies twice that many bytes from beyond the file's end.
+// The same file without the extension reads alike with any version. False
+// for a header cut short (`out` left empty for a file that needs no copy).
+constexpr std::size_t kCswSignature = 23;
+constexpr std::size_t kCswHeader2 = 29;  // version 2's header after the signature
+bool CswWithoutExtension(const uint8_t* bytes, std::size_t length, std::vector<uint8_t>* out) {
+  out->clear();
+  if (length < kCswSignature + 1 || bytes[kCswSignature] != 2) return true;
+  if (length < kCswSignature + kCswHeader2) return false;
+  const std::size_t extension = bytes[kCswSignature + 12];
+  if (extension == 0) return true;
+  const std::size_t data = kCswSignature + kCswHeader2 + extension;
+  if (length < data) return false;
+  out->assign(bytes, bytes + kCswSignature + kCswHeader2);
+  (*out)[kCswSignature + 12] = 0;
+  out->insert(out->end(), bytes + data, bytes + length);
+  return true;
+}
+
+}  // namespace
+
 bool ReadLibraryTape(const LibraryCalls& calls, const uint8_t* bytes, std::size_t length,
                      const char* name, libspectrum_tape* tape, std::string* reason) {
   reason->clear();
@@ -74,8 +99,20 @@ bool ReadLibraryTape(const LibraryCalls& calls, const uint8_t* bytes, std::size_
     return false;
   }
   std::vector<libspectrum_id_t> types;
+  std::vector<uint8_t> csw;  // a CSW file as libspectrum reads it right
   if (kind != LIBSPECTRUM_CLASS_COMPRESSED) {
-    types = {TapeId(IdentifyTape(buffer, length))};
+    const Content content = IdentifyTape(buffer, length);
+    if (content == Content::kCsw) {
+      if (!CswWithoutExtension(buffer, length, &csw)) {
+        *reason = "not enough data in buffer";
+        return false;
+      }
+      if (!csw.empty()) {
+        buffer = csw.data();
+        length = csw.size();
+      }
+    }
+    types = {TapeId(content)};
   } else {
     // Where libspectrum has no bzip2 (no libbz2 calls), it says so itself.
     if (raw == LIBSPECTRUM_ID_COMPRESSED_BZ2 && calls.bz_init != nullptr &&

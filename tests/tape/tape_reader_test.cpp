@@ -171,6 +171,26 @@ TEST(TapeMapping, CswRecordingIsLeftOutAndNamed) {
   EXPECT_EQ(r.notes, (std::vector<Note>{{1, tape::kCswRecording, Fate::kSound, 0}}));
 }
 
+// A CSW file of version 2 with a header extension, on its own: read whole,
+// and nothing read from beyond its end (the sanitizer build would see it);
+// one whose extension runs past its end is damaged.
+TEST(TapeMapping, CswWithAHeaderExtensionIsReadWithinItsBytes) {
+  const std::string signature = "Compressed Square Wave\x1A";
+  TapBytes csw(signature.begin(), signature.end());
+  // Version 2.0, 44100 samples a second, 4 pulses, RLE, no flags, an
+  // extension of 6 bytes, 16 bytes of the encoder's name, the extension,
+  // the pulses.
+  csw.insert(csw.end(), {2, 0, 0x44, 0xAC, 0, 0, 4, 0, 0, 0, 1, 0, 6});
+  csw.insert(csw.end(), 16, 'e');
+  csw.insert(csw.end(), 6, 0xAA);
+  csw.insert(csw.end(), {20, 20, 40, 40});
+  const Reading r = Read(csw, "game.csw");
+  ASSERT_EQ(r.status, Status::kRead) << r.reason;
+  EXPECT_EQ(r.notes, (std::vector<Note>{{1, tape::kCswRecording, Fate::kSound, 0}}));
+  const TapBytes cut(csw.begin(), csw.begin() + 23 + 29 + 3);
+  EXPECT_EQ(Read(cut, "game.csw").status, Status::kDamaged);
+}
+
 TEST(TapeMapping, DamagedTapesGiveLibspectrumsReason) {
   TapBytes cut = TzxTape().Standard(kData).bytes();
   cut.resize(cut.size() - 10);
