@@ -15,6 +15,7 @@
 #include "tapedisk/messages.h"
 #include "tapedisk/route.h"
 #include "tapesnap/files.h"
+#include "tapesnap/messages.h"
 
 #ifndef ZX_VERSION
 #define ZX_VERSION "unknown"
@@ -79,8 +80,8 @@ class RomFile : public tapedisk::RomSource {
   static std::string Why(machine48::Model model, const tapesnap::RomFault& fault) {
     switch (fault.kind) {
       case tapesnap::RomFault::kNotFound:
-        return model == machine48::Model::k128 ? tapedisk::NoRom128Text(tapesnap::Rom128Places())
-                                               : tapedisk::NoRomText(tapesnap::RomPlaces());
+        return model == machine48::Model::k128 ? tapesnap::NoRom128Text(tapesnap::Rom128Places())
+                                               : tapesnap::NoRomText(tapesnap::RomPlaces());
       case tapesnap::RomFault::kUnreadable:
         return fault.path + ": " + std::strerror(fault.error);
       case tapesnap::RomFault::kWrongSize:

@@ -16,10 +16,10 @@ std::string Hex4(unsigned value) {
   return text;
 }
 
-std::string Seconds(uint64_t tstates) {
+// The emulated time at the clock of the run's machine.
+std::string Seconds(uint64_t tstates, const tapesnap::Result& r) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f s",
-                static_cast<double>(tstates) / machine48::kTStatesPerSecond);
+  std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(tstates) / r.tstates_per_second);
   return text;
 }
 
@@ -108,7 +108,7 @@ std::string SnapshotAccount(const tapesnap::Result& r, const std::string& why) {
   if (r.stop == tapesnap::Stop::kKeyWait && r.report != basic::kReportOk) {
     at += " (BASIC stopped with " + tapesnap::ReportAt(r) + " after the tape)";
   }
-  return at + ", " + DiskBlocks(r) + ", " + Seconds(r.tstates) + " emulated (" + why + ")";
+  return at + ", " + DiskBlocks(r) + ", " + Seconds(r.tstates, r) + " emulated (" + why + ")";
 }
 
 std::string NoSnapshotText(const tapesnap::Result& r) {
@@ -120,7 +120,7 @@ std::string NoSnapshotText(const tapesnap::Result& r) {
                  ? "no 128 menu and 48 BASIC in the ROM (it never waits for a key)"
                  : "no 48K BASIC in the ROM (it never waits for a key)";
     case tapesnap::Stop::kTimeUp:
-      return "the machine never stopped within " + Seconds(r.limit) + " " +
+      return "the machine never stopped within " + Seconds(r.limit, r) + " " +
              tapesnap::FormatAllowance() + ", at PC=" + Hex4(r.registers.pc) + ", " +
              tapesnap::FormatBlocks(r);
     case tapesnap::Stop::kReset:
@@ -155,20 +155,6 @@ std::string FormatFileError(const std::string& name, const char* system_text) {
 
 std::string FormatTooLong(const std::string& tape) {
   return "tapedisk: " + tape + ": too long for a tape\n";
-}
-
-std::string NoRomText(const std::vector<std::string>& places) {
-  std::string text = "no 48K ROM found (looked for";
-  for (std::size_t k = 0; k < places.size(); ++k) text += (k == 0 ? " " : ", ") + places[k];
-  return text + "): give one with --rom FILE";
-}
-
-std::string NoRom128Text(const std::vector<tapesnap::RomHalves>& places) {
-  std::string text = "no 128 ROM found (looked for";
-  for (std::size_t k = 0; k < places.size(); ++k) {
-    text += (k == 0 ? " " : ", ") + places[k].rom0 + " with " + places[k].rom1;
-  }
-  return text + "): give one with --rom FILE";
 }
 
 std::string RomSizeText(const std::string& path, bool longer, std::size_t size,

@@ -39,9 +39,6 @@ std::string FormatNoDisk(const std::string& tape, const std::string& account);
 // "tapedisk: NAME: TEXT\n": a file that could not be read or written.
 std::string FormatFileError(const std::string& name, const char* system_text);
 std::string FormatTooLong(const std::string& tape);
-// No ROM of the model: the places looked at.
-std::string NoRomText(const std::vector<std::string>& places);
-std::string NoRom128Text(const std::vector<tapesnap::RomHalves>& places);
 // A ROM of the wrong size: `expected` the size wanted, 0 for a --rom file,
 // which may be either model's; `half` for a half of the 128's.
 std::string RomSizeText(const std::string& path, bool longer, std::size_t size,

@@ -62,22 +62,30 @@ std::string FormatBadUsage(const std::string& error) {
   return "tapesnap: " + error + "\n" + kUsage;
 }
 
-std::string FormatNoRom(const std::vector<std::string>& places) {
-  std::string text = "tapesnap: no 48K ROM found (looked for";
+std::string NoRomText(const std::vector<std::string>& places) {
+  std::string text = "no 48K ROM found (looked for";
   for (std::size_t k = 0; k < places.size(); ++k) text += (k == 0 ? " " : ", ") + places[k];
-  return text + "): give one with --rom FILE\n";
+  return text + "): give one with --rom FILE";
+}
+
+std::string FormatNoRom(const std::vector<std::string>& places) {
+  return "tapesnap: " + NoRomText(places) + "\n";
 }
 
 std::string FormatBadMachine(const std::string& machine) {
   return "tapesnap: unknown machine '" + machine + "': 48 or 128\n" + kUsage;
 }
 
-std::string FormatNoRom128(const std::vector<RomHalves>& places) {
-  std::string text = "tapesnap: no 128 ROM found (looked for";
+std::string NoRom128Text(const std::vector<RomHalves>& places) {
+  std::string text = "no 128 ROM found (looked for";
   for (std::size_t k = 0; k < places.size(); ++k) {
     text += (k == 0 ? " " : ", ") + places[k].rom0 + " with " + places[k].rom1;
   }
-  return text + "): give one with --rom FILE\n";
+  return text + "): give one with --rom FILE";
+}
+
+std::string FormatNoRom128(const std::vector<RomHalves>& places) {
+  return "tapesnap: " + NoRom128Text(places) + "\n";
 }
 
 std::string FormatRomSize(const std::string& path, bool longer, std::size_t size,
@@ -142,8 +150,8 @@ std::string FormatReport(const std::string& tape, const Result& r) {
 }
 
 std::string FormatTimeUp(const std::string& tape, const Result& r) {
-  return "tapesnap: " + tape + ": no stop within " + Seconds(r.limit, r.tstates_per_second) +
-         " " + FormatAllowance() + " at PC=" + Hex4(r.registers.pc) + ", " + FormatBlocks(r) +
+  return "tapesnap: " + tape + ": no stop within " + Seconds(r.limit, r.tstates_per_second) + " " +
+         FormatAllowance() + " at PC=" + Hex4(r.registers.pc) + ", " + FormatBlocks(r) +
          ": no snapshot\n";
 }
 

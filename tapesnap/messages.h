@@ -21,8 +21,12 @@ std::string FormatBadUsage(const std::string& error);
 std::string FormatBadMachine(const std::string& machine);
 
 // The ROM: where it was looked for, and what is wrong with the one given.
+// No ROM of the model in the places looked at, as a failure of the run
+// ("tapesnap: ...\n") and as the reason alone, for tapedisk's lines.
 std::string FormatNoRom(const std::vector<std::string>& places);
 std::string FormatNoRom128(const std::vector<RomHalves>& places);
+std::string NoRomText(const std::vector<std::string>& places);
+std::string NoRom128Text(const std::vector<RomHalves>& places);
 // `size` bytes, or more than the model's ROM when `longer`.
 std::string FormatRomSize(const std::string& path, bool longer, std::size_t size,
                           machine48::Model model = machine48::Model::k48);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "support/program_run.h"
 #include "tapedisk/messages.h"
 #include "tapesnap/files.h"
+#include "tapesnap/messages.h"
 #include "tapesnap/rom.h"
 
 namespace {
@@ -260,10 +262,11 @@ TEST(TapediskRun, ResetOrErrorReportGivesNoDisk) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    const RunOutcome r = zxtest::RunIn(
-        kTapedisk,
-        {{"48.rom", snaptest::Rom()}, {"128.rom", snaptest::Rom128()}, {"game.tap", row.tape}},
-        {"--rom=48.rom", "--rom=128.rom", "game.tap"});
+    const RunOutcome r = zxtest::RunIn(kTapedisk,
+                                       {{"48.rom", snaptest::Rom()},
+                                        {"128.rom", snaptest::Rom128()},
+                                        {"game.tap", row.tape}},
+                                       {"--rom=48.rom", "--rom=128.rom", "game.tap"});
     EXPECT_EQ(zxtest::Summary(r),
               (RunSummary{1, "", refusal + row.why + "\n", {"128.rom", "48.rom", "game.tap"}}));
   }
@@ -354,6 +357,18 @@ TEST(TapediskRun, PagingTapeTakesThe128) {
       << r.out;
   EXPECT_TRUE(zxtest::EndsWith(r.out, std::string(" emulated (") + kPagingRefusal + ")\n"))
       << r.out;
+  // The time at the 128's clock, as tapesnap's 128 gives it.
+  const RunOutcome snap =
+      zxtest::RunIn(Build{"tapesnap", false},
+                    {{"128.rom", snaptest::Rom128()}, {"game.tap", PagingTape(payload)}},
+                    {"--machine", "128", "--rom", "128.rom", "game.tap"});
+  const auto seconds = [](const std::string& line) {
+    const std::size_t end = line.find(" s emulated");
+    return end == std::string::npos ? -1.0
+                                    : std::atof(line.substr(line.rfind(' ', end - 1)).c_str());
+  };
+  ASSERT_GT(seconds(snap.out), 0) << snap.out << snap.err;
+  EXPECT_NEAR(seconds(r.out), seconds(snap.out), 0.051) << r.out << snap.out;
   const Bytes disk = r.Read("game.trd");
   ASSERT_EQ(disk.size(), 655360u);
   EXPECT_EQ(CatalogueOf(disk), (std::vector<std::string>{"game    B", "game    C", "game0   C",
@@ -378,7 +393,7 @@ TEST(TapediskRun, PagingTapeWithoutA128RomKeepsThe48K) {
   EXPECT_EQ(r.out.rfind("game.tap: game.trd: snapshot at PC=8018, 5 of 5 blocks read, ", 0), 0u)
       << r.out;
   EXPECT_TRUE(zxtest::EndsWith(r.out, std::string(" emulated (") + kPagingRefusal + "; " +
-                                          tapedisk::NoRom128Text(tapesnap::Rom128Places()) + ")\n"))
+                                          tapesnap::NoRom128Text(tapesnap::Rom128Places()) + ")\n"))
       << r.out;
   EXPECT_EQ(CatalogueOf(r.Read("game.trd")),
             (std::vector<std::string>{"game    B", "game    C", "boot    B"}));
