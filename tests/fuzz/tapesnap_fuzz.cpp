@@ -68,6 +68,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+// libspectrum keeps what it allocated on some of its own error paths (a CSW
+// recording whose sample rate it refuses, for one), as tzx_fuzz.cpp says:
+// only memory libspectrum allocated for itself is left out of the leak check.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libspectrum_malloc\nleak:libspectrum_realloc\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (!g_rom.empty()) Check(g_rom.data(), kRomBound, data, size);
   Check(g_listener.data(), kListenerBound, data, size);
