@@ -73,6 +73,12 @@ struct Reading {
 // tell the format, as it does for libspectrum's own programs.
 Reading ReadTape(const uint8_t* bytes, std::size_t length, const char* file_name);
 
+// A tape's title as a list of tapes shows it: the title of its archive
+// information, else the name of its first program (a header of type 0),
+// blanks at the end left out and control bytes made blanks; "" for neither.
+// A TAP file is read here, any other through ReadTape.
+std::string TapeTitle(const uint8_t* bytes, std::size_t length, const char* file_name);
+
 // The kept blocks as a TAP file: each block after its length word.
 std::vector<uint8_t> TapFile(const Reading& reading);
 

@@ -12,6 +12,7 @@
 #include "machine48/machine.h"
 #include "quillet/trd_image.h"
 #include "tape/tape_reader.h"
+#include "tapedisk/collection.h"
 #include "tapedisk/messages.h"
 #include "tapedisk/route.h"
 #include "tapesnap/files.h"
@@ -99,11 +100,11 @@ class RomFile : public tapedisk::RomSource {
   Slot rom128_;
 };
 
-// One tape; true when its disk stands written.
-bool MakeDisk(const std::string& tape, RomFile& rom, const tapedisk::Options& options) {
-  std::vector<uint8_t> bytes;
+// A tape read and taken by its route: false where it has no disk (said).
+bool RouteTape(const std::string& tape, RomFile& rom, const tapedisk::Options& options,
+               std::vector<uint8_t>* bytes, std::string* stem, tapedisk::Outcome* outcome) {
   bool too_long = false;
-  if (!zx::ReadWholeFile(tape.c_str(), tape::kMostTapeBytes, &bytes, &too_long)) {
+  if (!zx::ReadWholeFile(tape.c_str(), tape::kMostTapeBytes, bytes, &too_long)) {
     Err(tapedisk::FormatFileError(tape, std::strerror(errno)));
     return false;
   }
@@ -113,29 +114,119 @@ bool MakeDisk(const std::string& tape, RomFile& rom, const tapedisk::Options& op
   }
   // The disk is named as quillet names the disk of the tape.
   const std::string disk = quillet::MakeImageName(tape.c_str());
-  const std::string stem = disk.substr(0, disk.size() - 4);
-  const tapedisk::Outcome outcome =
-      tapedisk::MakeTapeDisk(bytes.data(), bytes.size(), tape.c_str(), stem, rom, options);
-  Err(outcome.warnings);
-  if (outcome.route == tapedisk::Route::kNone) {
-    Err(tapedisk::FormatNoDisk(tape, outcome.account));
+  *stem = disk.substr(0, disk.size() - 4);
+  *outcome = tapedisk::MakeTapeDisk(bytes->data(), bytes->size(), tape.c_str(), *stem, rom, options);
+  Err(outcome->warnings);
+  if (outcome->route == tapedisk::Route::kNone) {
+    Err(tapedisk::FormatNoDisk(tape, outcome->account));
     return false;
   }
+  return true;
+}
+
+// Writes `image` as `disk`, under a temporary name until it is whole.
+bool WriteImage(const std::string& disk, const std::vector<uint8_t>& image) {
   zx::OutputFile out;
-  if (!out.Open(disk.c_str(), "wb", zx::kUnbuffered) ||
-      !out.Write(outcome.image.data(), outcome.image.size()) || !out.CommitDurably()) {
+  if (!out.Open(disk.c_str(), "wb", zx::kUnbuffered) || !out.Write(image.data(), image.size()) ||
+      !out.CommitDurably()) {
     Err(tapedisk::FormatFileError(disk, std::strerror(errno)));
     return false;
   }
+  return true;
+}
+
+// One tape; true when its disk stands written.
+bool MakeDisk(const std::string& tape, RomFile& rom, const tapedisk::Options& options) {
+  std::vector<uint8_t> bytes;
+  std::string stem;
+  tapedisk::Outcome outcome;
+  if (!RouteTape(tape, rom, options, &bytes, &stem, &outcome)) return false;
+  const std::string disk = stem + ".trd";
+  if (!WriteImage(disk, outcome.image)) return false;
   std::fputs(tapedisk::FormatWritten(tape, disk, outcome.account).c_str(), stdout);
   std::fflush(stdout);
   return true;
 }
 
+// The disk of a collection being filled: its entries, the files they
+// hold, and their tapes.
+struct OpenDisk {
+  std::vector<tapedisk::Entry> entries;
+  std::vector<trdos::Descriptor> taken;
+  std::vector<std::string> tapes;
+};
+
+// Writes disk `number` of the collection, then each of its tapes' lines
+// and its own; true when it stands written.
+bool WriteCollectionDisk(const std::string& name, int number, const OpenDisk& open) {
+  const std::string disk = tapedisk::CollectionDiskName(name, number);
+  const tapedisk::CollectionDisk made =
+      tapedisk::MakeCollectionDisk(name, disk.substr(0, disk.size() - 4), open.entries);
+  if (!made.fits || !WriteImage(disk, made.image)) return false;
+  for (std::size_t k = 0; k < open.entries.size(); ++k) {
+    std::fputs(tapedisk::FormatEntryWritten(open.tapes[k], disk, tapedisk::EntryKey(k),
+                                            open.entries[k].account)
+                   .c_str(),
+               stdout);
+  }
+  std::fputs(tapedisk::FormatCollectionDisk(disk, made).c_str(), stdout);
+  std::fflush(stdout);
+  return true;
+}
+
+// The tapes onto the collection `name`'s disks, in order: each on the disk
+// being filled where it fits there, else on the next; true when every tape
+// stands on a written disk.
+bool MakeCollection(const std::string& name, const std::vector<std::string>& tapes, RomFile& rom,
+                    const tapedisk::Options& options) {
+  bool all = true;
+  int number = 1;
+  OpenDisk open;
+  for (const std::string& tape : tapes) {
+    std::vector<uint8_t> bytes;
+    std::string stem;
+    tapedisk::Outcome outcome;
+    if (!RouteTape(tape, rom, options, &bytes, &stem, &outcome)) {
+      all = false;
+      continue;
+    }
+    tapedisk::Entry entry;
+    std::string why;
+    bool placed = false;
+    for (;;) {
+      if (open.entries.size() < tapedisk::kMostEntries &&
+          tapedisk::MakeEntry(outcome, stem, open.taken, open.entries.size(), &entry, &why)) {
+        std::vector<tapedisk::Entry> trial = open.entries;
+        trial.push_back(entry);
+        placed = tapedisk::MakeCollectionDisk(name, name, trial).fits;
+        if (!placed) why = tapedisk::NoRoomText(entry);
+      }
+      if (placed || open.entries.empty()) break;
+      // Full: the disk is written, and the tape tried on the next.
+      if (!WriteCollectionDisk(name, number, open)) all = false;
+      ++number;
+      open = OpenDisk{};
+    }
+    if (!placed) {
+      Err(tapedisk::FormatNoPlace(tape, why));
+      all = false;
+      continue;
+    }
+    entry.title = tape::TapeTitle(bytes.data(), bytes.size(), tape.c_str());
+    if (entry.title.empty()) entry.title = stem;
+    for (const trdos::DiskFile& f : entry.files) open.taken.push_back(f.file);
+    open.entries.push_back(std::move(entry));
+    open.tapes.push_back(tape);
+  }
+  if (!open.entries.empty() && !WriteCollectionDisk(name, number, open)) all = false;
+  return all;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const zx::CommandLine line = zx::ReadCommandLine(argc, argv, {"--rom"}, {"--snapshot"});
+  const zx::CommandLine line =
+      zx::ReadCommandLine(argc, argv, {"--rom", "--collection"}, {"--snapshot"});
   switch (line.action) {
     case zx::CommandLine::Action::kHelp:
       std::fputs(tapedisk::kHelp, stdout);
@@ -152,6 +243,12 @@ int main(int argc, char** argv) {
     case zx::CommandLine::Action::kRun:
       break;
   }
+  const std::string& collection = line.values[1];
+  // The disks go into the current directory: the name is a file's, no path.
+  if (collection.find('/') != std::string::npos) {
+    Err(tapedisk::FormatBadUsage(tapedisk::CollectionPathText(collection)));
+    return 2;
+  }
   tapedisk::Options options;
   options.snapshot = line.flags[0];
 #if ZX_TAPESNAP_LIMIT_SECONDS > 0
@@ -159,6 +256,7 @@ int main(int argc, char** argv) {
   options.machine.max_tstates = uint64_t{ZX_TAPESNAP_LIMIT_SECONDS} * machine48::kTStatesPerSecond;
 #endif
   RomFile rom(line.every_value[0]);
+  if (!collection.empty()) return MakeCollection(collection, line.files, rom, options) ? 0 : 1;
   bool all = true;
   for (const std::string& tape : line.files) {
     if (!MakeDisk(tape, rom, options)) all = false;

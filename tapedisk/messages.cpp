@@ -101,6 +101,20 @@ std::string FilesAccount(const trdboot::Outcome& outcome) {
   return text;
 }
 
+std::string EntryFilesAccount(const trdboot::Outcome& outcome) {
+  trdboot::Outcome shown = outcome;
+  shown.changes.clear();
+  for (const trdboot::Change& change : outcome.changes) {
+    if (change.kind != trdboot::Change::kBoot && change.kind != trdboot::Change::kNoRoomForBoot) {
+      shown.changes.push_back(change);
+    }
+  }
+  if (shown.status == trdboot::Outcome::kChanged && shown.changes.empty()) {
+    return "files: no change";
+  }
+  return FilesAccount(shown);
+}
+
 std::string SnapshotAccount(const tapesnap::Result& r, const std::string& why) {
   std::string at =
       std::string(r.model == machine48::Model::k128 ? "snapshot on the 128" : "snapshot") +
@@ -147,6 +161,30 @@ std::string FormatWritten(const std::string& tape, const std::string& disk,
 
 std::string FormatNoDisk(const std::string& tape, const std::string& account) {
   return "tapedisk: " + tape + ": " + account + "\n";
+}
+
+std::string FormatEntryWritten(const std::string& tape, const std::string& disk, uint8_t key,
+                               const std::string& account) {
+  return tape + ": " + disk + " key " + static_cast<char>(key) + ": " + account + "\n";
+}
+
+std::string FormatCollectionDisk(const std::string& disk, const CollectionDisk& made) {
+  return disk + ": " + std::to_string(made.entries) + (made.entries == 1 ? " entry, " : " entries, ") +
+         std::to_string(made.used) + " sectors used, " + std::to_string(made.free) + " free\n";
+}
+
+std::string NoRoomText(const Entry& entry) {
+  return std::to_string(entry.files.size()) + (entry.files.size() == 1 ? " file" : " files") +
+         " of " + std::to_string(entry.sectors) +
+         " sectors: more than a disk holds beside its menu (128 files and 2544 sectors in all)";
+}
+
+std::string FormatNoPlace(const std::string& tape, const std::string& why) {
+  return "tapedisk: " + tape + ": no place on the collection: " + why + "\n";
+}
+
+std::string CollectionPathText(const std::string& name) {
+  return "--collection '" + name + "': a name for disks in the current directory, not a path";
 }
 
 std::string FormatFileError(const std::string& name, const char* system_text) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tapedisk/collection.h"
 #include "tapesnap/files.h"
 #include "tapesnap/session.h"
 #include "trdboot/rewrite.h"
@@ -22,6 +23,10 @@ std::string FormatBadUsage(const std::string& error);
 // The files route: "files: 2 lines rewritten, boot added", "files: runs
 // from TR-DOS already".
 std::string FilesAccount(const trdboot::Outcome& outcome);
+// The files route of a collection's entry, which the menu starts: as
+// FilesAccount but for the boot; "files: no change" where nothing else
+// changed.
+std::string EntryFilesAccount(const trdboot::Outcome& outcome);
 // The snapshot route: "snapshot at PC=800E, 5 of 5 blocks read, 24.8 s
 // emulated (WHY)", WHY the reason the files route was not taken; a 128's
 // "snapshot on the 128 at PC=...".
@@ -36,6 +41,17 @@ std::string FormatWritten(const std::string& tape, const std::string& disk,
                           const std::string& account);
 // "tapedisk: TAPE: ACCOUNT\n", the line of a tape that gave none.
 std::string FormatNoDisk(const std::string& tape, const std::string& account);
+// A collection's: "TAPE: DISK key K: ACCOUNT\n", the line of a tape on a
+// disk written; "DISK: N entries, U sectors used, F free\n", the disk's.
+std::string FormatEntryWritten(const std::string& tape, const std::string& disk, uint8_t key,
+                               const std::string& account);
+std::string FormatCollectionDisk(const std::string& disk, const CollectionDisk& made);
+// Why an entry fits on no disk of the collection.
+std::string NoRoomText(const Entry& entry);
+// "tapedisk: TAPE: no place on the collection: WHY\n".
+std::string FormatNoPlace(const std::string& tape, const std::string& why);
+// A --collection name that names a path.
+std::string CollectionPathText(const std::string& name);
 // "tapedisk: NAME: TEXT\n": a file that could not be read or written.
 std::string FormatFileError(const std::string& name, const char* system_text);
 std::string FormatTooLong(const std::string& tape);

@@ -35,6 +35,7 @@ bool FilesRoute(const uint8_t* tape, std::size_t length, const char* name, Outco
   outcome->image = run.status == trdboot::Outcome::kChanged ? run.image : disk.image;
   outcome->account = FilesAccount(run);
   outcome->warnings = disk.err;
+  outcome->tape_disk = disk.image;
   return true;
 }
 
@@ -111,6 +112,8 @@ bool SnapshotRoute(const uint8_t* tape, std::size_t length, const char* name,
   outcome->route = Route::kSnapshot;
   outcome->image.swap(disk.image);
   outcome->account = SnapshotAccount(result, note.empty() ? files_why : files_why + "; " + note);
+  outcome->z80.swap(z80);
+  outcome->machine = std::move(result);
   return true;
 }
 

@@ -40,6 +40,11 @@ struct Outcome {
   // name; kNone: the reasons of both routes.
   std::string account;
   std::string warnings;  // the tape's own faults met on the way, each a line
+  // What the route made the disk of, for a disk of many tapes: kFiles,
+  // quillet's disk of the tape before trdboot; kSnapshot, the snapshot.
+  std::vector<uint8_t> tape_disk;
+  std::vector<uint8_t> z80;
+  tapesnap::Result machine;  // kSnapshot: the run it was taken of
 };
 
 // The disk of the tape `name` (its bytes); `stem` names a snapshot's files.

@@ -6,53 +6,70 @@
 #include "morvane/magic_set.h"
 #include "scl/scl_archive.h"
 #include "trdos/boot.h"
-#include "trdos/catalogue.h"
-#include "trdos/image_writer.h"
 #include "trdos/layout.h"
 #include "trdos/names.h"
 
 namespace tapedisk {
 
-SnapshotDisk MakeSnapshotDisk(const std::vector<uint8_t>& z80, const std::string& stem) {
-  SnapshotDisk disk;
-  const std::string archive_name = stem + ".scl";
-  const morvane::MagicSet set = morvane::MakeMagicSet(z80.data(), z80.size(), archive_name.c_str());
-  if (!set.made) {
-    disk.refusal = "morvane: " + set.refusal;
-    return disk;
+MagicFiles MakeMagicFiles(const std::vector<uint8_t>& z80, const std::string& base) {
+  MagicFiles set;
+  const std::string archive_name = base + ".scl";
+  const morvane::MagicSet magic =
+      morvane::MakeMagicSet(z80.data(), z80.size(), archive_name.c_str());
+  if (!magic.made) {
+    set.refusal = "morvane: " + magic.refusal;
+    return set;
   }
   std::vector<scl::ArchiveFile> archived;
-  if (!scl::ReadArchive(set.archive.data(), set.archive.size(), &archived) || archived.empty()) {
-    disk.refusal = "morvane: no archive of the magic set";
-    return disk;
+  if (!scl::ReadArchive(magic.archive.data(), magic.archive.size(), &archived) ||
+      archived.empty()) {
+    set.refusal = "morvane: no archive of the magic set";
+    return set;
   }
-  std::vector<trdos::DiskFile> files;
-  const trdos::Descriptor* loader = nullptr;
   for (const scl::ArchiveFile& a : archived) {
     trdos::DiskFile file;
     file.file = a.file;
     file.bytes.assign(a.data, a.data + std::size_t{a.file.sectors} * zx::kSectorSize);
-    files.push_back(file);
-    if (loader == nullptr && a.file.type == trdos::kBasicType) loader = &a.file;
+    if (set.loader < 0 && a.file.type == trdos::kBasicType) {
+      set.loader = static_cast<int>(set.files.size());
+    }
+    set.files.push_back(file);
   }
+  set.made = true;
+  return set;
+}
+
+trdos::DiskFile BootFile(const basic::Program& program) {
+  trdos::DiskFile boot;
+  boot.bytes = basic::WriteProgram(program);
+  std::memcpy(boot.file.name, trdos::kBootName, trdos::kNameSize);
+  boot.file.type = trdos::kBasicType;
+  boot.file.start = static_cast<uint16_t>(boot.bytes.size());
+  boot.file.length = static_cast<uint16_t>(basic::WriteLines(program).size());
+  boot.file.sectors =
+      static_cast<uint8_t>(trdos::FileSectors(static_cast<uint32_t>(boot.bytes.size()), true));
+  boot.trailer = trdos::BasicTrailer(trdos::kBootLine);
+  return boot;
+}
+
+SnapshotDisk MakeSnapshotDisk(const std::vector<uint8_t>& z80, const std::string& stem) {
+  SnapshotDisk disk;
+  MagicFiles set = MakeMagicFiles(z80, stem);
+  if (!set.made) {
+    disk.refusal = set.refusal;
+    return disk;
+  }
+  const trdos::Descriptor* loader =
+      set.loader >= 0 ? &set.files[static_cast<std::size_t>(set.loader)].file : nullptr;
+  std::vector<trdos::DiskFile> files = set.files;
   // RUN with no name runs "boot": a loader of that name is the boot itself.
   if (loader != nullptr && std::memcmp(loader->name, trdos::kBootName, trdos::kNameSize) != 0) {
-    const basic::Program program = trdos::BootProgram(trdos::QuotedName(loader->name), true);
-    trdos::DiskFile boot;
-    boot.bytes = basic::WriteProgram(program);
-    std::memcpy(boot.file.name, trdos::kBootName, trdos::kNameSize);
-    boot.file.type = trdos::kBasicType;
-    boot.file.start = static_cast<uint16_t>(boot.bytes.size());
-    boot.file.length = static_cast<uint16_t>(boot.bytes.size());
-    boot.file.sectors =
-        static_cast<uint8_t>(trdos::FileSectors(static_cast<uint32_t>(boot.bytes.size()), true));
-    boot.trailer = trdos::BasicTrailer(trdos::kBootLine);
-    files.push_back(boot);
+    files.push_back(BootFile(trdos::BootProgram(trdos::QuotedName(loader->name), true)));
   }
   trdos::Geometry geometry;
   trdos::GeometryOf(trdos::kDiskType80Double, &geometry);
   // The disk's label is the set's name, as the loader's is.
-  const uint8_t* label = loader != nullptr ? loader->name : archived.front().file.name;
+  const uint8_t* label = loader != nullptr ? loader->name : set.files.front().file.name;
   if (trdos::MakeDiskImage(geometry, label, files, &disk.image) != trdos::PlaceFault::kNone) {
     disk.refusal = "the magic set does not fit on a disk";
     return disk;

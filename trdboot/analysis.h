@@ -50,6 +50,8 @@ enum class Reason {
   kNoTrailer,         // the BASIC file has no autostart trailer
   kProgramTooLong,    // the rewritten program does not fit in a file
   kScreenDiffers,     // it starts on a cleared screen and can stop before it clears it
+  kCommandsBeside,    // a file takes a new name beside other disks' files, and a program's own
+                      // TR-DOS commands may name it
 };
 
 enum class LoadKind { kProgram, kCode, kScreen, kNumberArray, kCharArray };

@@ -36,10 +36,19 @@ Stop DiskWork::PlanNames() {
   // The boot's LOAD starts a program at its autostart line, as RUN "name"
   // does; one saved without it RUN would start, LOAD would not.
   boot_wanted_ = !basic_.front().runs_from_trdos || basic_.front().autostart < trdos::kNoAutostart;
+  // Beside other disks' files, boot is theirs, and a name they hold is
+  // taken.
+  const bool beside = beside_.mark != 0;
+  std::vector<bool> marked(entries_.size(), false);
   for (std::size_t k = 0; k < entries_.size(); ++k) {
     const int entry = static_cast<int>(k);
     if (!Live(entry)) continue;
     const trdos::Descriptor& d = entries_[k].file;
+    if (beside && TakenBeside(d)) {
+      rename[k] = true;
+      marked[k] = true;
+      continue;
+    }
     if (d.type == trdos::kBasicType && std::memcmp(d.name, kBootName, trdos::kNameSize) == 0) {
       if (entry == first_) {
         boot_ok_ = true;
@@ -58,7 +67,14 @@ Stop DiskWork::PlanNames() {
   }
   for (std::size_t k = 0; k < entries_.size(); ++k) {
     if (!rename[k]) continue;
-    if (!Unique(k) && !NewName(k)) return Stop{Reason::kBadName, -1, -1, static_cast<int>(k)};
+    // A program's own TR-DOS commands are left as they are: none may name
+    // a file that takes a new name beside the other disks' files.
+    if (marked[k] && trdos_commands_) {
+      return Stop{Reason::kCommandsBeside, -1, -1, static_cast<int>(k)};
+    }
+    if (marked[k] ? !MarkedName(k) : !Unique(k) && !NewName(k)) {
+      return Stop{Reason::kBadName, -1, -1, static_cast<int>(k)};
+    }
     Change change;
     change.kind = Change::kRename;
     change.from = ListName(catalogue_.entries[k].file.name);
@@ -91,6 +107,37 @@ bool DiskWork::Taken(const trdos::Descriptor& d, std::size_t k) const {
   }
   for (std::size_t j = 0; j < entries_.size(); ++j) {
     if (j != k && Live(static_cast<int>(j)) && trdos::SameFile(entries_[j].file, d)) return true;
+  }
+  return beside_.mark != 0 && TakenBeside(d);
+}
+
+bool DiskWork::TakenBeside(const trdos::Descriptor& d) const {
+  if (d.type == trdos::kBasicType && std::memcmp(d.name, kBootName, trdos::kNameSize) == 0) {
+    return true;
+  }
+  for (const trdos::Descriptor& other : beside_.files) {
+    if (trdos::SameFile(other, d)) return true;
+  }
+  return false;
+}
+
+bool DiskWork::MarkedName(std::size_t k) {
+  trdos::Descriptor& d = entries_[k].file;
+  std::size_t length = trdos::kNameSize;
+  while (length > 0 && IsWhite(d.name[length - 1])) --length;
+  // The mark alone, then the mark and a letter.
+  for (int letter = 0; letter <= 26; ++letter) {
+    trdos::Descriptor candidate = d;
+    std::memset(candidate.name, ' ', trdos::kNameSize);
+    const std::size_t tail = letter == 0 ? 1 : 2;
+    const std::size_t keep = std::min(length, trdos::kNameSize - tail);
+    std::memcpy(candidate.name, d.name, keep);
+    candidate.name[keep] = beside_.mark;
+    if (letter > 0) candidate.name[keep + 1] = static_cast<uint8_t>('A' + letter - 1);
+    if (!Taken(candidate, k)) {
+      std::memcpy(d.name, candidate.name, trdos::kNameSize);
+      return true;
+    }
   }
   return false;
 }

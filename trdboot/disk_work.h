@@ -95,7 +95,8 @@ bool HasSignificantBytes(const std::vector<uint8_t>& text, std::size_t from, std
 
 class DiskWork {
  public:
-  DiskWork(const uint8_t* image, std::size_t size) : image_(image), size_(size) {}
+  DiskWork(const uint8_t* image, std::size_t size, const Beside& beside)
+      : image_(image), size_(size), beside_(beside) {}
 
   Outcome Run();
 
@@ -149,6 +150,12 @@ class DiskWork {
   // A name no other live file of the same type has: the name's first
   // characters and a number 1 to 999 at its end.
   bool NewName(std::size_t k);
+  // Whether `d` is one of the files beside the disk, or a BASIC file named
+  // boot beside them.
+  bool TakenBeside(const trdos::Descriptor& d) const;
+  // A name for entry k that is taken neither here nor beside: its first
+  // characters and the mark, or the mark and a letter A-Z.
+  bool MarkedName(std::size_t k);
   // Whether entry k holds `boot`'s bytes.
   bool Holds(int k, const std::vector<uint8_t>& boot) const;
 
@@ -234,6 +241,7 @@ class DiskWork {
 
   const uint8_t* image_;
   std::size_t size_;
+  const Beside& beside_;
   Outcome outcome_;
   trdos::Catalogue catalogue_;
   std::vector<trdos::CatalogueEntry> entries_;  // names as they will be

@@ -94,6 +94,9 @@ const char* ReasonText(Reason reason) {
     case Reason::kScreenDiffers:
       return "TR-DOS clears the screen that the tape leaves to this program, and it can stop at "
              "a key wait before it clears the screen itself";
+    case Reason::kCommandsBeside:
+      return "must take another name beside the other files, and the disk's own TR-DOS commands "
+             "may name it";
   }
   return "";
 }

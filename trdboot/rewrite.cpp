@@ -110,6 +110,12 @@ std::string ListName(const uint8_t* name) {
   return text;
 }
 
-Outcome MakeDiskRun(const uint8_t* image, std::size_t size) { return DiskWork(image, size).Run(); }
+Outcome MakeDiskRun(const uint8_t* image, std::size_t size) {
+  return DiskWork(image, size, Beside{}).Run();
+}
+
+Outcome MakeDiskRun(const uint8_t* image, std::size_t size, const Beside& beside) {
+  return DiskWork(image, size, beside).Run();
+}
 
 }  // namespace trdboot

@@ -65,8 +65,20 @@ struct Outcome {
   std::string other_file;      // kTapeLeftOver, kNoFile and kAmbiguousName: the other file
 };
 
+// The files of other disks that this disk's files are to stand beside (a
+// disk of many tapes): a file that TR-DOS cannot tell from one of them, or
+// any BASIC file named boot (that name is the other disks' too), gets a name
+// of its own first characters and `mark` at the end (then a letter A-Z after
+// the mark where that is taken too). With no mark there are no others, and
+// the disk's own boot is kept.
+struct Beside {
+  std::vector<trdos::Descriptor> files;
+  uint8_t mark = 0;
+};
+
 // Makes the disk in `image` run.
 Outcome MakeDiskRun(const uint8_t* image, std::size_t size);
+Outcome MakeDiskRun(const uint8_t* image, std::size_t size, const Beside& beside);
 
 // The listing text of a file name: its 8 bytes, trailing blanks left out.
 std::string ListName(const uint8_t* name);
