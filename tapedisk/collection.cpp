@@ -196,8 +196,10 @@ basic::Program MenuProgram(const std::string& heading, const std::vector<Entry>&
       row = Cell(r, entries, kScreenWidth - 1);
     } else {
       row = Cell(r, entries, kColumnWidth - 1);
-      row.resize(kColumnWidth, ' ');
-      if (r + rows < n) row += Cell(r + rows, entries, kColumnWidth - 1);
+      if (r + rows < n) {
+        row.resize(kColumnWidth, ' ');
+        row += Cell(r + rows, entries, kColumnWidth - 1);
+      }
     }
     print += "'\"" + row + "\"";
   }

@@ -39,21 +39,23 @@ std::string DiskBlocks(const tapesnap::Result& r) {
 
 }  // namespace
 
-const char kUsage[] = "usage: tapedisk [--rom FILE] [--snapshot] TAPE...\n";
+const char kUsage[] = "usage: tapedisk [--rom FILE] [--snapshot] [--collection NAME] TAPE...\n";
 const char kHelp[] =
-    "usage: tapedisk [--rom FILE] [--snapshot] TAPE...\n"
+    "usage: tapedisk [--rom FILE] [--snapshot] [--collection NAME] TAPE...\n"
     "Writes, for each tape (TAP, TZX, PZX, compressed or zipped), a TR-DOS disk image\n"
     "NAME.trd in the current directory that runs the tape's program with RUN: its\n"
     "files with their loaders rewritten where that can be done, else the machine\n"
     "after the tape has loaded on an emulated 48K Spectrum (or a 128, where the tape\n"
     "needs one), as a magic set.\n"
-    "  --rom FILE  a ROM, told by its size: the 48K's (16384 bytes) or the 128's\n"
-    "              (32768 bytes, ROM 0 then ROM 1); give both with two --rom; else\n"
-    "              each is the first found of its usual places\n"
-    "  --snapshot  the snapshot route for every tape\n"
-    "  --help      this text\n"
-    "  --version   the version\n"
-    "  --          the end of the options\n";
+    "  --rom FILE         a ROM, told by its size: the 48K's (16384 bytes) or the\n"
+    "                     128's (32768 bytes, ROM 0 then ROM 1); give both with two\n"
+    "                     --rom; else each is the first found of its usual places\n"
+    "  --snapshot         the snapshot route for every tape\n"
+    "  --collection NAME  all the tapes on as few disks as they fill, NAME.trd,\n"
+    "                     NAME-2.trd..., each with a boot that is a menu of its tapes\n"
+    "  --help             this text\n"
+    "  --version          the version\n"
+    "  --                 the end of the options\n";
 
 std::string FormatVersion(const char* version) {
   return std::string("tapedisk (zx-trdos-tools) ") + version + "\n";

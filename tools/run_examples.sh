@@ -6,7 +6,8 @@
 # cannot prove safe, with status 1; the run shows that and goes on. Then
 # tapedisk makes each tape a disk that runs, in build/examples-out/disks;
 # with ZX_ROM=FILE (a 48K ROM, the user's own: none is shipped) it also
-# takes the snapshot route of the machine-code sample.
+# takes the snapshot route of the machine-code sample. Last, all the tapes
+# go onto one collection, samples.trd, whose boot is a menu of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The compiler, CMake and the field's libraries (tools/needs.sh build).
@@ -36,6 +37,7 @@ if [ -n "${ZX_ROM:-}" ]; then
 else
   echo "(ZX_ROM=FILE, a 48K ROM, also runs tapedisk --rom FILE --snapshot ../loader.tap)"
 fi
+run tapedisk --collection samples ../*.tap ../*.tzx
 cd ..
 echo
 ls -l

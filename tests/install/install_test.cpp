@@ -37,7 +37,7 @@ const std::map<std::string, std::string> kUsage = {
     {"quillet", "Usage : quillet file1.tap [file2.tap ...]\n\tcreates TRD file[s] file1.trd ...\n"},
     {"trdboot", "usage: trdboot IMAGE.trd...\n"},
     {"tapesnap", "usage: tapesnap [--machine 48|128] [--rom FILE] TAPE...\n"},
-    {"tapedisk", "usage: tapedisk [--rom FILE] [--snapshot] TAPE...\n"},
+    {"tapedisk", "usage: tapedisk [--rom FILE] [--snapshot] [--collection NAME] TAPE...\n"},
 };
 
 // Every file under `root` (directories left out), as absolute paths of an

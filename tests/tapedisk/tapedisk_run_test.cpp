@@ -10,6 +10,7 @@
 
 #include "builders/loader_tape_builder.h"
 #include "builders/scl_reader.h"
+#include "builders/trd_builder.h"
 #include "builders/trd_reader.h"
 #include "builders/tzx_builder.h"
 #include "support/program_run.h"
@@ -438,6 +439,78 @@ TEST(TapediskRun, RomOfNeitherSizeIsTheReason) {
                               ", not a 48K ROM (16384 bytes) nor a 128 ROM (32768 bytes)\n",
                           {"game.tap", "x.rom"}}));
   }
+}
+
+// A collection: both routes on one disk, the files of the same names made
+// distinct with each entry's key, a boot that is the menu, the label the
+// collection's name; each tape's line, then the disk's.
+TEST(TapediskRun, CollectionOfBothRoutes) {
+  const RunOutcome r = zxtest::RunIn(
+      kTapedisk,
+      {{"48.rom", snaptest::Rom()}, {"a.tap", FilesTape()}, {"b.tap", FilesTape()},
+       {"c.tap", SnapshotTape()}},
+      {"--rom=48.rom", "--collection", "games", "a.tap", "b.tap", "c.tap"});
+  EXPECT_EQ(zxtest::Summary(r),
+            (RunSummary{0,
+                        "a.tap: games.trd key 1: files: 1 line rewritten, the tape's message "
+                        "added\n"
+                        "b.tap: games.trd key 2: files: 1 line rewritten, 2 files renamed, the "
+                        "tape's message added\n"
+                        "c.tap: games.trd key 3: snapshot at PC=800E, 5 of 5 blocks read, 24.8 s "
+                        "emulated (trdboot: \"loader\": file \"code01\" comes after the last "
+                        "file that a LOAD reads: machine code reads the tape)\n"
+                        "games.trd: 3 entries, 199 sectors used, 2345 free\n",
+                        "",
+                        {"48.rom", "a.tap", "b.tap", "c.tap", "games.trd"}}));
+  const Bytes disk = r.Read("games.trd");
+  EXPECT_EQ(CatalogueOf(disk), (std::vector<std::string>{"loader  B", "game    C", "loader2 B",
+                                                          "game2   C", "c       B", "c       C",
+                                                          "boot    B"}));
+  EXPECT_EQ(std::string(disk.begin() + zxtest::kTrdLabel, disk.begin() + zxtest::kTrdLabel + 8),
+            "games   ");
+}
+
+// Tapes fill a disk in the order given, and the tape that no longer fits
+// starts the next; a tape with no disk is said and the others go on.
+TEST(TapediskRun, CollectionFillsOneDiskAfterTheOther) {
+  // 10 LOAD "" CODE: RANDOMIZE USR 24576 and 40,000 bytes of code: 158
+  // sectors an entry, sixteen of them on a disk.
+  Bytes code(40000, 0);
+  code[0] = 0xFB, code[1] = 0x76, code[2] = 0x18, code[3] = 0xFD;
+  zxtest::Tape big;
+  big.Add(zxtest::BasicLoaderTape(0x6000)).Code("game", code, 0x6000);
+  std::vector<InputFile> inputs;
+  std::vector<std::string> args = {"--collection=games"};
+  for (int k = 1; k <= 18; ++k) {
+    const std::string name = "t" + std::to_string(k) + ".tap";
+    inputs.push_back({name, k == 5 ? Bytes{1, 2, 3} : big.bytes()});
+    args.push_back(name);
+  }
+  const RunOutcome r = zxtest::RunIn(kTapedisk, inputs, args);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("tapedisk: t5.tap: no disk: "), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("t17.tap: games.trd key G: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("games.trd: 16 entries, 2532 sectors used, 12 free\n"
+                       "t18.tap: games-2.trd key 1: "),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("games-2.trd: 1 entry, 160 sectors used, 2384 free\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(CatalogueOf(r.Read("games-2.trd")),
+            (std::vector<std::string>{"loader  B", "game    C", "boot    B"}));
+}
+
+// The disks go into the current directory: a name with a path is refused.
+TEST(TapediskRun, CollectionNameIsNoPath) {
+  const RunOutcome r =
+      zxtest::RunIn(kTapedisk, {{"a.tap", FilesTape()}}, {"--collection", "../games", "a.tap"});
+  EXPECT_EQ(zxtest::Summary(r),
+            (RunSummary{2,
+                        "",
+                        "tapedisk: --collection '../games': a name for disks in the current "
+                        "directory, not a path\n" +
+                            std::string(tapedisk::kUsage),
+                        {"a.tap"}}));
 }
 
 }  // namespace
