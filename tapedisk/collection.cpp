@@ -104,7 +104,7 @@ bool FilesEntry(const Outcome& outcome, const std::vector<trdos::Descriptor>& ta
 bool SnapshotEntry(const Outcome& outcome, const std::string& stem,
                    const std::vector<trdos::Descriptor>& taken, std::size_t index, Entry* entry,
                    std::string* why) {
-  const std::string base = stem.substr(0, stem.find('.'));
+  const std::string base = MagicBase(stem);
   std::size_t limit = outcome.machine.model == machine48::Model::k128 ? 6 : 8;
   if (outcome.machine.registers.im == 2) --limit;
   const char key = static_cast<char>(EntryKey(index));

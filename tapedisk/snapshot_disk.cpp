@@ -11,9 +11,20 @@
 
 namespace tapedisk {
 
-MagicFiles MakeMagicFiles(const std::vector<uint8_t>& z80, const std::string& base) {
+std::string MagicBase(const std::string& stem) {
+  std::string base = stem.substr(0, stem.find('.'));
+  for (std::size_t k = 0; k < base.size(); ++k) {
+    const unsigned char c = static_cast<unsigned char>(base[k]);
+    // A ':' second is a drive to TR-DOS: the first two may be, after a '$'.
+    if (c <= ' ' || c == '"' || (c == ':' && k < 2)) base[k] = static_cast<char>(trdos::kNameStandIn);
+  }
+  // A set of blank names has a loader that names no file.
+  return base.empty() ? std::string(trdos::kBlankNameStandIn, 6) : base;
+}
+
+MagicFiles MakeMagicFiles(const std::vector<uint8_t>& z80, const std::string& stem) {
   MagicFiles set;
-  const std::string archive_name = base + ".scl";
+  const std::string archive_name = MagicBase(stem) + ".scl";
   const morvane::MagicSet magic =
       morvane::MakeMagicSet(z80.data(), z80.size(), archive_name.c_str());
   if (!magic.made) {

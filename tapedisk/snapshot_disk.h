@@ -22,9 +22,16 @@ struct MagicFiles {
   int loader = -1;  // the BASIC loader among them
 };
 
-// The files of the Z80 snapshot `z80`'s magic set, named after `base` as
-// morvane names those of "base.scl".
-MagicFiles MakeMagicFiles(const std::vector<uint8_t>& z80, const std::string& base);
+// The text a magic set is named after, from a tape's stem: up to its first
+// '.', as morvane takes it, with each blank and each byte that cannot stand
+// between a command's quotes made '_', and "noname" for none. The set's loader quotes the main
+// file's name up to its first blank: "Rana Rama" would give a loader of
+// "Rana" and a file "Rana Ram".
+std::string MagicBase(const std::string& stem);
+
+// The files of the Z80 snapshot `z80`'s magic set, named after
+// MagicBase(`stem`) as morvane names those of "base.scl".
+MagicFiles MakeMagicFiles(const std::vector<uint8_t>& z80, const std::string& stem);
 
 struct SnapshotDisk {
   bool made = false;
@@ -32,8 +39,8 @@ struct SnapshotDisk {
   std::vector<uint8_t> image;
 };
 
-// The disk of the Z80 snapshot `z80`, its files named after `stem` as
-// morvane names those of "stem.scl".
+// The disk of the Z80 snapshot `z80`, its files named after
+// MagicBase(`stem`) as morvane names those of "base.scl".
 SnapshotDisk MakeSnapshotDisk(const std::vector<uint8_t>& z80, const std::string& stem);
 
 // The boot file of `program`, which TR-DOS runs from its line 10

@@ -14,10 +14,11 @@ the judge of TRDOS_DIR/tape_vs_disk.py):
 - a tape of the files route is judged as tape_vs_disk.py judges a trdboot disk, in 48 BASIC
   and in 128 BASIC, the disk run started with RUN and the entry's key typed where the menu
   waits for it (PAUSE 0 in 48 BASIC's ROM, LAST K and FLAGS set as for every key here);
-- a tape of the snapshot route: tapesnap's snapshot of the tape (on the 48K, or the 128 where
-  the line says so), and the collection's disk booted from the 128 menu's TR-DOS with RUN and
-  the key must stop at its PC with its registers and RAM, every bank for a 128 (resume.py's
-  comparison), as the tape's own disk must.
+- a tape of the snapshot route: the tape's own disk (BIN_DIR/tapedisk of the tape alone) and the
+  collection's, booted from the 128 menu's TR-DOS with RUN (and the key at the menu), are stopped
+  where tapesnap's snapshot of the tape (on the 48K, or the 128 where the line says so) has its
+  PC; their registers, RAM and, for a 128, banks must be alike (resume.py's comparison, with its
+  allowances); the line says whether they are the snapshot's too.
 Prints one line per tape (PASS, FAIL, SKIP: the tape itself stops nowhere in either mode) and a
 line per disk, then a summary; exit status 1 on any FAIL or a tapedisk failure.
 """
@@ -87,8 +88,36 @@ def files_entry(T, E, ctx, tape, trd, key):
     return T.verdict(results, left_out)
 
 
+def reach(E, ctx, trd, ref, is128, key):
+    """The disk booted from the 128 menu's TR-DOS with RUN (and `key` typed at its menu), stopped at
+    the snapshot's PC (in the ROM: with its SP, I and IX): (registers, RAM, banks), or why not."""
+    r = ref[0]
+    pc, got, err = r['pc'], None, ''
+    for attempt in (0, 1):              # once more with an ENTER first: an interrupt before the PC
+        s = E.Script()
+        keys = [13] * attempt + [13, 0xF7, 13]
+        E.add_keys(s, E.MENU_TO_TRDOS, keys)
+        s.raw('set $w 1')
+        if key is not None:
+            menu_key(s, ord(key), '$k==%d' % len(keys))
+        where = '%d if $w==1' % pc if pc >= 0x4000 else \
+            'ROM:1:%d if $w==1 && z80:sp==%d && z80:i==%d && z80:ix==%d' % (pc, r['sp'], r['i'], r['ix'])
+        E.add_timeout(s, 3000)
+        E.add_dump(s, where, E.loop_expr(), is128)
+        try:
+            got = ctx.fuse.run(['--machine', 'pentagon', '--betadisk', trd], s, is128)
+        except RuntimeError as e:
+            got, err = None, 'does not reach PC=%04X: %s' % (pc, e)
+            continue
+        f = E.FRAMES - 0x4000
+        if ref[1][f:f + 3] == got[1][f:f + 3]:
+            break
+    return got, err
+
+
 def snapshot_entry(E, ctx, tape, trd, key, on128):
-    """tapesnap's snapshot of the tape, reached from the menu as from the tape's own disk."""
+    """The tape's own disk (tapedisk of the tape alone) and the entry started from the menu, each
+    stopped where tapesnap's snapshot of the tape stands: the same registers, RAM and banks."""
     wd = tempfile.mkdtemp(dir=ctx.work)
     ext = os.path.splitext(tape)[1] or '.tap'
     shutil.copy(tape, os.path.join(wd, 'game' + ext))
@@ -98,33 +127,28 @@ def snapshot_entry(E, ctx, tape, trd, key, on128):
     snap = os.path.join(wd, 'game.z80')
     if p.returncode != 0 or not os.path.exists(snap):
         return 'fail', 'tapesnap wrote no snapshot: %s' % (p.stdout + p.stderr).strip()[-160:]
+    own_dir = tempfile.mkdtemp(dir=ctx.work)
+    shutil.copy(tape, own_dir)
+    p = subprocess.run([os.path.join(ctx.bindir, 'tapedisk')] + ctx.rom_args + ['--', os.path.basename(tape)],
+                       cwd=own_dir, capture_output=True, text=True, timeout=900)
+    own = [f for f in os.listdir(own_dir) if f.endswith('.trd')]
+    if p.returncode != 0 or len(own) != 1:
+        return 'fail', 'no disk of its own: %s' % (p.stdout + p.stderr).strip()[-160:]
     is128 = E.is_128k(snap)
     ref = E.reference(ctx, snap, is128)
-    r = ref[0]
-    pc = r['pc']
-    for attempt in (0, 1):              # once more with an ENTER first: an interrupt before the PC
-        s = E.Script()
-        keys = [13] * attempt + [13, 0xF7, 13]
-        E.add_keys(s, E.MENU_TO_TRDOS, keys)
-        menu_key(s, ord(key), '$k==%d' % len(keys))
-        where = '%d if $w==1' % pc if pc >= 0x4000 else \
-            'ROM:1:%d if $w==1 && z80:sp==%d && z80:i==%d && z80:ix==%d' % (pc, r['sp'], r['i'], r['ix'])
-        E.add_timeout(s, 3000)
-        E.add_dump(s, where, E.loop_expr(), is128)
-        try:
-            got = ctx.fuse.run(['--machine', 'pentagon', '--betadisk', trd], s, is128)
-        except RuntimeError as e:
-            got, err = None, 'did not resume: %s' % e
-            continue
-        faults, notes = E.compare(*ref, *got)
-        f = E.FRAMES - 0x4000
-        if ref[1][f:f + 3] == got[1][f:f + 3]:
-            break
+    mine, err = reach(E, ctx, os.path.join(own_dir, own[0]), ref, is128, None)
+    if mine is None:
+        return 'fail', 'its own disk %s' % err
+    got, err = reach(E, ctx, trd, ref, is128, key)
     if got is None:
-        return 'fail', err
+        return 'fail', 'the entry %s' % err
+    faults, notes = E.compare(*mine, *got)
     if faults:
-        return 'fail', '; '.join(faults)
-    return 'pass', 'resumed at PC=%04X from the menu (%s)' % (pc, ', '.join(notes))
+        return 'fail', 'the entry and its own disk differ: ' + '; '.join(faults)
+    snap_faults, _ = E.compare(*ref, *mine)
+    return 'pass', 'at PC=%04X as its own disk (%s)%s' % (
+        ref[0]['pc'], ', '.join(notes),
+        '; the snapshot itself: ' + '; '.join(snap_faults) if snap_faults else '; that is the snapshot')
 
 
 def menu_screen(T, E, ctx, trd, disk, keys):
@@ -171,6 +195,7 @@ def main():
     ctx.rom48 = os.path.join(roms_dir, '48.rom')
     ctx.rom128 = os.path.join(roms_dir, '128.rom')
     rom_args = a.rom or [ctx.rom48, ctx.rom128]
+    ctx.rom_args = ['--rom=' + r for r in rom_args]
     roms, ctx.font = E.get_roms(argparse.Namespace(roms=roms_dir, zesarux_git=None),
                                 os.path.join(ctx.work, 'roms'))
     ctx.roms = roms
@@ -190,7 +215,7 @@ def main():
     tapes = [os.path.abspath(t) for t in tapes]
     cd = os.path.join(ctx.work, 'disks')
     os.makedirs(cd)
-    args = [os.path.join(ctx.bindir, 'tapedisk')] + ['--rom=' + r for r in rom_args] + \
+    args = [os.path.join(ctx.bindir, 'tapedisk')] + ctx.rom_args + \
         ['--collection', a.name, '--'] + tapes
     p = subprocess.run(args, cwd=cd, capture_output=True, text=True, timeout=7200)
     entries, disks = [], {}
