@@ -11,6 +11,9 @@
 namespace tapedisk {
 namespace {
 
+// BANK_M: the 128's copy of the last byte written to 0x7FFD, in bank 5.
+constexpr std::size_t kBankM = 5 * machine48::kBankSize + (0x5B5C - 0x4000);
+
 // The first line of a text, without its newline.
 std::string FirstLine(const std::string& text) {
   const std::size_t end = text.find('\n');
@@ -97,6 +100,12 @@ bool SnapshotRoute(const uint8_t* tape, std::size_t length, const char* name,
   if (!Snapshots(result)) {
     *why = NoSnapshotText(result) + (note.empty() ? "" : "; " + note);
     return false;
+  }
+  // TR-DOS's magic restore pages the 128's memory as BANK_M says, and a
+  // program may write the port without it: the disk's set has it say what
+  // the port holds, as the machine stands paged.
+  if (result.model == machine48::Model::k128) {
+    if (kBankM < result.ram.size()) result.ram[kBankM] = result.port_7ffd;
   }
   std::vector<uint8_t> z80;
   std::string error;

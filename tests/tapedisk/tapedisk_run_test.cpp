@@ -382,6 +382,29 @@ TEST(TapediskRun, PagingTapeTakesThe128) {
   EXPECT_NE(Bytes(at(2, 0), at(2, payload.size())), payload);  // bank 0's file
 }
 
+// A program that pages through the port without BANK_M, where the 128's
+// own system keeps it: TR-DOS restores the paging from BANK_M, so the set
+// has it hold the port's value.
+TEST(TapediskRun, PortPagedWithoutBankMIsRestoredAsPaged) {
+  Bytes code = {0x01, 0xFD, 0x7F, 0x3E, 0x13, 0xED, 0x79};  // LD BC,0x7FFD; LD A,0x13; OUT (C),A
+  const Bytes load = zxtest::LoadAndWait(zxtest::kLdBytes, 0xC000, 300);
+  code.insert(code.end(), load.begin(), load.end());
+  const Bytes tape = zxtest::Tape()
+                         .Add(zxtest::BasicLoaderTape(0x8000))
+                         .Code("code", code, 0x8000)
+                         .Add(zxtest::TapData(zxtest::Payload(300, 5)))
+                         .bytes();
+  const RunOutcome r = zxtest::RunIn(
+      kTapedisk,
+      {{"48.rom", snaptest::Rom()}, {"128.rom", snaptest::Rom128()}, {"game.tap", tape}},
+      {"--rom", "48.rom", "--rom", "128.rom", "game.tap"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("game.tap: game.trd: snapshot on the 128 at PC=8015, ", 0), 0u) << r.out;
+  const Bytes disk = r.Read("game.trd");
+  // The main magic file holds 0x4000-0xFFFF: BANK_M at 0x5B5C.
+  EXPECT_EQ(disk[zxtest::ReadTrdEntry(disk, 1).offset() + 0x1B5C], 0x13);
+}
+
 // The same tape with the 48K's ROM alone keeps the 48K's snapshot, and the
 // line says the 128's ROM was wanted and not found.
 TEST(TapediskRun, PagingTapeWithoutA128RomKeepsThe48K) {
