@@ -5,7 +5,8 @@
 // TR-DOS can trust: its catalogue reads without a fault, every BASIC file
 // reads back whole with its trailer (or is a loader with TR-DOS commands and
 // no trailer, kept as it was), and the core run on it again finds it running
-// already and changes nothing.
+// already and changes nothing. The same holds beside a disk of the same
+// files, whose names none of the disk's then takes.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -77,6 +78,35 @@ void CheckRewritten(const zxfuzz::DiskImage& before, const std::vector<uint8_t>&
   FUZZ_CHECK(again.image.empty() && again.changes.empty());
 }
 
+// The disk made to run beside a disk of the same files (as a collection's
+// next entry of the same tape): where it is, no file of it but the boot it
+// adds is one to TR-DOS with a file beside it, and it is a disk TR-DOS trusts.
+void CheckBeside(const zxfuzz::DiskImage& disk) {
+  const trdos::CatalogueRead read = trdos::ReadCatalogue(disk.data(), disk.size());
+  if (read.fault != trdos::CatalogueFault::kNone) return;
+  trdboot::Beside beside;
+  beside.mark = '7';
+  for (const trdos::CatalogueEntry& e : read.catalogue.entries) {
+    if (e.file.name[0] != trdos::kDeletedMark) beside.files.push_back(e.file);
+  }
+  const trdboot::Outcome outcome = trdboot::MakeDiskRun(disk.data(), disk.size(), beside);
+  CheckReport(outcome);
+  if (outcome.status != trdboot::Outcome::kChanged) return;
+  CheckRewritten(disk, outcome.image);
+  const trdos::CatalogueRead made = trdos::ReadCatalogue(outcome.image.data(), outcome.image.size());
+  int boots = 0;
+  for (const trdos::CatalogueEntry& e : made.catalogue.entries) {
+    if (e.file.name[0] == trdos::kDeletedMark) continue;
+    if (e.file.type == trdos::kBasicType &&
+        std::equal(e.file.name, e.file.name + trdos::kNameSize, trdos::kBootName)) {
+      ++boots;
+      continue;
+    }
+    for (const trdos::Descriptor& other : beside.files) FUZZ_CHECK(!trdos::SameFile(other, e.file));
+  }
+  FUZZ_CHECK(boots <= 1);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -84,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   disk.Load(data, size);
   const trdboot::Outcome outcome = trdboot::MakeDiskRun(disk.data(), disk.size());
   CheckReport(outcome);
+  CheckBeside(disk);
   if (outcome.status != trdboot::Outcome::kChanged) {
     FUZZ_CHECK(outcome.image.empty());
     if (outcome.status != trdboot::Outcome::kAlreadyRuns) FUZZ_CHECK(outcome.changes.empty());
