@@ -24,7 +24,8 @@ constexpr uint16_t kKeyLine = 20;
 constexpr uint16_t kGoLine = 30;  // the entries' lines follow it: 31 the first
 
 bool IsBoot(const trdos::Descriptor& d) {
-  return d.type == trdos::kBasicType && std::memcmp(d.name, trdos::kBootName, trdos::kNameSize) == 0;
+  return d.type == trdos::kBasicType &&
+         std::memcmp(d.name, trdos::kBootName, trdos::kNameSize) == 0;
 }
 
 // Whether no file of `taken`, nor the menu, is one to TR-DOS with `d`.
@@ -58,8 +59,8 @@ bool FilesEntry(const Outcome& outcome, const std::vector<trdos::Descriptor>& ta
     *why = "trdboot: " + trdboot::RefusalText(run);
     return false;
   }
-  const std::vector<uint8_t>& image =
-      run.status == trdboot::Outcome::kChanged ? run.image : tape_disk;
+  const std::vector<uint8_t>& image = run.status == trdboot::Outcome::kChanged ? run.image
+                                                                               : tape_disk;
   const trdos::CatalogueRead read = trdos::ReadCatalogue(image.data(), image.size());
   if (read.fault != trdos::CatalogueFault::kNone) {
     *why = "trdboot: " + std::string(trdboot::CatalogueFaultText(read.fault));
@@ -68,13 +69,14 @@ bool FilesEntry(const Outcome& outcome, const std::vector<trdos::Descriptor>& ta
   const trdos::CatalogueEntry* first = nullptr;  // the first program, where there is no boot
   for (const trdos::CatalogueEntry& e : read.catalogue.entries) {
     if (e.file.name[0] == trdos::kDeletedMark) continue;
-    const std::size_t at = static_cast<std::size_t>(trdos::LinearSector(e.first)) * trdos::kSectorSize;
+    const std::size_t at = static_cast<std::size_t>(trdos::LinearSector(e.first)) *
+                           trdos::kSectorSize;
     const std::size_t size = std::size_t{e.file.sectors} * trdos::kSectorSize;
     // Beside other files every BASIC file named boot takes another name:
     // the one left is trdboot's boot.
     if (IsBoot(e.file)) {
-      const basic::ReadOutcome boot =
-          basic::ReadProgram(image.data() + at, e.file.length, std::min<std::size_t>(e.file.start, size));
+      const basic::ReadOutcome boot = basic::ReadProgram(image.data() + at, e.file.length,
+                                                         std::min<std::size_t>(e.file.start, size));
       entry->start = StartLine(boot.program);
       continue;
     }
@@ -216,8 +218,7 @@ basic::Program MenuProgram(const std::string& heading, const std::vector<Entry>&
   program.lines.push_back(
       MakeLine(kGoLine, basic::Tokenise("CLS: GO TO " + std::to_string(kGoLine) + "+k")));
   for (std::size_t k = 0; k < n; ++k) {
-    program.lines.push_back(
-        MakeLine(static_cast<uint16_t>(kGoLine + 1 + k), entries[k].start));
+    program.lines.push_back(MakeLine(static_cast<uint16_t>(kGoLine + 1 + k), entries[k].start));
   }
   for (basic::Line& line : program.lines) {
     if (line.text.empty() || line.text.back() != basic::kEndOfLine) {

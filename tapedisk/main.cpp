@@ -115,7 +115,8 @@ bool RouteTape(const std::string& tape, RomFile& rom, const tapedisk::Options& o
   // The disk is named as quillet names the disk of the tape.
   const std::string disk = quillet::MakeImageName(tape.c_str());
   *stem = disk.substr(0, disk.size() - 4);
-  *outcome = tapedisk::MakeTapeDisk(bytes->data(), bytes->size(), tape.c_str(), *stem, rom, options);
+  *outcome =
+      tapedisk::MakeTapeDisk(bytes->data(), bytes->size(), tape.c_str(), *stem, rom, options);
   Err(outcome->warnings);
   if (outcome->route == tapedisk::Route::kNone) {
     Err(tapedisk::FormatNoDisk(tape, outcome->account));

@@ -171,8 +171,9 @@ std::string FormatEntryWritten(const std::string& tape, const std::string& disk,
 }
 
 std::string FormatCollectionDisk(const std::string& disk, const CollectionDisk& made) {
-  return disk + ": " + std::to_string(made.entries) + (made.entries == 1 ? " entry, " : " entries, ") +
-         std::to_string(made.used) + " sectors used, " + std::to_string(made.free) + " free\n";
+  return disk + ": " + std::to_string(made.entries) +
+         (made.entries == 1 ? " entry, " : " entries, ") + std::to_string(made.used) +
+         " sectors used, " + std::to_string(made.free) + " free\n";
 }
 
 std::string NoRoomText(const Entry& entry) {

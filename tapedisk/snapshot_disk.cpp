@@ -16,7 +16,8 @@ std::string MagicBase(const std::string& stem) {
   for (std::size_t k = 0; k < base.size(); ++k) {
     const unsigned char c = static_cast<unsigned char>(base[k]);
     // A ':' second is a drive to TR-DOS: the first two may be, after a '$'.
-    if (c <= ' ' || c == '"' || (c == ':' && k < 2)) base[k] = static_cast<char>(trdos::kNameStandIn);
+    if (c <= ' ' || c == '"' || (c == ':' && k < 2))
+      base[k] = static_cast<char>(trdos::kNameStandIn);
   }
   // A set of blank names has a loader that names no file.
   return base.empty() ? std::string(trdos::kBlankNameStandIn, 6) : base;

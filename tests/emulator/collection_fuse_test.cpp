@@ -69,8 +69,8 @@ TEST(CollectionFuse, EveryEntryRunsFromItsMenu) {
   // "snapshot", the files' are "loader" and "game": all but the first of
   // each take their entry's key.
   zxtest::TempDir dir;
-  std::vector<std::string> args = {ZX_COLLECTION_FUSE, ZX_TEST_BIN_DIR, kTrdosDir, "--roms", roms,
-                                   "--jobs", "4", "--"};
+  std::vector<std::string> args = {
+      ZX_COLLECTION_FUSE, ZX_TEST_BIN_DIR, kTrdosDir, "--roms", roms, "--jobs", "4", "--"};
   for (int k = 0; k < 16; ++k) {
     std::string name;
     Bytes tape;

@@ -93,7 +93,8 @@ void CheckBeside(const zxfuzz::DiskImage& disk) {
   CheckReport(outcome);
   if (outcome.status != trdboot::Outcome::kChanged) return;
   CheckRewritten(disk, outcome.image);
-  const trdos::CatalogueRead made = trdos::ReadCatalogue(outcome.image.data(), outcome.image.size());
+  const trdos::CatalogueRead made =
+      trdos::ReadCatalogue(outcome.image.data(), outcome.image.size());
   int boots = 0;
   for (const trdos::CatalogueEntry& e : made.catalogue.entries) {
     if (e.file.name[0] == trdos::kDeletedMark) continue;

@@ -48,8 +48,8 @@ Bytes FilesTape(const std::string& program) {
 
 tapedisk::Outcome FilesOutcome(const Bytes& tape) {
   NoRom rom;
-  const tapedisk::Outcome o =
-      tapedisk::MakeTapeDisk(tape.data(), tape.size(), "game.tap", "game", rom, tapedisk::Options{});
+  const tapedisk::Outcome o = tapedisk::MakeTapeDisk(tape.data(), tape.size(), "game.tap", "game",
+                                                     rom, tapedisk::Options{});
   EXPECT_EQ(o.route, tapedisk::Route::kFiles) << o.account;
   return o;
 }
@@ -126,7 +126,8 @@ TEST(TapediskCollection, FilesOfTheSameNameTakeTheKey) {
   EXPECT_EQ(Listed(entries[2].start), "    1 RANDOMIZE USR 15619: REM : LOAD \"boot3\"");
   EXPECT_NE(ProgramOf(entries[1].files[0]).find("LOAD \"game2\"CODE"), std::string::npos)
       << ProgramOf(entries[1].files[0]);
-  EXPECT_EQ(entries[1].account, "files: 1 line rewritten, 2 files renamed, the tape's message added");
+  EXPECT_EQ(entries[1].account,
+            "files: 1 line rewritten, 2 files renamed, the tape's message added");
   EXPECT_EQ(entries[0].sectors, 2u);
 }
 
@@ -142,7 +143,9 @@ TEST(TapediskCollection, MagicSetsTakeTheKeyWhereTheNameIsTaken) {
   } cases[] = {
       {"48K", false, 1, {"snapshotB", "snapshotC"}, {"snapsho2B", "snapsho2C"}},
       {"48K, IM 2", false, 2, {"snapshotB", "$snapshoC"}, {"snapsh2 B", "$snapsh2C"}},
-      {"128K", true, 1,
+      {"128K",
+       true,
+       1,
        {"snapshotB", "snapsh  C", "snapsh1 C", "snapsh3 C", "snapsh4 C", "snapsh6 C", "snapsh7 C",
         "snapsh8 C"},
        {"snaps2  B", "snapsX  C", "snapsX1 C", "snapsX3 C", "snapsX4 C", "snapsX6 C", "snapsX7 C",
@@ -176,7 +179,8 @@ TEST(TapediskCollection, MenuListsTheEntriesAndStartsTheChosenOne) {
   const char* titles[] = {"Jet \"Set\" Willy", "A title longer than the screen is wide", "x\ty"};
   for (std::size_t k = 0; k < entries.size(); ++k) {
     entries[k].title = titles[k];
-    entries[k].start = basic::Tokenise("RANDOMIZE USR 15619: REM : RUN \"game" + std::to_string(k) + "\"", false);
+    entries[k].start =
+        basic::Tokenise("RANDOMIZE USR 15619: REM : RUN \"game" + std::to_string(k) + "\"", false);
     entries[k].start.push_back(basic::kEndOfLine);
   }
   const basic::Program menu = tapedisk::MenuProgram("games", entries);

@@ -395,8 +395,7 @@ TEST(TapediskRun, PortPagedWithoutBankMIsRestoredAsPaged) {
                          .Add(zxtest::TapData(zxtest::Payload(300, 5)))
                          .bytes();
   const RunOutcome r = zxtest::RunIn(
-      kTapedisk,
-      {{"48.rom", snaptest::Rom()}, {"128.rom", snaptest::Rom128()}, {"game.tap", tape}},
+      kTapedisk, {{"48.rom", snaptest::Rom()}, {"128.rom", snaptest::Rom128()}, {"game.tap", tape}},
       {"--rom", "48.rom", "--rom", "128.rom", "game.tap"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.rfind("game.tap: game.trd: snapshot on the 128 at PC=8015, ", 0), 0u) << r.out;
@@ -468,11 +467,13 @@ TEST(TapediskRun, RomOfNeitherSizeIsTheReason) {
 // distinct with each entry's key, a boot that is the menu, the label the
 // collection's name; each tape's line, then the disk's.
 TEST(TapediskRun, CollectionOfBothRoutes) {
-  const RunOutcome r = zxtest::RunIn(
-      kTapedisk,
-      {{"48.rom", snaptest::Rom()}, {"a.tap", FilesTape()}, {"b.tap", FilesTape()},
-       {"c.tap", SnapshotTape()}},
-      {"--rom=48.rom", "--collection", "games", "a.tap", "b.tap", "c.tap"});
+  const RunOutcome r =
+      zxtest::RunIn(kTapedisk,
+                    {{"48.rom", snaptest::Rom()},
+                     {"a.tap", FilesTape()},
+                     {"b.tap", FilesTape()},
+                     {"c.tap", SnapshotTape()}},
+                    {"--rom=48.rom", "--collection", "games", "a.tap", "b.tap", "c.tap"});
   EXPECT_EQ(zxtest::Summary(r),
             (RunSummary{0,
                         "a.tap: games.trd key 1: files: 1 line rewritten, the tape's message "
@@ -486,9 +487,9 @@ TEST(TapediskRun, CollectionOfBothRoutes) {
                         "",
                         {"48.rom", "a.tap", "b.tap", "c.tap", "games.trd"}}));
   const Bytes disk = r.Read("games.trd");
-  EXPECT_EQ(CatalogueOf(disk), (std::vector<std::string>{"loader  B", "game    C", "loader2 B",
-                                                          "game2   C", "c       B", "c       C",
-                                                          "boot    B"}));
+  EXPECT_EQ(CatalogueOf(disk),
+            (std::vector<std::string>{"loader  B", "game    C", "loader2 B", "game2   C",
+                                      "c       B", "c       C", "boot    B"}));
   EXPECT_EQ(std::string(disk.begin() + zxtest::kTrdLabel, disk.begin() + zxtest::kTrdLabel + 8),
             "games   ");
 }
