@@ -175,6 +175,21 @@ bool WriteCollectionDisk(const std::string& name, int number, const OpenDisk& op
   return true;
 }
 
+// Whether the tape's entry joins `open` within TR-DOS's limits: `entry`,
+// else why not.
+bool TryEntry(const std::string& name, const OpenDisk& open, const tapedisk::Outcome& outcome,
+              const std::string& stem, tapedisk::Entry* entry, std::string* why) {
+  if (open.entries.size() >= tapedisk::kMostEntries) return false;
+  if (!tapedisk::MakeEntry(outcome, stem, open.taken, open.entries.size(), entry, why)) {
+    return false;
+  }
+  std::vector<tapedisk::Entry> trial = open.entries;
+  trial.push_back(*entry);
+  if (tapedisk::MakeCollectionDisk(name, name, trial).fits) return true;
+  *why = tapedisk::NoRoomText(*entry);
+  return false;
+}
+
 // The tapes onto the collection `name`'s disks, in order: each on the disk
 // being filled where it fits there, else on the next; true when every tape
 // stands on a written disk.
@@ -193,20 +208,16 @@ bool MakeCollection(const std::string& name, const std::vector<std::string>& tap
     }
     tapedisk::Entry entry;
     std::string why;
-    bool placed = false;
-    for (;;) {
-      if (open.entries.size() < tapedisk::kMostEntries &&
-          tapedisk::MakeEntry(outcome, stem, open.taken, open.entries.size(), &entry, &why)) {
-        std::vector<tapedisk::Entry> trial = open.entries;
-        trial.push_back(entry);
-        placed = tapedisk::MakeCollectionDisk(name, name, trial).fits;
-        if (!placed) why = tapedisk::NoRoomText(entry);
+    bool placed = TryEntry(name, open, outcome, stem, &entry, &why);
+    if (!placed && !open.entries.empty()) {
+      // Where it fits on an empty disk the open one is full: it is written
+      // and the tape starts the next; else the tape has no place at all.
+      if (TryEntry(name, OpenDisk{}, outcome, stem, &entry, &why)) {
+        if (!WriteCollectionDisk(name, number, open)) all = false;
+        ++number;
+        open = OpenDisk{};
+        placed = true;
       }
-      if (placed || open.entries.empty()) break;
-      // Full: the disk is written, and the tape tried on the next.
-      if (!WriteCollectionDisk(name, number, open)) all = false;
-      ++number;
-      open = OpenDisk{};
     }
     if (!placed) {
       Err(tapedisk::FormatNoPlace(tape, why));

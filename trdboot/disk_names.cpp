@@ -70,7 +70,7 @@ Stop DiskWork::PlanNames() {
     // A program's own TR-DOS commands are left as they are: none may name
     // a file that takes a new name beside the other disks' files.
     if (marked[k] && trdos_commands_) {
-      return Stop{Reason::kCommandsBeside, -1, -1, static_cast<int>(k)};
+      return Stop{Reason::kCommandsBeside, -1, -1, -1, static_cast<int>(k)};
     }
     if (marked[k] ? !MarkedName(k) : !Unique(k) && !NewName(k)) {
       return Stop{Reason::kBadName, -1, -1, static_cast<int>(k)};

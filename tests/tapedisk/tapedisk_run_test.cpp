@@ -524,6 +524,35 @@ TEST(TapediskRun, CollectionFillsOneDiskAfterTheOther) {
             (std::vector<std::string>{"loader  B", "game    C", "boot    B"}));
 }
 
+// A tape whose own program loads with TR-DOS commands and is named boot,
+// the menu's name: it would be renamed and its commands not, so it has no
+// place even on an empty disk; the others are written, the status is 1.
+TEST(TapediskRun, CollectionTapeWithNoPlace) {
+  // 10 RANDOMIZE USR 15619: REM : LOAD "game" CODE
+  zxtest::BasicBytes text = zxtest::Text({0xF9, 0xC0});
+  const zxtest::BasicBytes number = zxtest::BasicNumber(15619);
+  text.insert(text.end(), number.begin(), number.end());
+  const zxtest::BasicBytes command = zxtest::Text({":", 0xEA, ":", 0xEF, "\"game\"", 0xAF});
+  text.insert(text.end(), command.begin(), command.end());
+  zxtest::Tape own;
+  own.Program("boot", zxtest::BasicLine(10, text), 10).Code("game", {0xC9}, 0x8000);
+  const RunOutcome r =
+      zxtest::RunIn(kTapedisk,
+                    {{"a.tap", FilesTape()}, {"boot.tap", own.bytes()}, {"c.tap", FilesTape()}},
+                    {"--collection", "games", "a.tap", "boot.tap", "c.tap"});
+  EXPECT_EQ(zxtest::Summary(r),
+            (RunSummary{1,
+                        "a.tap: games.trd key 1: files: 1 line rewritten, the tape's message "
+                        "added\n"
+                        "c.tap: games.trd key 2: files: 1 line rewritten, 2 files renamed, the "
+                        "tape's message added\n"
+                        "games.trd: 2 entries, 6 sectors used, 2538 free\n",
+                        "tapedisk: boot.tap: no place on the collection: trdboot: \"boot\": must "
+                        "take another name beside the other files, and the disk's own TR-DOS "
+                        "commands may name it\n",
+                        {"a.tap", "boot.tap", "c.tap", "games.trd"}}));
+}
+
 // The disks go into the current directory: a name with a path is refused.
 TEST(TapediskRun, CollectionNameIsNoPath) {
   const RunOutcome r =
