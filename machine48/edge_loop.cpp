@@ -1,5 +1,6 @@
 #include "machine48/edge_loop.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -96,8 +97,17 @@ struct Loop {
   uint8_t m1 = 0;      // the opcode fetches of a pass: R's count
   uint32_t least = 0;  // the T-states of a pass with no delay
   bool reads_ear = false;
+  // Whether a pass that leaves A and F as it found them is followed by
+  // passes just like it, B aside: B is changed once a pass at most and read
+  // only through the Z flag of that change (`b_step` +1, -1 or 0, and
+  // `b_zero_leaves` whether B reaching 0 takes the pass another way), and
+  // F at a pass's end does not depend on B.
+  bool repeats = false;
+  int b_step = 0;
+  bool b_zero_leaves = false;
 
   bool Read(const Machine& machine, uint16_t head);
+  void FindRepeats();
 };
 
 bool Loop::Read(const Machine& machine, uint16_t head) {
@@ -109,6 +119,7 @@ bool Loop::Read(const Machine& machine, uint16_t head) {
     m1 = 1;
     least = 4;
     keep_last_pass = false;
+    repeats = true;
     return true;
   }
   for (length = 0; length < kMaxInstructions; ++length) {
@@ -220,6 +231,7 @@ bool Loop::Read(const Machine& machine, uint16_t head) {
         if (target == head) {
           in.kind = Kind::kJrBack;
           least += 5;
+          FindRepeats();
           return true;
         }
         // Forward past the loop's code read so far: leaving it.
@@ -242,6 +254,7 @@ bool Loop::Read(const Machine& machine, uint16_t head) {
         keep_last_pass = false;
         if (nn == head) {
           in.kind = Kind::kJpBack;
+          FindRepeats();
           return true;
         }
         if (op == 0xC3) return false;
@@ -255,7 +268,68 @@ bool Loop::Read(const Machine& machine, uint16_t head) {
   return false;
 }
 
+void Loop::FindRepeats() {
+  repeats = false;
+  std::size_t changes = 0;
+  std::size_t at = 0;
+  for (std::size_t k = 0; k <= length; ++k) {
+    if (code[k].kind == Kind::kIncB || code[k].kind == Kind::kDecB) {
+      ++changes;
+      at = k;
+    }
+  }
+  if (changes > 1) return;
+  b_step = 0;
+  b_zero_leaves = false;
+  if (changes == 0) {
+    repeats = true;
+    return;
+  }
+  b_step = code[at].kind == Kind::kIncB ? 1 : -1;
+  // The flags that come from B's change, followed to the pass's end (the
+  // change leaves C alone).
+  uint8_t from_b = static_cast<uint8_t>(~kC);
+  for (std::size_t k = at + 1; k <= length; ++k) {
+    const Instruction& in = code[k];
+    switch (in.kind) {
+      case Kind::kRetCc:
+      case Kind::kJrExit:
+      case Kind::kJpExit:
+      case Kind::kJrBack:
+      case Kind::kJpBack:
+        if ((in.condition.flag & from_b) != 0) {
+          if (in.condition.flag != kZ) return;
+          b_zero_leaves = true;
+        }
+        break;
+      case Kind::kRra:
+      case Kind::kRla:
+        from_b &= kS | kZ | kPv;
+        break;
+      case Kind::kDecA:
+      case Kind::kRrA:
+      case Kind::kXorC:
+      case Kind::kAndA:
+      case Kind::kOrA:
+      case Kind::kAndN:
+      case Kind::kOrN:
+      case Kind::kXorN:
+      case Kind::kSubN:
+        from_b = 0;
+        break;
+      default:
+        break;
+    }
+  }
+  repeats = from_b == 0;
+}
+
 bool Contended(uint16_t address) { return (address & 0xC000) == 0x4000; }
+
+// The 48K's frame outside the screen's contended lines: from the end of the
+// last line's contended T-states to the first of the next frame's.
+constexpr uint32_t kFirstContended = 14335;
+constexpr uint32_t kContendedEnd = kFirstContended + 191 * 224 + 128;
 
 // The registers a pass changes and the clock, as the machine keeps them:
 // `frame` the T-state within the frame at the instruction's start, `now`
@@ -269,10 +343,20 @@ struct Pass {
   uint64_t time = 0;
   uint32_t frame = 0;
   uint32_t now = 0;
+  // Whether a cycle was open to contention since this was last cleared, and
+  // the T-states it was delayed.
+  bool contended = false;
+  uint32_t delays = 0;
 
+  uint32_t Delay() {
+    contended = true;
+    const uint32_t d = static_cast<uint32_t>(ContentionDelay(now));
+    delays += d;
+    return d;
+  }
   // A memory cycle of `length` T-states at `address`, delayed at its start.
   void Memory(uint16_t address, uint32_t length) {
-    if (Contended(address)) now += static_cast<uint32_t>(ContentionDelay(now));
+    if (Contended(address)) now += Delay();
     now += length;
   }
   // `count` T-states with `address` on the bus and no request, each delayed.
@@ -281,15 +365,15 @@ struct Pass {
       now += count;
       return;
     }
-    for (uint32_t i = 0; i < count; ++i) now += static_cast<uint32_t>(ContentionDelay(now)) + 1;
+    for (uint32_t i = 0; i < count; ++i) now += Delay() + 1;
   }
   // A read of the ULA's port `port` (bit 0 reset): C:1,C:3 with the high
   // byte in 0x40-0x7F, N:1,C:3 else. Returns the T-state, within the frame,
   // at which the data are on the bus.
   uint32_t UlaPort(uint16_t port) {
-    if (Contended(port)) now += static_cast<uint32_t>(ContentionDelay(now));
+    if (Contended(port)) now += Delay();
     now += 1;
-    now += static_cast<uint32_t>(ContentionDelay(now)) + 2;
+    now += Delay() + 2;
     const uint32_t at = now;
     now += 1;
     return at;
@@ -443,6 +527,51 @@ Outcome RunPass(const Loop& loop, const Machine& machine, uint16_t ir, bool inte
   return Outcome::kLoops;
 }
 
+constexpr uint64_t kMostRepeats = 1u << 22;
+
+// `pass` after `n` more passes like the one that took it `length` T-states.
+void Advance(const Loop& loop, uint64_t n, uint64_t length, Pass* pass) {
+  pass->time += n * length;
+  pass->frame = static_cast<uint32_t>((pass->frame + n * length) % kFrameTStates);
+  pass->b = static_cast<uint8_t>(pass->b + static_cast<int64_t>(n) * loop.b_step);
+  pass->r = static_cast<uint8_t>((pass->r & 0x80) | ((pass->r + n * loop.m1) & 0x7F));
+}
+
+// How many more passes just like the one from `before` to `done` follow
+// it: with A and F as it found them and no cycle delayed, each the same
+// length, as long as they stay short of `until`, of the frame's end (with
+// interrupts on), of the screen's contended lines (where a pass has a cycle
+// open to contention), and of B's reaching 0 where that leaves the loop.
+uint64_t Repeats(const Loop& loop, const Pass& before, const Pass& done, bool interrupts,
+                 uint64_t until) {
+  if (!loop.repeats || done.a != before.a || done.f != before.f || done.delays != 0) return 0;
+  const uint64_t length = done.time - before.time;
+  if (length == 0 || done.time >= until) return 0;
+  // At most a few seconds at a time: the count of passes stays in range.
+  uint64_t n = std::min<uint64_t>((until - 1 - done.time) / length, kMostRepeats);
+  const uint32_t start = done.frame;
+  if (interrupts) n = std::min<uint64_t>(n, (kFrameTStates - 1 - start) / length);
+  if (done.contended) {
+    uint32_t clear_to = 0;
+    if (start < kFirstContended) {
+      clear_to = kFirstContended;
+    } else if (start >= kContendedEnd) {
+      clear_to = kFrameTStates + kFirstContended;
+    } else {
+      return 0;
+    }
+    n = std::min<uint64_t>(n, (clear_to - start) / length);
+  }
+  if (loop.b_zero_leaves) {
+    if (loop.b_step > 0) {
+      n = std::min<uint64_t>(n, 255u - done.b);
+    } else {
+      n = std::min<uint64_t>(n, done.b == 0 ? 255u : done.b - 1u);
+    }
+  }
+  return n;
+}
+
 }  // namespace
 
 uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t until) {
@@ -454,7 +583,7 @@ uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t unti
   if (!loop.Read(*machine, head) || machine->time() + loop.least >= until) return 0;
   if (loop.reads_ear && ear == nullptr) return 0;
   if (machine->InterruptDue()) return 0;  // the CPU takes it first
-  Registers regs = machine->registers();
+  const Machine::LoopRegisters regs = machine->loop_registers();
   // A HALT is waited in once the CPU has run it, and only then.
   if (regs.halted != (loop.code[0].kind == Kind::kHalt)) return 0;
   const uint16_t ir = static_cast<uint16_t>(regs.i << 8);
@@ -474,6 +603,8 @@ uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t unti
   Samples samples;
   for (;;) {
     Pass next = done;
+    next.contended = false;
+    next.delays = 0;
     if (RunPass(loop, *machine, ir, interrupts, level, until, &next, &samples) != Outcome::kLoops) {
       break;
     }
@@ -481,16 +612,26 @@ uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t unti
     before = done;
     done = next;
     ++passes;
+    if (!loop.repeats || done.delays != 0) continue;
+    const uint64_t more = Repeats(loop, before, done, interrupts, until);
+    if (more == 0) continue;
+    const uint64_t length = done.time - before.time;
+    for (uint64_t n = 0; n < more; ++n) {
+      const uint64_t shift = (n + 1) * length;
+      for (std::size_t k = 0; k < samples.count; ++k) ear->Level(samples.at[k] + shift);
+    }
+    before = done;
+    Advance(loop, more - 1, length, &before);
+    Advance(loop, more, length, &done);
+    passes += static_cast<uint32_t>(more);
   }
   if (loop.keep_last_pass && passes > 0) {
     done = before;
     --passes;
   }
   if (passes == 0) return 0;
-  regs.af = static_cast<uint16_t>(done.a << 8 | done.f);
-  regs.bc = static_cast<uint16_t>(done.b << 8 | (regs.bc & 0xFF));
-  regs.r = done.r;
-  machine->SetRegisters(regs);
+  machine->SetLoopRegisters(static_cast<uint16_t>(done.a << 8 | done.f),
+                            static_cast<uint16_t>(done.b << 8 | (regs.bc & 0xFF)), done.r);
   machine->Idle(done.time - machine->time());
   return passes;
 }
