@@ -305,6 +305,7 @@ Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, con
   result.frame_tstates = static_cast<uint32_t>(state->time % machine.frame_tstates());
   result.tstates = state->time;
   result.blocks_read = deck.blocks_read();
+  result.blocks_played = deck.blocks_played();
   for (int n = 0; n < deck.data_blocks(); ++n) {
     if (!deck.read(n)) result.unread.push_back(n + 1);
   }

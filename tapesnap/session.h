@@ -61,6 +61,7 @@ struct Result {
   uint32_t frame_tstates = 0;  // T-states since the last interrupt
   int blocks = 0;              // data blocks on the tape
   int blocks_read = 0;
+  int blocks_played = 0;  // of those, the blocks read from their edges, not taken at once
   std::vector<int> unread;  // the blocks never read, numbered from 1
   uint64_t tstates = 0;     // emulated time from power on to the stop (kTapeWait: to the call)
   uint64_t limit = 0;       // the time given, for kTimeUp
