@@ -97,14 +97,18 @@ struct Loop {
   uint8_t m1 = 0;      // the opcode fetches of a pass: R's count
   uint32_t least = 0;  // the T-states of a pass with no delay
   bool reads_ear = false;
-  // Whether a pass that leaves A and F as it found them is followed by
-  // passes just like it, B aside: B is changed once a pass at most and read
-  // only through the Z flag of that change (`b_step` +1, -1 or 0, and
-  // `b_zero_leaves` whether B reaching 0 takes the pass another way), and
-  // F at a pass's end does not depend on B.
+  // Whether a pass that leaves A, B and F as it found them is followed by
+  // passes just like it, its count aside: a register (`counter`) stepped
+  // once a pass (`step` +1 or -1) and read only through the Z flag of that
+  // step (`zero_leaves`: its reaching 0 takes the pass another way), whose
+  // flags left at a pass's end (`counter_flags`) are set again before the
+  // next pass reads them. A counts where nothing else reads or sets it.
+  enum class Counter : uint8_t { kNone, kA, kB };
   bool repeats = false;
-  int b_step = 0;
-  bool b_zero_leaves = false;
+  Counter counter = Counter::kNone;
+  int step = 0;
+  bool zero_leaves = false;
+  uint8_t counter_flags = 0;
 
   bool Read(const Machine& machine, uint16_t head);
   void FindRepeats();
@@ -270,43 +274,23 @@ bool Loop::Read(const Machine& machine, uint16_t head) {
 
 void Loop::FindRepeats() {
   repeats = false;
+  counter = Counter::kNone;
+  step = 0;
+  zero_leaves = false;
+  counter_flags = 0;
   std::size_t changes = 0;
   std::size_t at = 0;
+  bool touches_a = false;
   for (std::size_t k = 0; k <= length; ++k) {
-    if (code[k].kind == Kind::kIncB || code[k].kind == Kind::kDecB) {
-      ++changes;
-      at = k;
-    }
-  }
-  if (changes > 1) return;
-  b_step = 0;
-  b_zero_leaves = false;
-  if (changes == 0) {
-    repeats = true;
-    return;
-  }
-  b_step = code[at].kind == Kind::kIncB ? 1 : -1;
-  // The flags that come from B's change, followed to the pass's end (the
-  // change leaves C alone).
-  uint8_t from_b = static_cast<uint8_t>(~kC);
-  for (std::size_t k = at + 1; k <= length; ++k) {
-    const Instruction& in = code[k];
-    switch (in.kind) {
-      case Kind::kRetCc:
-      case Kind::kJrExit:
-      case Kind::kJpExit:
-      case Kind::kJrBack:
-      case Kind::kJpBack:
-        if ((in.condition.flag & from_b) != 0) {
-          if (in.condition.flag != kZ) return;
-          b_zero_leaves = true;
-        }
+    switch (code[k].kind) {
+      case Kind::kIncB:
+      case Kind::kDecB:
+      case Kind::kDecA:
+        ++changes;
+        at = k;
         break;
       case Kind::kRra:
       case Kind::kRla:
-        from_b &= kS | kZ | kPv;
-        break;
-      case Kind::kDecA:
       case Kind::kRrA:
       case Kind::kXorC:
       case Kind::kAndA:
@@ -315,13 +299,70 @@ void Loop::FindRepeats() {
       case Kind::kOrN:
       case Kind::kXorN:
       case Kind::kSubN:
-        from_b = 0;
+      case Kind::kLdAN:
+      case Kind::kLdAFromNn:
+      case Kind::kInAN:
+        touches_a = true;
         break;
       default:
         break;
     }
   }
-  repeats = from_b == 0;
+  if (changes > 1) return;
+  if (changes == 0) {
+    repeats = true;
+    return;
+  }
+  const Kind change = code[at].kind;
+  // A counts only where nothing else reads or sets it.
+  if (change == Kind::kDecA && touches_a) return;
+  counter = change == Kind::kDecA ? Counter::kA : Counter::kB;
+  step = change == Kind::kIncB ? 1 : -1;
+  // The flags that come from the count (it leaves C alone), followed to the
+  // pass's end; those left then must not be read in the next pass before
+  // the count sets them again.
+  uint8_t from_count = static_cast<uint8_t>(~kC);
+  bool live = false;
+  auto follow = [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) {
+      const Instruction& in = code[k];
+      switch (in.kind) {
+        case Kind::kRetCc:
+        case Kind::kJrExit:
+        case Kind::kJpExit:
+        case Kind::kJrBack:
+        case Kind::kJpBack:
+          if ((in.condition.flag & from_count) != 0) {
+            if (in.condition.flag != kZ || from != at + 1) live = true;
+            zero_leaves = true;
+          }
+          break;
+        case Kind::kRra:
+        case Kind::kRla:
+          from_count &= kS | kZ | kPv;
+          break;
+        case Kind::kDecA:
+        case Kind::kRrA:
+        case Kind::kXorC:
+        case Kind::kAndA:
+        case Kind::kOrA:
+        case Kind::kAndN:
+        case Kind::kOrN:
+        case Kind::kXorN:
+        case Kind::kSubN:
+        case Kind::kIncB:
+        case Kind::kDecB:
+          from_count = 0;
+          break;
+        default:
+          break;
+      }
+    }
+  };
+  follow(at + 1, length + 1);
+  counter_flags = from_count;
+  follow(0, at);
+  repeats = !live;
 }
 
 bool Contended(uint16_t address) { return (address & 0xC000) == 0x4000; }
@@ -533,7 +574,9 @@ constexpr uint64_t kMostRepeats = 1u << 22;
 void Advance(const Loop& loop, uint64_t n, uint64_t length, Pass* pass) {
   pass->time += n * length;
   pass->frame = static_cast<uint32_t>((pass->frame + n * length) % kFrameTStates);
-  pass->b = static_cast<uint8_t>(pass->b + static_cast<int64_t>(n) * loop.b_step);
+  const int64_t count = static_cast<int64_t>(n) * loop.step;
+  if (loop.counter == Loop::Counter::kA) pass->a = static_cast<uint8_t>(pass->a + count);
+  if (loop.counter == Loop::Counter::kB) pass->b = static_cast<uint8_t>(pass->b + count);
   pass->r = static_cast<uint8_t>((pass->r & 0x80) | ((pass->r + n * loop.m1) & 0x7F));
 }
 
@@ -544,7 +587,10 @@ void Advance(const Loop& loop, uint64_t n, uint64_t length, Pass* pass) {
 // open to contention), and of B's reaching 0 where that leaves the loop.
 uint64_t Repeats(const Loop& loop, const Pass& before, const Pass& done, bool interrupts,
                  uint64_t until) {
-  if (!loop.repeats || done.a != before.a || done.f != before.f || done.delays != 0) return 0;
+  if (!loop.repeats || done.delays != 0) return 0;
+  if (loop.counter != Loop::Counter::kA && done.a != before.a) return 0;
+  if (loop.counter != Loop::Counter::kB && done.b != before.b) return 0;
+  if (((done.f ^ before.f) & ~loop.counter_flags) != 0) return 0;
   const uint64_t length = done.time - before.time;
   if (length == 0 || done.time >= until) return 0;
   // At most a few seconds at a time: the count of passes stays in range.
@@ -562,13 +608,17 @@ uint64_t Repeats(const Loop& loop, const Pass& before, const Pass& done, bool in
     }
     n = std::min<uint64_t>(n, (clear_to - start) / length);
   }
-  if (loop.b_zero_leaves) {
-    if (loop.b_step > 0) {
-      n = std::min<uint64_t>(n, 255u - done.b);
+  if (loop.zero_leaves) {
+    const uint8_t count = loop.counter == Loop::Counter::kA ? done.a : done.b;
+    if (loop.step > 0) {
+      n = std::min<uint64_t>(n, 255u - count);
     } else {
-      n = std::min<uint64_t>(n, done.b == 0 ? 255u : done.b - 1u);
+      n = std::min<uint64_t>(n, count == 0 ? 255u : count - 1u);
     }
   }
+  // Flags that come from the count are left to the last two passes to
+  // set, run one by one: the state kept before the last pass is exact too.
+  if (loop.counter_flags != 0) n = n > 2 ? n - 2 : 0;
   return n;
 }
 
