@@ -109,12 +109,19 @@ struct Loop {
   int step = 0;
   bool zero_leaves = false;
   uint8_t counter_flags = 0;
+  uint16_t bytes = 0;  // from the head to the end of the jump back
 
   bool Read(const Machine& machine, uint16_t head);
   void FindRepeats();
 };
 
 bool Loop::Read(const Machine& machine, uint16_t head) {
+  length = 0;
+  keep_last_pass = true;
+  m1 = 0;
+  least = 0;
+  reads_ear = false;
+  bytes = 0;
   uint16_t pc = head;
   if (machine.Peek(head) == 0x76) {
     code[0].kind = Kind::kHalt;
@@ -124,6 +131,7 @@ bool Loop::Read(const Machine& machine, uint16_t head) {
     least = 4;
     keep_last_pass = false;
     repeats = true;
+    bytes = 1;
     return true;
   }
   for (length = 0; length < kMaxInstructions; ++length) {
@@ -235,6 +243,7 @@ bool Loop::Read(const Machine& machine, uint16_t head) {
         if (target == head) {
           in.kind = Kind::kJrBack;
           least += 5;
+          bytes = static_cast<uint16_t>(pc - head + 2);
           FindRepeats();
           return true;
         }
@@ -258,6 +267,7 @@ bool Loop::Read(const Machine& machine, uint16_t head) {
         keep_last_pass = false;
         if (nn == head) {
           in.kind = Kind::kJpBack;
+          bytes = static_cast<uint16_t>(pc - head + 3);
           FindRepeats();
           return true;
         }
@@ -270,6 +280,38 @@ bool Loop::Read(const Machine& machine, uint16_t head) {
     pc = static_cast<uint16_t>(pc + size);
   }
   return false;
+}
+
+// The loops read last, by the low bits of their heads, with their code as
+// it was then: a loop whose code is the same is the same loop.
+class LoopCache {
+ public:
+  const Loop* Find(const Machine& machine, uint16_t head);
+
+ private:
+  static constexpr std::size_t kEntries = 16;
+  struct Entry {
+    bool valid = false;
+    Loop loop;
+    std::array<uint8_t, kMaxLoopBytes + 3> code{};
+  };
+  std::array<Entry, kEntries> entries_{};
+};
+
+const Loop* LoopCache::Find(const Machine& machine, uint16_t head) {
+  Entry& e = entries_[head % kEntries];
+  if (e.valid && e.loop.code[0].pc == head) {
+    bool same = true;
+    for (uint16_t k = 0; k < e.loop.bytes && same; ++k) {
+      same = machine.Peek(static_cast<uint16_t>(head + k)) == e.code[k];
+    }
+    if (same) return &e.loop;
+  }
+  e.valid = false;
+  if (!e.loop.Read(machine, head)) return nullptr;
+  for (uint16_t k = 0; k < e.loop.bytes; ++k) e.code[k] = machine.Peek(static_cast<uint16_t>(head + k));
+  e.valid = true;
+  return &e.loop;
 }
 
 void Loop::FindRepeats() {
@@ -629,8 +671,11 @@ uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t unti
   if (machine->model() != Model::k48) return 0;
   const uint16_t head = machine->pc();
   if (!IsEdgeLoopHead(machine->Peek(head))) return 0;
-  Loop loop;
-  if (!loop.Read(*machine, head) || machine->time() + loop.least >= until) return 0;
+  thread_local LoopCache cache;
+  const Loop* found = cache.Find(*machine, head);
+  if (found == nullptr) return 0;
+  const Loop& loop = *found;
+  if (machine->time() + loop.least >= until) return 0;
   if (loop.reads_ear && ear == nullptr) return 0;
   if (machine->InterruptDue()) return 0;  // the CPU takes it first
   const Machine::LoopRegisters regs = machine->loop_registers();
