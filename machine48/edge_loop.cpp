@@ -407,17 +407,34 @@ void Loop::FindRepeats() {
   repeats = !live;
 }
 
-bool Contended(uint16_t address) { return (address & 0xC000) == 0x4000; }
+// The machine's frame and contention as the passes time them, the memory
+// paged as it is when they start (no pass pages it).
+struct FrameTiming {
+  Model model = Model::k48;
+  uint32_t length = kFrameTStates;
+  uint32_t interrupt = kInterruptLength;
+  uint32_t contended_from = 0;
+  uint32_t contended_to = 0;
+  bool contended[4] = {};
 
-// The 48K's frame outside the screen's contended lines: from the end of the
-// last line's contended T-states to the first of the next frame's.
-constexpr uint32_t kFirstContended = 14335;
-constexpr uint32_t kContendedEnd = kFirstContended + 191 * 224 + 128;
+  explicit FrameTiming(const Machine& machine)
+      : model(machine.model()),
+        length(machine.frame_tstates()),
+        interrupt(machine.interrupt_tstates()),
+        contended_from(machine.contended_from()),
+        contended_to(machine.contended_to()) {
+    for (int page = 0; page < 4; ++page) {
+      contended[page] = machine.contended(static_cast<uint16_t>(page << 14));
+    }
+  }
+  bool Contended(uint16_t address) const { return contended[address >> 14]; }
+};
 
 // The registers a pass changes and the clock, as the machine keeps them:
 // `frame` the T-state within the frame at the instruction's start, `now`
 // the same during it, delays included.
 struct Pass {
+  const FrameTiming* timing = nullptr;
   uint8_t a = 0;
   uint8_t f = 0;
   uint8_t b = 0;
@@ -433,18 +450,18 @@ struct Pass {
 
   uint32_t Delay() {
     contended = true;
-    const uint32_t d = static_cast<uint32_t>(ContentionDelay(now));
+    const uint32_t d = static_cast<uint32_t>(ContentionDelay(now, timing->model));
     delays += d;
     return d;
   }
   // A memory cycle of `length` T-states at `address`, delayed at its start.
   void Memory(uint16_t address, uint32_t length) {
-    if (Contended(address)) now += Delay();
+    if (timing->Contended(address)) now += Delay();
     now += length;
   }
   // `count` T-states with `address` on the bus and no request, each delayed.
   void Internal(uint16_t address, uint32_t count) {
-    if (!Contended(address)) {
+    if (!timing->Contended(address)) {
       now += count;
       return;
     }
@@ -454,7 +471,7 @@ struct Pass {
   // byte in 0x40-0x7F, N:1,C:3 else. Returns the T-state, within the frame,
   // at which the data are on the bus.
   uint32_t UlaPort(uint16_t port) {
-    if (Contended(port)) now += Delay();
+    if (timing->Contended(port)) now += Delay();
     now += 1;
     now += Delay() + 2;
     const uint32_t at = now;
@@ -463,7 +480,7 @@ struct Pass {
   }
   void EndInstruction() {
     time += now - frame;
-    frame = now >= kFrameTStates ? now - kFrameTStates : now;
+    frame = now >= timing->length ? now - timing->length : now;
   }
 };
 
@@ -571,6 +588,8 @@ Outcome RunPass(const Loop& loop, const Machine& machine, uint16_t ir, bool inte
         p->Memory(pc1, 3);
         const uint16_t port = static_cast<uint16_t>(p->a << 8 | in.n);
         if ((port & 1) != 0) return Outcome::kLeaves;  // not the ULA: the floating bus
+        // The 128's AY answers there.
+        if (p->timing->model == Model::k128 && (port & 0xC002) == 0xC000) return Outcome::kLeaves;
         const uint32_t at = p->UlaPort(port);
         const uint64_t sample = p->time + (at - p->frame);
         if (sample >= until) return Outcome::kLeaves;
@@ -604,7 +623,7 @@ Outcome RunPass(const Loop& loop, const Machine& machine, uint16_t ir, bool inte
     }
     p->EndInstruction();
     if (p->time >= until) return Outcome::kLeaves;
-    if (interrupts && p->frame < kInterruptLength) return Outcome::kLeaves;
+    if (interrupts && p->frame < p->timing->interrupt) return Outcome::kLeaves;
   }
   p->r = static_cast<uint8_t>((p->r & 0x80) | ((p->r + loop.m1) & 0x7F));
   return Outcome::kLoops;
@@ -615,7 +634,7 @@ constexpr uint64_t kMostRepeats = 1u << 22;
 // `pass` after `n` more passes like the one that took it `length` T-states.
 void Advance(const Loop& loop, uint64_t n, uint64_t length, Pass* pass) {
   pass->time += n * length;
-  pass->frame = static_cast<uint32_t>((pass->frame + n * length) % kFrameTStates);
+  pass->frame = static_cast<uint32_t>((pass->frame + n * length) % pass->timing->length);
   const int64_t count = static_cast<int64_t>(n) * loop.step;
   if (loop.counter == Loop::Counter::kA) pass->a = static_cast<uint8_t>(pass->a + count);
   if (loop.counter == Loop::Counter::kB) pass->b = static_cast<uint8_t>(pass->b + count);
@@ -638,13 +657,14 @@ uint64_t Repeats(const Loop& loop, const Pass& before, const Pass& done, bool in
   // At most a few seconds at a time: the count of passes stays in range.
   uint64_t n = std::min<uint64_t>((until - 1 - done.time) / length, kMostRepeats);
   const uint32_t start = done.frame;
-  if (interrupts) n = std::min<uint64_t>(n, (kFrameTStates - 1 - start) / length);
+  const FrameTiming& timing = *done.timing;
+  if (interrupts) n = std::min<uint64_t>(n, (timing.length - 1 - start) / length);
   if (done.contended) {
     uint32_t clear_to = 0;
-    if (start < kFirstContended) {
-      clear_to = kFirstContended;
-    } else if (start >= kContendedEnd) {
-      clear_to = kFrameTStates + kFirstContended;
+    if (start < timing.contended_from) {
+      clear_to = timing.contended_from;
+    } else if (start >= timing.contended_to) {
+      clear_to = timing.length + timing.contended_from;
     } else {
       return 0;
     }
@@ -667,8 +687,6 @@ uint64_t Repeats(const Loop& loop, const Pass& before, const Pass& done, bool in
 }  // namespace
 
 uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t until) {
-  // The passes are timed on the 48K's contention and frame alone.
-  if (machine->model() != Model::k48) return 0;
   const uint16_t head = machine->pc();
   if (!IsEdgeLoopHead(machine->Peek(head))) return 0;
   thread_local LoopCache cache;
@@ -684,14 +702,16 @@ uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t unti
   const uint16_t ir = static_cast<uint16_t>(regs.i << 8);
   const bool interrupts = regs.iff1 != 0;
 
+  const FrameTiming timing(*machine);
   Pass pass;
+  pass.timing = &timing;
   pass.a = static_cast<uint8_t>(regs.af >> 8);
   pass.f = static_cast<uint8_t>(regs.af);
   pass.b = static_cast<uint8_t>(regs.bc >> 8);
   pass.c = static_cast<uint8_t>(regs.bc);
   pass.r = regs.r;
   pass.time = machine->time();
-  pass.frame = static_cast<uint32_t>(pass.time % kFrameTStates);
+  pass.frame = static_cast<uint32_t>(pass.time % timing.length);
   Pass done = pass;    // after the passes taken
   Pass before = pass;  // before the last of them
   uint32_t passes = 0;

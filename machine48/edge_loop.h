@@ -6,7 +6,8 @@
 // in a HALT with interrupts off, where only R and the time move. While the EAR
 // input cannot change, every pass of such a loop is known in advance: the
 // registers, the flags, R and the T-states it leaves, each cycle contended
-// as the machine contends it. SkipEdgeLoop makes those passes in one go and
+// as the machine contends it (the 48K's or the 128's frame, the memory as
+// it is paged). SkipEdgeLoop makes those passes in one go and
 // leaves the pass that sees the edge, or leaves the loop, to the CPU.
 #ifndef ZX_MACHINE48_EDGE_LOOP_H
 #define ZX_MACHINE48_EDGE_LOOP_H
@@ -25,8 +26,7 @@ namespace machine48 {
 // `level` is the EAR level, which holds until `until`; with `ear` null no
 // loop that reads the EAR is run. No pass is made
 // that holds an instruction boundary where the CPU would accept the frame
-// interrupt. Returns the passes made; 0 leaves the machine as it was, and
-// so does a 128, whose timing the passes do not follow.
+// interrupt. Returns the passes made; 0 leaves the machine as it was.
 uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t until);
 
 // Whether an instruction with opcode `opcode` may head a loop that

@@ -244,6 +244,9 @@ void Machine::MapPages() {
   screen_ = bank((page & kPageScreen) != 0 ? 7 : 5);
 }
 
+uint32_t Machine::contended_from() const { return timing_->first_contended; }
+uint32_t Machine::contended_to() const { return timing_->contended_end; }
+
 uint16_t Machine::pc() const { return z80ex_get_reg(cpu_, regPC); }
 
 bool Machine::InterruptsPossible() const { return z80ex_int_possible(cpu_) != 0; }

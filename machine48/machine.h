@@ -129,6 +129,14 @@ class Machine {
 
   Model model() const { return model_; }
   uint32_t frame_tstates() const { return frame_tstates_; }
+  uint32_t interrupt_tstates() const { return interrupt_length_; }
+  // The frame's contended span: its first contended T-state and the one
+  // past the last line's contended T-states; outside it no cycle waits.
+  uint32_t contended_from() const;
+  uint32_t contended_to() const;
+  // Whether a cycle at `address` is open to contention as the memory is
+  // paged now.
+  bool contended(uint16_t address) const { return contended_[address >> 14]; }
 
   // True when the CPU is at an instruction boundary where it accepts the
   // frame interrupt now: the ULA holds the line and the CPU takes it.

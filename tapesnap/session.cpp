@@ -260,10 +260,7 @@ Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, con
     }
     if (StopAt(moment, &result.stop)) break;
     last_pc = pc;
-    // The loops run at once on the 48K's timing alone: the 128 runs them on
-    // the CPU.
-    const bool accelerate = options.accelerate && !is128;
-    if (accelerate && machine48::IsEdgeLoopHead(machine.Peek(pc)) &&
+    if (options.accelerate && machine48::IsEdgeLoopHead(machine.Peek(pc)) &&
         SkipLoop(&machine, &deck, moment, result.limit)) {
       continue;
     }
@@ -283,7 +280,7 @@ Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, con
     seen.quiet = moment.quiet;
     seen.ended = moment.ended;
     seen.in_loader = moment.in_loader;
-    seen.accelerate = accelerate;
+    seen.accelerate = options.accelerate;
     seen.is128 = is128;
     StepWhilePlain(&machine, deck, seen, &last_pc);
   }

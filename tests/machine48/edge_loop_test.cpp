@@ -180,13 +180,34 @@ std::string Describe(const Registers& r) {
 
 constexpr uint64_t kRunLength = 3 * machine48::kFrameTStates;
 
-Outcome RunFor(const Case& c, uint32_t start, uint64_t first_edge, bool skip) {
-  // A ROM of NOPs with EI; RET at 0x0038 for the frame interrupt.
-  std::vector<uint8_t> rom(machine48::kRomSize, 0);
+// The machine a case runs on: a 48K, or a 128 with `page` written to port
+// 0x7FFD before the code is put in (the bank at 0xC000, the screen).
+struct Board {
+  machine48::Model model;
+  uint8_t page;
+};
+constexpr Board k48{machine48::Model::k48, 0};
+
+Outcome RunFor(const Case& c, uint32_t start, uint64_t first_edge, bool skip,
+               const Board& board = k48) {
+  // A ROM of NOPs with EI; RET at 0x0038 for the frame interrupt (the 128's
+  // ROM 0, paged in at power on, the same).
+  const bool is128 = board.model == machine48::Model::k128;
+  std::vector<uint8_t> rom(is128 ? machine48::kRom128Size : machine48::kRomSize, 0);
   rom[0x38] = 0xFB;
   rom[0x39] = 0xC9;
-  Machine machine(rom.data());
-  const uint64_t end = start + kRunLength;
+  Machine machine(board.model, rom.data());
+  if (is128) {
+    // LD BC,0x7FFD; LD A,page; OUT (C),A, run from bank 2.
+    const Code paging = {0x01, 0xFD, 0x7F, 0x3E, board.page, 0xED, 0x79};
+    for (std::size_t k = 0; k < paging.size(); ++k)
+      machine.Poke(static_cast<uint16_t>(0x8000 + k), paging[k]);
+    Registers p = machine.registers();
+    p.pc = 0x8000;
+    machine.SetRegisters(p);
+    for (int k = 0; k < 3; ++k) machine.Step();
+  }
+  const uint64_t end = machine.time() + start + kRunLength;
   PulseEar ear(first_edge, {855, 855, 1710, 667, 735, 2168, 1710, 855, 3000}, end + 10000);
   machine.SetEar(&ear);
   if (c.space) machine.Press(machine48::Key{7, 0});
@@ -252,6 +273,40 @@ TEST(EdgeLoop, PassesRunAtOnceLeaveTheMachineAsTheCpuDoes) {
       const uint64_t first_edge = start + 3000 + start % 97;
       const Outcome cpu = RunFor(c, start, first_edge, false);
       const Outcome fast = RunFor(c, start, first_edge, true);
+      EXPECT_GT(fast.passes, 0u);
+      EXPECT_EQ(Describe(fast.registers), Describe(cpu.registers));
+      EXPECT_EQ(fast.time, cpu.time);
+      EXPECT_EQ(fast.reads, cpu.reads);
+    }
+  }
+}
+
+// The 128 at its own frame: code in an odd bank at 0xC000 (contended), in
+// an even one, in bank 5, I pointing into an odd bank, the interrupt of 36
+// T-states, with the screen's contention where the 128 has it.
+TEST(EdgeLoop, PassesRunAtOnceOnThe128LeaveTheMachineAsTheCpuDoes) {
+  struct Row {
+    Case c;
+    uint8_t page;  // port 0x7FFD
+  };
+  const Row rows[] = {
+      {{"ROM's loop in bank 1", RomEdge, 0xC000, 0x3F, 0xB0, false, false}, 0x01},
+      {{"ROM's loop in bank 4", RomEdge, 0xC100, 0x3F, 0xB0, false, false}, 0x04},
+      {{"ROM's loop in bank 5", RomEdge, 0x6000, 0x3F, 0xB0, false, false}, 0x00},
+      {{"ROM's loop, I in bank 3", RomEdge, 0x9000, 0xC4, 0xB0, false, false}, 0x03},
+      {{"ROM's loop in bank 7, interrupts on", RomEdge, 0xD000, 0x3F, 0x00, true, false}, 0x17},
+      {{"B down, JP back, in bank 1", MixedEdge, 0xE000, 0x6A, 0x10, false, false}, 0x01},
+      {{"bit 6, RET C, interrupts on, bank 6", Bit6Edge, 0xC800, 0x3F, 0x00, true, false}, 0x06},
+  };
+  const uint32_t starts[] = {0, 14250, 14361 + 228 * 60 + 5, 57900, 70700};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.c.name);
+    const Board board{machine48::Model::k128, row.page};
+    for (uint32_t start : starts) {
+      SCOPED_TRACE("from frame T-state " + std::to_string(start));
+      const uint64_t first_edge = start + 3000 + start % 97;
+      const Outcome cpu = RunFor(row.c, start, first_edge, false, board);
+      const Outcome fast = RunFor(row.c, start, first_edge, true, board);
       EXPECT_GT(fast.passes, 0u);
       EXPECT_EQ(Describe(fast.registers), Describe(cpu.registers));
       EXPECT_EQ(fast.time, cpu.time);

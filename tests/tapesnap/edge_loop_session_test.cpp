@@ -113,3 +113,39 @@ TEST(TapesnapEdgeLoops, LoadersLeftSpinningAfterTheTapeEndAsWithoutTheLoopsRunAt
 }
 
 }  // namespace
+
+// On the 128 the loops run at once at its own timing: the ROM's loader
+// loading into a contended bank paged in at 0xC000, and a copy of it in
+// bank 5 loading a screen's worth.
+TEST(TapesnapEdgeLoops, The128sTapesPlayedAsEdgesEndAsWithoutTheLoopsRunAtOnce) {
+  const uint8_t* basic = snaptest::Rom128().data() + machine48::kRomSize;
+  const zxtest::LoaderTape moved = zxtest::MachineCodeTape(basic, 0x6000, 0x4000, 2048, 5);
+  struct Row {
+    const char* name;
+    zxtest::TapBytes tape;
+  };
+  const Row rows[] = {
+      {"the ROM's loop into bank 3", zxtest::Tape()
+                                         .Add(zxtest::BasicLoaderTape(0x8000))
+                                         .Code("code", zxtest::PageLoadAndWait(0x13, 0xC000, 600),
+                                               0x8000)
+                                         .Add(zxtest::TapData(zxtest::Payload(600, 11)))
+                                         .bytes()},
+      {"the copy in bank 5", moved.tape},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    tapesnap::Options options;
+    options.model = machine48::Model::k128;
+    options.trap = false;
+    options.extra_tstates = uint64_t{4} * machine48::kTStatesPerSecond128;
+    const Result fast = tapesnap::LoadTape(snaptest::Rom128().data(), row.tape.data(),
+                                           row.tape.size(), "t.tap", options);
+    options.accelerate = false;
+    const Result cpu = tapesnap::LoadTape(snaptest::Rom128().data(), row.tape.data(),
+                                          row.tape.size(), "t.tap", options);
+    EXPECT_EQ(fast.stop, tapesnap::Stop::kInterrupt);
+    EXPECT_EQ(fast.port_7ffd, cpu.port_7ffd);
+    ExpectAlike(fast, cpu);
+  }
+}
