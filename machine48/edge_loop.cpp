@@ -122,6 +122,11 @@ bool Loop::Read(const Machine& machine, uint16_t head) {
   least = 0;
   reads_ear = false;
   bytes = 0;
+  repeats = false;
+  counter = Counter::kNone;
+  step = 0;
+  zero_leaves = false;
+  counter_flags = 0;
   uint16_t pc = head;
   if (machine.Peek(head) == 0x76) {
     code[0].kind = Kind::kHalt;

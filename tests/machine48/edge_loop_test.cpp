@@ -346,3 +346,36 @@ TEST(EdgeLoop, NoPassIsMadeThatReachesTheEdgeOrLeavesTheLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+// A loop read once and then replaced at the same address by other code is
+// read again: a HALT where a loop counted B down leaves B alone.
+TEST(EdgeLoop, NewCodeAtALoopsAddressIsReadAgain) {
+  std::vector<uint8_t> rom(machine48::kRomSize, 0);
+  Machine machine(rom.data());
+  machine.Poke(0x8000, 0x05);  // DEC B
+  machine.Poke(0x8001, 0x20);  // JR NZ back to the DEC B
+  machine.Poke(0x8002, 0xFD);
+  Registers r = machine.registers();
+  r.pc = 0x8000;
+  r.bc = 0x4000;
+  r.iff1 = r.iff2 = 0;
+  machine.SetRegisters(r);
+  EXPECT_GT(machine48::SkipEdgeLoop(&machine, nullptr, false, 100000), 0u);
+  machine.Poke(0x8000, 0x76);  // HALT
+  r = machine.registers();
+  r.pc = 0x8000;
+  r.bc = 0x4000;
+  machine.SetRegisters(r);
+  machine.Step();  // into the HALT
+  ASSERT_TRUE(machine.registers().halted);
+  const uint64_t start = machine.time();
+  const uint32_t passes = machine48::SkipEdgeLoop(&machine, nullptr, false, start + 4000);
+  EXPECT_EQ(passes, 999u);  // 4 T-states each, short of the time given
+  EXPECT_EQ(machine.time(), start + 4 * passes);
+  EXPECT_EQ(machine.registers().bc, 0x4000);
+  EXPECT_TRUE(machine.registers().halted);
+}
+
+}  // namespace
