@@ -51,6 +51,7 @@ enum class Kind : uint8_t {
   kJpExit,  // JP cc elsewhere: the same
   kJrBack,  // the jump back to the head, JR or JR cc
   kJpBack,  // JP or JP cc
+  kDjnz,    // DJNZ to itself, the whole loop: B counted down to 0
   kHalt,    // a HALT the CPU waits in: an opcode fetch after it, again and again
 };
 
@@ -234,6 +235,15 @@ bool Loop::Read(const Machine& machine, uint16_t head) {
         in.kind = Kind::kRetCc;
         least += 1;
         break;
+      case 0x10: {
+        // DJNZ to itself: a delay of B passes (B 0 for 256).
+        if (length != 0 || static_cast<int8_t>(n) != -2) return false;
+        in.kind = Kind::kDjnz;
+        least += 9;
+        bytes = 2;
+        FindRepeats();
+        return true;
+      }
       case 0x18:
       case 0x20:
       case 0x28:
@@ -333,6 +343,7 @@ void Loop::FindRepeats() {
       case Kind::kIncB:
       case Kind::kDecB:
       case Kind::kDecA:
+      case Kind::kDjnz:
         ++changes;
         at = k;
         break;
@@ -365,6 +376,12 @@ void Loop::FindRepeats() {
   if (change == Kind::kDecA && touches_a) return;
   counter = change == Kind::kDecA ? Counter::kA : Counter::kB;
   step = change == Kind::kIncB ? 1 : -1;
+  // DJNZ sets no flag and jumps back while B is not 0.
+  if (change == Kind::kDjnz) {
+    zero_leaves = true;
+    repeats = true;
+    return;
+  }
   // The flags that come from the count (it leaves C alone), followed to the
   // pass's end; those left then must not be read in the next pass before
   // the count sets them again.
@@ -624,6 +641,13 @@ Outcome RunPass(const Loop& loop, const Machine& machine, uint16_t ir, bool inte
         if (!in.condition.Holds(p->f)) return Outcome::kLeaves;
         p->Memory(pc1, 3);
         p->Memory(static_cast<uint16_t>(in.pc + 2), 3);
+        break;
+      case Kind::kDjnz:
+        // pc:4, ir:1, pc+1:3, pc+1:1 x 5 when it jumps.
+        if (--p->b == 0) return Outcome::kLeaves;
+        p->Internal(ir, 1);
+        p->Memory(pc1, 3);
+        p->Internal(pc1, 5);
         break;
     }
     p->EndInstruction();

@@ -2,7 +2,8 @@
 // next edge of the signal in a short loop: count B up, read port 0xFE,
 // compare the EAR bit with the level last seen, jump back while they agree
 // (the ROM's LD-SAMPLE, its copies in RAM and the turbo loaders' variants),
-// or burn time in DEC A; JR NZ before it samples (LD-DELAY); or it waits
+// or burn time in DEC A; JR NZ before it samples (LD-DELAY) or in a DJNZ to
+// itself (LD-WAIT's second between two tries at a leader); or it waits
 // in a HALT with interrupts off, where only R and the time move. While the EAR
 // input cannot change, every pass of such a loop is known in advance: the
 // registers, the flags, R and the T-states it leaves, each cycle contended
@@ -30,9 +31,10 @@ namespace machine48 {
 uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t until);
 
 // Whether an instruction with opcode `opcode` may head a loop that
-// SkipEdgeLoop runs: INC B, DEC B, DEC A, HALT. A test cheaper than the call.
+// SkipEdgeLoop runs: INC B, DEC B, DEC A, HALT, DJNZ. A test cheaper than
+// the call.
 inline bool IsEdgeLoopHead(uint8_t opcode) {
-  return opcode == 0x04 || opcode == 0x05 || opcode == 0x3D || opcode == 0x76;
+  return opcode == 0x04 || opcode == 0x05 || opcode == 0x3D || opcode == 0x76 || opcode == 0x10;
 }
 
 }  // namespace machine48

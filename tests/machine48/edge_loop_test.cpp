@@ -78,6 +78,28 @@ Code RomEdge(uint16_t) {
   };
 }
 
+// The delay a DJNZ to itself, B kept on the stack.
+Code DjnzEdge(uint16_t) {
+  return {
+      0xC5,              // PUSH BC
+      0x06, 0x30,        // LD B,0x30
+      0x10, 0xFE,        // DJNZ to itself
+      0xC1,              // POP BC
+      0xA7,              // AND A
+      0x04,              // INC B: the sampling loop's head
+      0xC8,              // RET Z
+      0x3E, 0x7F,        // LD A,0x7F
+      0xDB, 0xFE,        // IN A,(0xFE)
+      0x1F,              // RRA
+      0xD0,              // RET NC: SPACE
+      0xA9,              // XOR C
+      0xE6, 0x20,        // AND 0x20
+      0x28, 0xF3,        // JR Z back to the INC B
+      0x79, 0x2F, 0x4F,  // LD A,C; CPL; LD C,A
+      0x37, 0xC9,        // SCF; RET
+  };
+}
+
 // No RET NC; the delay a JP NZ.
 Code NoKeyEdge(uint16_t at) {
   const uint16_t dec = static_cast<uint16_t>(at + 2);
@@ -262,6 +284,9 @@ TEST(EdgeLoop, PassesRunAtOnceLeaveTheMachineAsTheCpuDoes) {
       {"bit 6, RET C, interrupts on", Bit6Edge, 0x8800, 0x3F, 0x00, true, false},
       {"B down, JP back", MixedEdge, 0x6300, 0x3F, 0x40, false, false},
       {"B down, JP back, high", MixedEdge, 0xE000, 0x6A, 0x10, false, false},
+      {"DJNZ delay", DjnzEdge, 0x8400, 0x3F, 0xB0, false, false},
+      {"DJNZ delay in contended memory", DjnzEdge, 0x6400, 0x3F, 0xB0, false, false},
+      {"DJNZ delay, I contended, interrupts on", DjnzEdge, 0x9400, 0x7E, 0x00, true, false},
   };
   // Before the screen, contention starting within a pass, on a line, at the
   // screen's last lines, and over the frame's end.
@@ -297,6 +322,7 @@ TEST(EdgeLoop, PassesRunAtOnceOnThe128LeaveTheMachineAsTheCpuDoes) {
       {{"ROM's loop in bank 7, interrupts on", RomEdge, 0xD000, 0x3F, 0x00, true, false}, 0x17},
       {{"B down, JP back, in bank 1", MixedEdge, 0xE000, 0x6A, 0x10, false, false}, 0x01},
       {{"bit 6, RET C, interrupts on, bank 6", Bit6Edge, 0xC800, 0x3F, 0x00, true, false}, 0x06},
+      {{"DJNZ delay in bank 3", DjnzEdge, 0xC400, 0x3F, 0xB0, false, false}, 0x03},
   };
   const uint32_t starts[] = {0, 14250, 14361 + 228 * 60 + 5, 57900, 70700};
   for (const Row& row : rows) {
