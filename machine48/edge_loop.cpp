@@ -111,9 +111,17 @@ struct Loop {
   bool zero_leaves = false;
   uint8_t counter_flags = 0;
   uint16_t bytes = 0;  // from the head to the end of the jump back
+  uint16_t after = 0;  // the instruction after the jump back
+  // Whether the code from the head, and from the instruction after the loop,
+  // sets MEMPTR before any instruction reads it (SetsMemptrFirst), and the
+  // bytes from the head those answers rest on.
+  bool memptr_set_from_head = false;
+  bool memptr_set_after = false;
+  uint16_t span = 0;
 
   bool Read(const Machine& machine, uint16_t head);
   void FindRepeats();
+  void FindMemptr(const Machine& machine, uint16_t head);
 };
 
 bool Loop::Read(const Machine& machine, uint16_t head) {
@@ -128,6 +136,10 @@ bool Loop::Read(const Machine& machine, uint16_t head) {
   step = 0;
   zero_leaves = false;
   counter_flags = 0;
+  after = 0;
+  memptr_set_from_head = false;
+  memptr_set_after = false;
+  span = 0;
   uint16_t pc = head;
   if (machine.Peek(head) == 0x76) {
     code[0].kind = Kind::kHalt;
@@ -138,6 +150,7 @@ bool Loop::Read(const Machine& machine, uint16_t head) {
     keep_last_pass = false;
     repeats = true;
     bytes = 1;
+    span = 1;
     return true;
   }
   for (length = 0; length < kMaxInstructions; ++length) {
@@ -242,6 +255,7 @@ bool Loop::Read(const Machine& machine, uint16_t head) {
         least += 9;
         bytes = 2;
         FindRepeats();
+        FindMemptr(machine, head);
         return true;
       }
       case 0x18:
@@ -260,6 +274,7 @@ bool Loop::Read(const Machine& machine, uint16_t head) {
           least += 5;
           bytes = static_cast<uint16_t>(pc - head + 2);
           FindRepeats();
+          FindMemptr(machine, head);
           return true;
         }
         // Forward past the loop's code read so far: leaving it.
@@ -284,6 +299,7 @@ bool Loop::Read(const Machine& machine, uint16_t head) {
           in.kind = Kind::kJpBack;
           bytes = static_cast<uint16_t>(pc - head + 3);
           FindRepeats();
+          FindMemptr(machine, head);
           return true;
         }
         if (op == 0xC3) return false;
@@ -297,6 +313,134 @@ bool Loop::Read(const Machine& machine, uint16_t head) {
   return false;
 }
 
+// Instructions read ahead for MEMPTR, at most.
+constexpr int kMemptrLookahead = 24;
+constexpr uint16_t kMaxSpan = kMaxLoopBytes + 3 + 3 * kMemptrLookahead;
+
+// Whether the code from `pc`, followed in a line (a conditional jump or
+// return as not taken), sets MEMPTR in full before any instruction reads
+// it: libz80ex's RET, JP, CALL, JR, RST, IN A,(n), OUT (n),A, LD A,(nn),
+// LD (nn),A and the like set it; a jump or return taken sets it where it is
+// taken; BIT n,(HL) reads it. Code it does not know counts as a read. `end`
+// is moved on past the bytes looked at.
+bool SetsMemptrFirst(const Machine& machine, uint16_t pc, uint16_t* end) {
+  for (int k = 0; k < kMemptrLookahead; ++k) {
+    const uint8_t op = machine.Peek(pc);
+    const int x = op >> 6;
+    const int y = (op >> 3) & 7;
+    const int z = op & 7;
+    uint16_t size = 1;
+    bool sets = false;
+    bool known = true;
+    if (x == 1) {
+      known = op != 0x76;  // LD r,r'; HALT stops the line
+    } else if (x == 2) {
+      // ALU A,r
+    } else if (x == 0) {
+      switch (z) {
+        case 0:
+          if (y == 0 || y == 1) {
+            // NOP, EX AF,AF'
+          } else if (y == 2 || y >= 4) {
+            size = 2;  // DJNZ, JR cc: set where taken
+          } else {
+            size = 2;  // JR e
+            sets = true;
+          }
+          break;
+        case 1:
+          size = (y & 1) == 0 ? 3 : 1;  // LD rr,nn; ADD HL,rr sets it
+          sets = (y & 1) != 0;
+          break;
+        case 2:
+          // LD (BC),A  LD A,(BC)  LD (DE),A  LD A,(DE)  LD (nn),HL  LD HL,(nn)
+          // LD (nn),A  LD A,(nn): all set it
+          size = y < 4 ? 1 : 3;
+          sets = true;
+          break;
+        case 3:
+        case 4:
+        case 5:
+          break;  // INC rr, DEC rr, INC r, DEC r
+        case 6:
+          size = 2;  // LD r,n
+          break;
+        case 7:
+          break;  // RLCA ... CCF
+      }
+    } else {
+      switch (z) {
+        case 0:
+          break;  // RET cc: set where taken
+        case 1:
+          if (y == 1 || y == 5) {
+            sets = true;  // RET, JP (HL) stops the line: counted as set by RET only
+            known = y == 1;
+          }
+          // POP rr, EXX, LD SP,HL
+          known = known && y != 5;
+          break;
+        case 2:
+          size = 3;  // JP cc,nn
+          sets = true;
+          break;
+        case 3:
+          if (y == 0) {
+            size = 3;  // JP nn
+            sets = true;
+          } else if (y == 1) {
+            // CB: BIT n,(HL) reads it; the rest leave it
+            const uint8_t cb = machine.Peek(static_cast<uint16_t>(pc + 1));
+            known = !((cb & 0xC7) == 0x46);
+            size = 2;
+          } else if (y == 2 || y == 3) {
+            size = 2;  // OUT (n),A, IN A,(n)
+            sets = true;
+          } else if (y == 4) {
+            sets = true;  // EX (SP),HL
+          } else {
+            // EX DE,HL, DI, EI
+          }
+          break;
+        case 4:
+          size = 3;  // CALL cc,nn
+          sets = true;
+          break;
+        case 5:
+          if (y == 1) {
+            size = 3;  // CALL nn
+            sets = true;
+          } else {
+            known = (y & 1) == 0;  // PUSH rr; the prefixes stop the line
+          }
+          break;
+        case 6:
+          size = 2;  // ALU A,n
+          break;
+        case 7:
+          sets = true;  // RST
+          break;
+      }
+    }
+    const uint16_t next = static_cast<uint16_t>(pc + size);
+    if (static_cast<uint16_t>(next - *end) < 0x8000) *end = next;
+    if (!known) return false;
+    if (sets) return true;
+    pc = next;
+  }
+  return false;
+}
+
+void Loop::FindMemptr(const Machine& machine, uint16_t head) {
+  after = static_cast<uint16_t>(head + bytes);
+  uint16_t end = after;
+  memptr_set_from_head = SetsMemptrFirst(machine, head, &end);
+  memptr_set_after = SetsMemptrFirst(machine, after, &end);
+  const uint16_t reach = static_cast<uint16_t>(end - head);
+  span = reach <= kMaxSpan ? reach : 0;
+  if (span == 0) memptr_set_from_head = memptr_set_after = false;
+}
+
 // The loops read last, by the low bits of their heads, with their code as
 // it was then: a loop whose code is the same is the same loop.
 class LoopCache {
@@ -308,7 +452,7 @@ class LoopCache {
   struct Entry {
     bool valid = false;
     Loop loop;
-    std::array<uint8_t, kMaxLoopBytes + 3> code{};
+    std::array<uint8_t, kMaxSpan> code{};
   };
   std::array<Entry, kEntries> entries_{};
 };
@@ -317,14 +461,16 @@ const Loop* LoopCache::Find(const Machine& machine, uint16_t head) {
   Entry& e = entries_[head % kEntries];
   if (e.valid && e.loop.code[0].pc == head) {
     bool same = true;
-    for (uint16_t k = 0; k < e.loop.bytes && same; ++k) {
+    for (uint16_t k = 0; k < e.loop.span && same; ++k) {
       same = machine.Peek(static_cast<uint16_t>(head + k)) == e.code[k];
     }
     if (same) return &e.loop;
   }
   e.valid = false;
   if (!e.loop.Read(machine, head)) return nullptr;
-  for (uint16_t k = 0; k < e.loop.bytes; ++k) e.code[k] = machine.Peek(static_cast<uint16_t>(head + k));
+  const uint16_t span = std::max(e.loop.span, e.loop.bytes);
+  e.loop.span = span;
+  for (uint16_t k = 0; k < span; ++k) e.code[k] = machine.Peek(static_cast<uint16_t>(head + k));
   e.valid = true;
   return &e.loop;
 }
@@ -506,7 +652,9 @@ struct Pass {
   }
 };
 
-enum class Outcome { kLoops, kLeaves };
+// A pass goes back to the head, leaves the loop where its jump back is not
+// taken (the pass made to the instruction after the loop), or is not made.
+enum class Outcome { kLoops, kFallsOut, kLeaves };
 
 // The EAR reads of a pass, to be made once it is taken.
 struct Samples {
@@ -519,6 +667,7 @@ struct Samples {
 Outcome RunPass(const Loop& loop, const Machine& machine, uint16_t ir, bool interrupts, bool level,
                 uint64_t until, Pass* p, Samples* samples) {
   samples->count = 0;
+  bool out = false;  // the jump back not taken
   for (std::size_t k = 0; k < loop.length + 1; ++k) {
     const Instruction& in = loop.code[k];
     const uint16_t pc1 = static_cast<uint16_t>(in.pc + 1);
@@ -633,20 +782,26 @@ Outcome RunPass(const Loop& loop, const Machine& machine, uint16_t ir, bool inte
         p->Memory(static_cast<uint16_t>(in.pc + 2), 3);
         break;
       case Kind::kJrBack:
-        if (!in.condition.Holds(p->f)) return Outcome::kLeaves;
         p->Memory(pc1, 3);
+        if (!in.condition.Holds(p->f)) {
+          out = true;
+          break;
+        }
         p->Internal(pc1, 5);
         break;
       case Kind::kJpBack:
-        if (!in.condition.Holds(p->f)) return Outcome::kLeaves;
+        out = !in.condition.Holds(p->f);
         p->Memory(pc1, 3);
         p->Memory(static_cast<uint16_t>(in.pc + 2), 3);
         break;
       case Kind::kDjnz:
-        // pc:4, ir:1, pc+1:3, pc+1:1 x 5 when it jumps.
-        if (--p->b == 0) return Outcome::kLeaves;
+        // pc:4, ir:1, pc+1:3, and pc+1:1 x 5 when it jumps.
         p->Internal(ir, 1);
         p->Memory(pc1, 3);
+        if (--p->b == 0) {
+          out = true;
+          break;
+        }
         p->Internal(pc1, 5);
         break;
     }
@@ -655,7 +810,7 @@ Outcome RunPass(const Loop& loop, const Machine& machine, uint16_t ir, bool inte
     if (interrupts && p->frame < p->timing->interrupt) return Outcome::kLeaves;
   }
   p->r = static_cast<uint8_t>((p->r & 0x80) | ((p->r + loop.m1) & 0x7F));
-  return Outcome::kLoops;
+  return out ? Outcome::kFallsOut : Outcome::kLoops;
 }
 
 constexpr uint64_t kMostRepeats = 1u << 22;
@@ -744,12 +899,22 @@ uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t unti
   Pass done = pass;    // after the passes taken
   Pass before = pass;  // before the last of them
   uint32_t passes = 0;
+  uint16_t pc = head;  // where the CPU goes on
   Samples samples;
   for (;;) {
     Pass next = done;
     next.contended = false;
     next.delays = 0;
-    if (RunPass(loop, *machine, ir, interrupts, level, until, &next, &samples) != Outcome::kLoops) {
+    const Outcome outcome = RunPass(loop, *machine, ir, interrupts, level, until, &next, &samples);
+    if (outcome == Outcome::kLeaves) break;
+    if (outcome == Outcome::kFallsOut) {
+      // Made where the code after the loop sets MEMPTR before any reads it:
+      // the CPU goes on from there as from the pass it would have made.
+      if (!loop.memptr_set_after) break;
+      for (std::size_t k = 0; k < samples.count; ++k) ear->Level(samples.at[k]);
+      done = next;
+      ++passes;
+      pc = loop.after;
       break;
     }
     for (std::size_t k = 0; k < samples.count; ++k) ear->Level(samples.at[k]);
@@ -769,13 +934,15 @@ uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t unti
     Advance(loop, more, length, &done);
     passes += static_cast<uint32_t>(more);
   }
-  if (loop.keep_last_pass && passes > 0) {
+  // MEMPTR as the last jump back left it: the CPU makes that pass, unless
+  // the loop from its head sets MEMPTR before anything reads it.
+  if (pc == head && loop.keep_last_pass && !loop.memptr_set_from_head && passes > 0) {
     done = before;
     --passes;
   }
   if (passes == 0) return 0;
   machine->SetLoopRegisters(static_cast<uint16_t>(done.a << 8 | done.f),
-                            static_cast<uint16_t>(done.b << 8 | (regs.bc & 0xFF)), done.r);
+                            static_cast<uint16_t>(done.b << 8 | (regs.bc & 0xFF)), done.r, pc);
   machine->Idle(done.time - machine->time());
   return passes;
 }

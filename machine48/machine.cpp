@@ -489,7 +489,8 @@ Machine::LoopRegisters Machine::loop_registers() const {
   return l;
 }
 
-void Machine::SetLoopRegisters(uint16_t af, uint16_t bc, uint8_t r) {
+void Machine::SetLoopRegisters(uint16_t af, uint16_t bc, uint8_t r, uint16_t pc) {
+  z80ex_set_reg(cpu_, regPC, pc);
   z80ex_set_reg(cpu_, regAF, af);
   z80ex_set_reg(cpu_, regBC, bc);
   z80ex_set_reg(cpu_, regR, r);

@@ -157,14 +157,14 @@ class Machine {
   Registers registers() const;
   void SetRegisters(const Registers& registers);
   // What an edge loop reads of the CPU (AF, BC, I, R, IFF1, whether it
-  // waits in a HALT) and what it changes (AF, BC, R), without the rest.
+  // waits in a HALT) and what it changes (AF, BC, R, PC), without the rest.
   struct LoopRegisters {
     uint16_t af, bc;
     uint8_t i, r, iff1;
     bool halted;
   };
   LoopRegisters loop_registers() const;
-  void SetLoopRegisters(uint16_t af, uint16_t bc, uint8_t r);
+  void SetLoopRegisters(uint16_t af, uint16_t bc, uint8_t r, uint16_t pc);
 
   // The memory as the CPU sees it now.
   uint8_t Peek(uint16_t address) const { return read_[address >> 14][address & 0x3FFF]; }

@@ -100,6 +100,33 @@ Code DjnzEdge(uint16_t) {
   };
 }
 
+// MEMPTR read after the delay: LD A,(nn) sets it far from the loop, the
+// delay's jump back sets it to the loop, and BIT 0,(HL) puts its high byte's
+// bits 3 and 5 in F, kept in E.
+Code MemptrEdge(uint16_t) {
+  return {
+      0x3A, 0x00, 0x58,  // LD A,(0x5800)
+      0x3E, 0x16,        // LD A,0x16
+      0x3D,              // DEC A
+      0x20, 0xFD,        // JR NZ back to the DEC A
+      0xCB, 0x46,        // BIT 0,(HL)
+      0xF5,              // PUSH AF
+      0xD1,              // POP DE
+      0xA7,              // AND A
+      0x04,              // INC B: the sampling loop's head
+      0xC8,              // RET Z
+      0x3E, 0x7F,        // LD A,0x7F
+      0xDB, 0xFE,        // IN A,(0xFE)
+      0x1F,              // RRA
+      0xD0,              // RET NC: SPACE
+      0xA9,              // XOR C
+      0xE6, 0x20,        // AND 0x20
+      0x28, 0xF3,        // JR Z back to the INC B
+      0x79, 0x2F, 0x4F,  // LD A,C; CPL; LD C,A
+      0x37, 0xC9,        // SCF; RET
+  };
+}
+
 // No RET NC; the delay a JP NZ.
 Code NoKeyEdge(uint16_t at) {
   const uint16_t dec = static_cast<uint16_t>(at + 2);
@@ -285,6 +312,7 @@ TEST(EdgeLoop, PassesRunAtOnceLeaveTheMachineAsTheCpuDoes) {
       {"B down, JP back", MixedEdge, 0x6300, 0x3F, 0x40, false, false},
       {"B down, JP back, high", MixedEdge, 0xE000, 0x6A, 0x10, false, false},
       {"DJNZ delay", DjnzEdge, 0x8400, 0x3F, 0xB0, false, false},
+      {"MEMPTR read after the delay", MemptrEdge, 0x9000, 0x3F, 0xB0, false, false},
       {"DJNZ delay in contended memory", DjnzEdge, 0x6400, 0x3F, 0xB0, false, false},
       {"DJNZ delay, I contended, interrupts on", DjnzEdge, 0x9400, 0x7E, 0x00, true, false},
   };
