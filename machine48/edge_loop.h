@@ -8,8 +8,8 @@
 // input cannot change, every pass of such a loop is known in advance: the
 // registers, the flags, R and the T-states it leaves, each cycle contended
 // as the machine contends it (the 48K's or the 128's frame, the memory as
-// it is paged). SkipEdgeLoop makes those passes in one go and
-// leaves the pass that sees the edge, or leaves the loop, to the CPU.
+// it is paged). SkipEdgeLoop makes those passes in one go and leaves the
+// pass that sees the edge, or that takes an exit, to the CPU.
 #ifndef ZX_MACHINE48_EDGE_LOOP_H
 #define ZX_MACHINE48_EDGE_LOOP_H
 
@@ -24,10 +24,15 @@ namespace machine48 {
 // ends before `until` and that takes no exit, as the CPU would have made
 // them: A, F, B, R and the time as they are after those passes, the EAR
 // read through `ear` at the T-state of each IN (its owner counts them).
-// `level` is the EAR level, which holds until `until`; with `ear` null no
-// loop that reads the EAR is run. No pass is made
-// that holds an instruction boundary where the CPU would accept the frame
-// interrupt. Returns the passes made; 0 leaves the machine as it was.
+// The pass whose jump back is not taken is made too, the PC then at the
+// instruction after the loop, where the code from there sets MEMPTR before
+// any instruction reads it (libz80ex keeps MEMPTR, which no one can set);
+// else, as where the passes' jumps back set it, the last pass that MEMPTR
+// depends on is left to the CPU. `level` is the EAR level, which holds
+// until `until`; with `ear` null no loop that reads the EAR is run. No pass
+// is made that holds an instruction boundary where the CPU would accept
+// the frame interrupt. Returns the passes made; 0 leaves the machine as it
+// was.
 uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t until);
 
 // Whether an instruction with opcode `opcode` may head a loop that

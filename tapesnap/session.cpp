@@ -106,16 +106,15 @@ struct Seen {
   bool quiet;
   bool ended;
   bool in_loader;
-  bool accelerate;
   bool is128;
 };
 
 // Steps the machine from boundary to boundary for as long as each is one
 // at which the run's loop would only step it again: the time short of the
-// horizon, the deck as it was (no edge played), no interrupt due, the PC at none of the
-// addresses the stop rule or the trap look for, neither entering nor
-// leaving the loader's routine, at no edge loop to run at once. `last_pc`
-// follows the PC of each instruction run.
+// horizon, the deck as it was (no edge played), no interrupt due, the PC
+// at none of the addresses the stop rule or the trap look for, neither
+// entering nor leaving the loader's routine, at no edge loop to run at
+// once. `last_pc` follows the PC of each instruction run.
 void StepWhilePlain(Machine* machine, const TapeDeck& deck, const Seen& seen, uint16_t* last_pc) {
   for (;;) {
     if (machine->time() >= seen.horizon || deck.next_edge() != seen.next_edge ||
@@ -129,7 +128,7 @@ void StepWhilePlain(Machine* machine, const TapeDeck& deck, const Seen& seen, ui
     if (seen.in_loader && (pc < kLdBytes || pc >= kLdBytesEnd || !machine->basic_rom_paged())) {
       return;
     }
-    if (seen.accelerate && machine48::IsEdgeLoopHead(machine->Peek(pc))) return;
+    if (machine48::IsEdgeLoopHead(machine->Peek(pc))) return;
     *last_pc = pc;
     machine->Step();
   }
@@ -280,7 +279,6 @@ Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, con
     seen.quiet = moment.quiet;
     seen.ended = moment.ended;
     seen.in_loader = moment.in_loader;
-    seen.accelerate = options.accelerate;
     seen.is128 = is128;
     StepWhilePlain(&machine, deck, seen, &last_pc);
   }

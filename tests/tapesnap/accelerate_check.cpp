@@ -38,8 +38,7 @@ class LoadClock : public tapesnap::Progress {
     if (blocks_read <= blocks_read_) return;
     blocks_read_ = blocks_read;
     tstates_ = tstates;
-    seconds_ =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   }
   uint64_t tstates() const { return tstates_; }
   double seconds() const { return seconds_; }
@@ -73,8 +72,9 @@ bool Alike(const Run& a, const Run& b) {
   const tapesnap::Result& x = a.result;
   const tapesnap::Result& y = b.result;
   return a.z80 == b.z80 && x.stop == y.stop && x.ram == y.ram && x.tstates == y.tstates &&
-         x.blocks_read == y.blocks_read && x.blocks_played == y.blocks_played && x.unread == y.unread && x.limit == y.limit &&
-         x.reset_from == y.reset_from && x.report == y.report && x.report_line == y.report_line &&
+         x.blocks_read == y.blocks_read && x.blocks_played == y.blocks_played &&
+         x.unread == y.unread && x.limit == y.limit && x.reset_from == y.reset_from &&
+         x.report == y.report && x.report_line == y.report_line &&
          x.report_statement == y.report_statement && x.registers.pc == y.registers.pc &&
          x.registers.r == y.registers.r && x.registers.af == y.registers.af;
 }

@@ -125,12 +125,12 @@ TEST(TapesnapEdgeLoops, The128sTapesPlayedAsEdgesEndAsWithoutTheLoopsRunAtOnce) 
     zxtest::TapBytes tape;
   };
   const Row rows[] = {
-      {"the ROM's loop into bank 3", zxtest::Tape()
-                                         .Add(zxtest::BasicLoaderTape(0x8000))
-                                         .Code("code", zxtest::PageLoadAndWait(0x13, 0xC000, 600),
-                                               0x8000)
-                                         .Add(zxtest::TapData(zxtest::Payload(600, 11)))
-                                         .bytes()},
+      {"the ROM's loop into bank 3",
+       zxtest::Tape()
+           .Add(zxtest::BasicLoaderTape(0x8000))
+           .Code("code", zxtest::PageLoadAndWait(0x13, 0xC000, 600), 0x8000)
+           .Add(zxtest::TapData(zxtest::Payload(600, 11)))
+           .bytes()},
       {"the copy in bank 5", moved.tape},
   };
   for (const Row& row : rows) {
