@@ -1,5 +1,6 @@
 #include "machine48/edge_loop.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -50,6 +51,7 @@ enum class Kind : uint8_t {
   kJpExit,  // JP cc elsewhere: the same
   kJrBack,  // the jump back to the head, JR or JR cc
   kJpBack,  // JP or JP cc
+  kDjnz,    // DJNZ to itself, the whole loop: B counted down to 0
   kHalt,    // a HALT the CPU waits in: an opcode fetch after it, again and again
 };
 
@@ -96,11 +98,48 @@ struct Loop {
   uint8_t m1 = 0;      // the opcode fetches of a pass: R's count
   uint32_t least = 0;  // the T-states of a pass with no delay
   bool reads_ear = false;
+  // Whether a pass that leaves A, B and F as it found them is followed by
+  // passes just like it, its count aside: a register (`counter`) stepped
+  // once a pass (`step` +1 or -1) and read only through the Z flag of that
+  // step (`zero_leaves`: its reaching 0 takes the pass another way), whose
+  // flags left at a pass's end (`counter_flags`) are set again before the
+  // next pass reads them. A counts where nothing else reads or sets it.
+  enum class Counter : uint8_t { kNone, kA, kB };
+  bool repeats = false;
+  Counter counter = Counter::kNone;
+  int step = 0;
+  bool zero_leaves = false;
+  uint8_t counter_flags = 0;
+  uint16_t bytes = 0;  // from the head to the end of the jump back
+  uint16_t after = 0;  // the instruction after the jump back
+  // Whether the code from the head, and from the instruction after the loop,
+  // sets MEMPTR before any instruction reads it (SetsMemptrFirst), and the
+  // bytes from the head those answers rest on.
+  bool memptr_set_from_head = false;
+  bool memptr_set_after = false;
+  uint16_t span = 0;
 
   bool Read(const Machine& machine, uint16_t head);
+  void FindRepeats();
+  void FindMemptr(const Machine& machine, uint16_t head);
 };
 
 bool Loop::Read(const Machine& machine, uint16_t head) {
+  length = 0;
+  keep_last_pass = true;
+  m1 = 0;
+  least = 0;
+  reads_ear = false;
+  bytes = 0;
+  repeats = false;
+  counter = Counter::kNone;
+  step = 0;
+  zero_leaves = false;
+  counter_flags = 0;
+  after = 0;
+  memptr_set_from_head = false;
+  memptr_set_after = false;
+  span = 0;
   uint16_t pc = head;
   if (machine.Peek(head) == 0x76) {
     code[0].kind = Kind::kHalt;
@@ -109,6 +148,9 @@ bool Loop::Read(const Machine& machine, uint16_t head) {
     m1 = 1;
     least = 4;
     keep_last_pass = false;
+    repeats = true;
+    bytes = 1;
+    span = 1;
     return true;
   }
   for (length = 0; length < kMaxInstructions; ++length) {
@@ -206,6 +248,16 @@ bool Loop::Read(const Machine& machine, uint16_t head) {
         in.kind = Kind::kRetCc;
         least += 1;
         break;
+      case 0x10: {
+        // DJNZ to itself: a delay of B passes (B 0 for 256).
+        if (length != 0 || static_cast<int8_t>(n) != -2) return false;
+        in.kind = Kind::kDjnz;
+        least += 9;
+        bytes = 2;
+        FindRepeats();
+        FindMemptr(machine, head);
+        return true;
+      }
       case 0x18:
       case 0x20:
       case 0x28:
@@ -220,6 +272,9 @@ bool Loop::Read(const Machine& machine, uint16_t head) {
         if (target == head) {
           in.kind = Kind::kJrBack;
           least += 5;
+          bytes = static_cast<uint16_t>(pc - head + 2);
+          FindRepeats();
+          FindMemptr(machine, head);
           return true;
         }
         // Forward past the loop's code read so far: leaving it.
@@ -242,6 +297,9 @@ bool Loop::Read(const Machine& machine, uint16_t head) {
         keep_last_pass = false;
         if (nn == head) {
           in.kind = Kind::kJpBack;
+          bytes = static_cast<uint16_t>(pc - head + 3);
+          FindRepeats();
+          FindMemptr(machine, head);
           return true;
         }
         if (op == 0xC3) return false;
@@ -255,12 +313,296 @@ bool Loop::Read(const Machine& machine, uint16_t head) {
   return false;
 }
 
-bool Contended(uint16_t address) { return (address & 0xC000) == 0x4000; }
+// Instructions read ahead for MEMPTR, at most.
+constexpr int kMemptrLookahead = 24;
+constexpr uint16_t kMaxSpan = kMaxLoopBytes + 3 + 3 * kMemptrLookahead;
+
+// Whether the code from `pc`, followed in a line (a conditional jump or
+// return as not taken), sets MEMPTR in full before any instruction reads
+// it: libz80ex's RET, JP, CALL, JR, RST, IN A,(n), OUT (n),A, LD A,(nn),
+// LD (nn),A and the like set it; a jump or return taken sets it where it is
+// taken; BIT n,(HL) reads it. Code it does not know counts as a read. `end`
+// is moved on past the bytes looked at.
+bool SetsMemptrFirst(const Machine& machine, uint16_t pc, uint16_t* end) {
+  for (int k = 0; k < kMemptrLookahead; ++k) {
+    const uint8_t op = machine.Peek(pc);
+    const int x = op >> 6;
+    const int y = (op >> 3) & 7;
+    const int z = op & 7;
+    uint16_t size = 1;
+    bool sets = false;
+    bool known = true;
+    if (x == 1) {
+      known = op != 0x76;  // LD r,r'; HALT stops the line
+    } else if (x == 2) {
+      // ALU A,r
+    } else if (x == 0) {
+      switch (z) {
+        case 0:
+          if (y == 0 || y == 1) {
+            // NOP, EX AF,AF'
+          } else if (y == 2 || y >= 4) {
+            size = 2;  // DJNZ, JR cc: set where taken
+          } else {
+            size = 2;  // JR e
+            sets = true;
+          }
+          break;
+        case 1:
+          size = (y & 1) == 0 ? 3 : 1;  // LD rr,nn; ADD HL,rr sets it
+          sets = (y & 1) != 0;
+          break;
+        case 2:
+          // LD (BC),A  LD A,(BC)  LD (DE),A  LD A,(DE)  LD (nn),HL  LD HL,(nn)
+          // LD (nn),A  LD A,(nn): all set it
+          size = y < 4 ? 1 : 3;
+          sets = true;
+          break;
+        case 3:
+        case 4:
+        case 5:
+          break;  // INC rr, DEC rr, INC r, DEC r
+        case 6:
+          size = 2;  // LD r,n
+          break;
+        case 7:
+          break;  // RLCA ... CCF
+      }
+    } else {
+      switch (z) {
+        case 0:
+          break;  // RET cc: set where taken
+        case 1:
+          if (y == 1 || y == 5) {
+            sets = true;  // RET, JP (HL) stops the line: counted as set by RET only
+            known = y == 1;
+          }
+          // POP rr, EXX, LD SP,HL
+          known = known && y != 5;
+          break;
+        case 2:
+          size = 3;  // JP cc,nn
+          sets = true;
+          break;
+        case 3:
+          if (y == 0) {
+            size = 3;  // JP nn
+            sets = true;
+          } else if (y == 1) {
+            // CB: BIT n,(HL) reads it; the rest leave it
+            const uint8_t cb = machine.Peek(static_cast<uint16_t>(pc + 1));
+            known = !((cb & 0xC7) == 0x46);
+            size = 2;
+          } else if (y == 2 || y == 3) {
+            size = 2;  // OUT (n),A, IN A,(n)
+            sets = true;
+          } else if (y == 4) {
+            sets = true;  // EX (SP),HL
+          } else {
+            // EX DE,HL, DI, EI
+          }
+          break;
+        case 4:
+          size = 3;  // CALL cc,nn
+          sets = true;
+          break;
+        case 5:
+          if (y == 1) {
+            size = 3;  // CALL nn
+            sets = true;
+          } else {
+            known = (y & 1) == 0;  // PUSH rr; the prefixes stop the line
+          }
+          break;
+        case 6:
+          size = 2;  // ALU A,n
+          break;
+        case 7:
+          sets = true;  // RST
+          break;
+      }
+    }
+    const uint16_t next = static_cast<uint16_t>(pc + size);
+    if (static_cast<uint16_t>(next - *end) < 0x8000) *end = next;
+    if (!known) return false;
+    if (sets) return true;
+    pc = next;
+  }
+  return false;
+}
+
+void Loop::FindMemptr(const Machine& machine, uint16_t head) {
+  after = static_cast<uint16_t>(head + bytes);
+  uint16_t end = after;
+  memptr_set_from_head = SetsMemptrFirst(machine, head, &end);
+  memptr_set_after = SetsMemptrFirst(machine, after, &end);
+  const uint16_t reach = static_cast<uint16_t>(end - head);
+  span = reach <= kMaxSpan ? reach : 0;
+  if (span == 0) memptr_set_from_head = memptr_set_after = false;
+}
+
+// The loops read last, by the low bits of their heads, with their code as
+// it was then: a loop whose code is the same is the same loop.
+class LoopCache {
+ public:
+  const Loop* Find(const Machine& machine, uint16_t head);
+
+ private:
+  static constexpr std::size_t kEntries = 16;
+  struct Entry {
+    bool valid = false;
+    Loop loop;
+    std::array<uint8_t, kMaxSpan> code{};
+  };
+  std::array<Entry, kEntries> entries_{};
+};
+
+const Loop* LoopCache::Find(const Machine& machine, uint16_t head) {
+  Entry& e = entries_[head % kEntries];
+  if (e.valid && e.loop.code[0].pc == head) {
+    bool same = true;
+    for (uint16_t k = 0; k < e.loop.span && same; ++k) {
+      same = machine.Peek(static_cast<uint16_t>(head + k)) == e.code[k];
+    }
+    if (same) return &e.loop;
+  }
+  e.valid = false;
+  if (!e.loop.Read(machine, head)) return nullptr;
+  const uint16_t span = std::max(e.loop.span, e.loop.bytes);
+  e.loop.span = span;
+  for (uint16_t k = 0; k < span; ++k) e.code[k] = machine.Peek(static_cast<uint16_t>(head + k));
+  e.valid = true;
+  return &e.loop;
+}
+
+void Loop::FindRepeats() {
+  repeats = false;
+  counter = Counter::kNone;
+  step = 0;
+  zero_leaves = false;
+  counter_flags = 0;
+  std::size_t changes = 0;
+  std::size_t at = 0;
+  bool touches_a = false;
+  for (std::size_t k = 0; k <= length; ++k) {
+    switch (code[k].kind) {
+      case Kind::kIncB:
+      case Kind::kDecB:
+      case Kind::kDecA:
+      case Kind::kDjnz:
+        ++changes;
+        at = k;
+        break;
+      case Kind::kRra:
+      case Kind::kRla:
+      case Kind::kRrA:
+      case Kind::kXorC:
+      case Kind::kAndA:
+      case Kind::kOrA:
+      case Kind::kAndN:
+      case Kind::kOrN:
+      case Kind::kXorN:
+      case Kind::kSubN:
+      case Kind::kLdAN:
+      case Kind::kLdAFromNn:
+      case Kind::kInAN:
+        touches_a = true;
+        break;
+      default:
+        break;
+    }
+  }
+  if (changes > 1) return;
+  if (changes == 0) {
+    repeats = true;
+    return;
+  }
+  const Kind change = code[at].kind;
+  // A counts only where nothing else reads or sets it.
+  if (change == Kind::kDecA && touches_a) return;
+  counter = change == Kind::kDecA ? Counter::kA : Counter::kB;
+  step = change == Kind::kIncB ? 1 : -1;
+  // DJNZ sets no flag and jumps back while B is not 0.
+  if (change == Kind::kDjnz) {
+    zero_leaves = true;
+    repeats = true;
+    return;
+  }
+  // The flags that come from the count (it leaves C alone), followed to the
+  // pass's end; those left then must not be read in the next pass before
+  // the count sets them again.
+  uint8_t from_count = static_cast<uint8_t>(~kC);
+  bool live = false;
+  auto follow = [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) {
+      const Instruction& in = code[k];
+      switch (in.kind) {
+        case Kind::kRetCc:
+        case Kind::kJrExit:
+        case Kind::kJpExit:
+        case Kind::kJrBack:
+        case Kind::kJpBack:
+          if ((in.condition.flag & from_count) != 0) {
+            if (in.condition.flag != kZ || from != at + 1) live = true;
+            zero_leaves = true;
+          }
+          break;
+        case Kind::kRra:
+        case Kind::kRla:
+          from_count &= kS | kZ | kPv;
+          break;
+        case Kind::kDecA:
+        case Kind::kRrA:
+        case Kind::kXorC:
+        case Kind::kAndA:
+        case Kind::kOrA:
+        case Kind::kAndN:
+        case Kind::kOrN:
+        case Kind::kXorN:
+        case Kind::kSubN:
+        case Kind::kIncB:
+        case Kind::kDecB:
+          from_count = 0;
+          break;
+        default:
+          break;
+      }
+    }
+  };
+  follow(at + 1, length + 1);
+  counter_flags = from_count;
+  follow(0, at);
+  repeats = !live;
+}
+
+// The machine's frame and contention as the passes time them, the memory
+// paged as it is when they start (no pass pages it).
+struct FrameTiming {
+  Model model = Model::k48;
+  uint32_t length = kFrameTStates;
+  uint32_t interrupt = kInterruptLength;
+  uint32_t contended_from = 0;
+  uint32_t contended_to = 0;
+  bool contended[4] = {};
+
+  explicit FrameTiming(const Machine& machine)
+      : model(machine.model()),
+        length(machine.frame_tstates()),
+        interrupt(machine.interrupt_tstates()),
+        contended_from(machine.contended_from()),
+        contended_to(machine.contended_to()) {
+    for (int page = 0; page < 4; ++page) {
+      contended[page] = machine.contended(static_cast<uint16_t>(page << 14));
+    }
+  }
+  bool Contended(uint16_t address) const { return contended[address >> 14]; }
+};
 
 // The registers a pass changes and the clock, as the machine keeps them:
 // `frame` the T-state within the frame at the instruction's start, `now`
 // the same during it, delays included.
 struct Pass {
+  const FrameTiming* timing = nullptr;
   uint8_t a = 0;
   uint8_t f = 0;
   uint8_t b = 0;
@@ -269,38 +611,50 @@ struct Pass {
   uint64_t time = 0;
   uint32_t frame = 0;
   uint32_t now = 0;
+  // Whether a cycle was open to contention since this was last cleared, and
+  // the T-states it was delayed.
+  bool contended = false;
+  uint32_t delays = 0;
 
+  uint32_t Delay() {
+    contended = true;
+    const uint32_t d = static_cast<uint32_t>(ContentionDelay(now, timing->model));
+    delays += d;
+    return d;
+  }
   // A memory cycle of `length` T-states at `address`, delayed at its start.
   void Memory(uint16_t address, uint32_t length) {
-    if (Contended(address)) now += static_cast<uint32_t>(ContentionDelay(now));
+    if (timing->Contended(address)) now += Delay();
     now += length;
   }
   // `count` T-states with `address` on the bus and no request, each delayed.
   void Internal(uint16_t address, uint32_t count) {
-    if (!Contended(address)) {
+    if (!timing->Contended(address)) {
       now += count;
       return;
     }
-    for (uint32_t i = 0; i < count; ++i) now += static_cast<uint32_t>(ContentionDelay(now)) + 1;
+    for (uint32_t i = 0; i < count; ++i) now += Delay() + 1;
   }
   // A read of the ULA's port `port` (bit 0 reset): C:1,C:3 with the high
   // byte in 0x40-0x7F, N:1,C:3 else. Returns the T-state, within the frame,
   // at which the data are on the bus.
   uint32_t UlaPort(uint16_t port) {
-    if (Contended(port)) now += static_cast<uint32_t>(ContentionDelay(now));
+    if (timing->Contended(port)) now += Delay();
     now += 1;
-    now += static_cast<uint32_t>(ContentionDelay(now)) + 2;
+    now += Delay() + 2;
     const uint32_t at = now;
     now += 1;
     return at;
   }
   void EndInstruction() {
     time += now - frame;
-    frame = now >= kFrameTStates ? now - kFrameTStates : now;
+    frame = now >= timing->length ? now - timing->length : now;
   }
 };
 
-enum class Outcome { kLoops, kLeaves };
+// A pass goes back to the head, leaves the loop where its jump back is not
+// taken (the pass made to the instruction after the loop), or is not made.
+enum class Outcome { kLoops, kFallsOut, kLeaves };
 
 // The EAR reads of a pass, to be made once it is taken.
 struct Samples {
@@ -313,6 +667,7 @@ struct Samples {
 Outcome RunPass(const Loop& loop, const Machine& machine, uint16_t ir, bool interrupts, bool level,
                 uint64_t until, Pass* p, Samples* samples) {
   samples->count = 0;
+  bool out = false;  // the jump back not taken
   for (std::size_t k = 0; k < loop.length + 1; ++k) {
     const Instruction& in = loop.code[k];
     const uint16_t pc1 = static_cast<uint16_t>(in.pc + 1);
@@ -404,6 +759,8 @@ Outcome RunPass(const Loop& loop, const Machine& machine, uint16_t ir, bool inte
         p->Memory(pc1, 3);
         const uint16_t port = static_cast<uint16_t>(p->a << 8 | in.n);
         if ((port & 1) != 0) return Outcome::kLeaves;  // not the ULA: the floating bus
+        // The 128's AY answers there.
+        if (p->timing->model == Model::k128 && (port & 0xC002) == 0xC000) return Outcome::kLeaves;
         const uint32_t at = p->UlaPort(port);
         const uint64_t sample = p->time + (at - p->frame);
         if (sample >= until) return Outcome::kLeaves;
@@ -425,72 +782,167 @@ Outcome RunPass(const Loop& loop, const Machine& machine, uint16_t ir, bool inte
         p->Memory(static_cast<uint16_t>(in.pc + 2), 3);
         break;
       case Kind::kJrBack:
-        if (!in.condition.Holds(p->f)) return Outcome::kLeaves;
         p->Memory(pc1, 3);
+        if (!in.condition.Holds(p->f)) {
+          out = true;
+          break;
+        }
         p->Internal(pc1, 5);
         break;
       case Kind::kJpBack:
-        if (!in.condition.Holds(p->f)) return Outcome::kLeaves;
+        out = !in.condition.Holds(p->f);
         p->Memory(pc1, 3);
         p->Memory(static_cast<uint16_t>(in.pc + 2), 3);
+        break;
+      case Kind::kDjnz:
+        // pc:4, ir:1, pc+1:3, and pc+1:1 x 5 when it jumps.
+        p->Internal(ir, 1);
+        p->Memory(pc1, 3);
+        if (--p->b == 0) {
+          out = true;
+          break;
+        }
+        p->Internal(pc1, 5);
         break;
     }
     p->EndInstruction();
     if (p->time >= until) return Outcome::kLeaves;
-    if (interrupts && p->frame < kInterruptLength) return Outcome::kLeaves;
+    if (interrupts && p->frame < p->timing->interrupt) return Outcome::kLeaves;
   }
   p->r = static_cast<uint8_t>((p->r & 0x80) | ((p->r + loop.m1) & 0x7F));
-  return Outcome::kLoops;
+  return out ? Outcome::kFallsOut : Outcome::kLoops;
+}
+
+constexpr uint64_t kMostRepeats = 1u << 22;
+
+// `pass` after `n` more passes like the one that took it `length` T-states.
+void Advance(const Loop& loop, uint64_t n, uint64_t length, Pass* pass) {
+  pass->time += n * length;
+  pass->frame = static_cast<uint32_t>((pass->frame + n * length) % pass->timing->length);
+  const int64_t count = static_cast<int64_t>(n) * loop.step;
+  if (loop.counter == Loop::Counter::kA) pass->a = static_cast<uint8_t>(pass->a + count);
+  if (loop.counter == Loop::Counter::kB) pass->b = static_cast<uint8_t>(pass->b + count);
+  pass->r = static_cast<uint8_t>((pass->r & 0x80) | ((pass->r + n * loop.m1) & 0x7F));
+}
+
+// How many more passes just like the one from `before` to `done` follow
+// it: with A and F as it found them and no cycle delayed, each the same
+// length, as long as they stay short of `until`, of the frame's end (with
+// interrupts on), of the screen's contended lines (where a pass has a cycle
+// open to contention), and of B's reaching 0 where that leaves the loop.
+uint64_t Repeats(const Loop& loop, const Pass& before, const Pass& done, bool interrupts,
+                 uint64_t until) {
+  if (!loop.repeats || done.delays != 0) return 0;
+  if (loop.counter != Loop::Counter::kA && done.a != before.a) return 0;
+  if (loop.counter != Loop::Counter::kB && done.b != before.b) return 0;
+  if (((done.f ^ before.f) & ~loop.counter_flags) != 0) return 0;
+  const uint64_t length = done.time - before.time;
+  if (length == 0 || done.time >= until) return 0;
+  // At most a few seconds at a time: the count of passes stays in range.
+  uint64_t n = std::min<uint64_t>((until - 1 - done.time) / length, kMostRepeats);
+  const uint32_t start = done.frame;
+  const FrameTiming& timing = *done.timing;
+  if (interrupts) n = std::min<uint64_t>(n, (timing.length - 1 - start) / length);
+  if (done.contended) {
+    uint32_t clear_to = 0;
+    if (start < timing.contended_from) {
+      clear_to = timing.contended_from;
+    } else if (start >= timing.contended_to) {
+      clear_to = timing.length + timing.contended_from;
+    } else {
+      return 0;
+    }
+    n = std::min<uint64_t>(n, (clear_to - start) / length);
+  }
+  if (loop.zero_leaves) {
+    const uint8_t count = loop.counter == Loop::Counter::kA ? done.a : done.b;
+    if (loop.step > 0) {
+      n = std::min<uint64_t>(n, 255u - count);
+    } else {
+      n = std::min<uint64_t>(n, count == 0 ? 255u : count - 1u);
+    }
+  }
+  // Flags that come from the count are left to the last two passes to
+  // set, run one by one: the state kept before the last pass is exact too.
+  if (loop.counter_flags != 0) n = n > 2 ? n - 2 : 0;
+  return n;
 }
 
 }  // namespace
 
 uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t until) {
-  // The passes are timed on the 48K's contention and frame alone.
-  if (machine->model() != Model::k48) return 0;
   const uint16_t head = machine->pc();
   if (!IsEdgeLoopHead(machine->Peek(head))) return 0;
-  Loop loop;
-  if (!loop.Read(*machine, head) || machine->time() + loop.least >= until) return 0;
+  thread_local LoopCache cache;
+  const Loop* found = cache.Find(*machine, head);
+  if (found == nullptr) return 0;
+  const Loop& loop = *found;
+  if (machine->time() + loop.least >= until) return 0;
   if (loop.reads_ear && ear == nullptr) return 0;
   if (machine->InterruptDue()) return 0;  // the CPU takes it first
-  Registers regs = machine->registers();
+  const Machine::LoopRegisters regs = machine->loop_registers();
   // A HALT is waited in once the CPU has run it, and only then.
   if (regs.halted != (loop.code[0].kind == Kind::kHalt)) return 0;
   const uint16_t ir = static_cast<uint16_t>(regs.i << 8);
   const bool interrupts = regs.iff1 != 0;
 
+  const FrameTiming timing(*machine);
   Pass pass;
+  pass.timing = &timing;
   pass.a = static_cast<uint8_t>(regs.af >> 8);
   pass.f = static_cast<uint8_t>(regs.af);
   pass.b = static_cast<uint8_t>(regs.bc >> 8);
   pass.c = static_cast<uint8_t>(regs.bc);
   pass.r = regs.r;
   pass.time = machine->time();
-  pass.frame = static_cast<uint32_t>(pass.time % kFrameTStates);
+  pass.frame = static_cast<uint32_t>(pass.time % timing.length);
   Pass done = pass;    // after the passes taken
   Pass before = pass;  // before the last of them
   uint32_t passes = 0;
+  uint16_t pc = head;  // where the CPU goes on
   Samples samples;
   for (;;) {
     Pass next = done;
-    if (RunPass(loop, *machine, ir, interrupts, level, until, &next, &samples) != Outcome::kLoops) {
+    next.contended = false;
+    next.delays = 0;
+    const Outcome outcome = RunPass(loop, *machine, ir, interrupts, level, until, &next, &samples);
+    if (outcome == Outcome::kLeaves) break;
+    if (outcome == Outcome::kFallsOut) {
+      // Made where the code after the loop sets MEMPTR before any reads it:
+      // the CPU goes on from there as from the pass it would have made.
+      if (!loop.memptr_set_after) break;
+      for (std::size_t k = 0; k < samples.count; ++k) ear->Level(samples.at[k]);
+      done = next;
+      ++passes;
+      pc = loop.after;
       break;
     }
     for (std::size_t k = 0; k < samples.count; ++k) ear->Level(samples.at[k]);
     before = done;
     done = next;
     ++passes;
+    if (!loop.repeats || done.delays != 0) continue;
+    const uint64_t more = Repeats(loop, before, done, interrupts, until);
+    if (more == 0) continue;
+    const uint64_t length = done.time - before.time;
+    for (uint64_t n = 0; n < more; ++n) {
+      const uint64_t shift = (n + 1) * length;
+      for (std::size_t k = 0; k < samples.count; ++k) ear->Level(samples.at[k] + shift);
+    }
+    before = done;
+    Advance(loop, more - 1, length, &before);
+    Advance(loop, more, length, &done);
+    passes += static_cast<uint32_t>(more);
   }
-  if (loop.keep_last_pass && passes > 0) {
+  // MEMPTR as the last jump back left it: the CPU makes that pass, unless
+  // the loop from its head sets MEMPTR before anything reads it.
+  if (pc == head && loop.keep_last_pass && !loop.memptr_set_from_head && passes > 0) {
     done = before;
     --passes;
   }
   if (passes == 0) return 0;
-  regs.af = static_cast<uint16_t>(done.a << 8 | done.f);
-  regs.bc = static_cast<uint16_t>(done.b << 8 | (regs.bc & 0xFF));
-  regs.r = done.r;
-  machine->SetRegisters(regs);
+  machine->SetLoopRegisters(static_cast<uint16_t>(done.a << 8 | done.f),
+                            static_cast<uint16_t>(done.b << 8 | (regs.bc & 0xFF)), done.r, pc);
   machine->Idle(done.time - machine->time());
   return passes;
 }

@@ -197,7 +197,10 @@ uint8_t FloatingBus(uint32_t frame_t, const uint8_t* screen, Model model) {
 }
 
 Machine::Machine(Model model, const uint8_t* rom)
-    : model_(model), timing_(&TimingOf(model)), frame_tstates_(timing_->frame) {
+    : model_(model),
+      timing_(&TimingOf(model)),
+      frame_tstates_(timing_->frame),
+      interrupt_length_(timing_->interrupt_length) {
   std::memcpy(rom_.data(), rom, model == Model::k128 ? kRom128Size : kRomSize);
   cpu_ = z80ex_create(ReadMemory, this, WriteMemory, this, ReadPort, this, WritePort, this, ReadBus,
                       this);
@@ -241,11 +244,12 @@ void Machine::MapPages() {
   screen_ = bank((page & kPageScreen) != 0 ? 7 : 5);
 }
 
+uint32_t Machine::contended_from() const { return timing_->first_contended; }
+uint32_t Machine::contended_to() const { return timing_->contended_end; }
+
 uint16_t Machine::pc() const { return z80ex_get_reg(cpu_, regPC); }
 
-bool Machine::InterruptDue() const {
-  return frame_t_ < timing_->interrupt_length && z80ex_int_possible(cpu_) != 0;
-}
+bool Machine::InterruptsPossible() const { return z80ex_int_possible(cpu_) != 0; }
 
 bool Machine::Step() {
   if (InterruptDue()) {
@@ -471,6 +475,26 @@ Registers Machine::registers() const {
                              (z80ex_get_reg(cpu_, regR7) & 0x80));
   r.halted = z80ex_doing_halt(cpu_) != 0;
   return r;
+}
+
+Machine::LoopRegisters Machine::loop_registers() const {
+  LoopRegisters l;
+  l.af = z80ex_get_reg(cpu_, regAF);
+  l.bc = z80ex_get_reg(cpu_, regBC);
+  l.i = static_cast<uint8_t>(z80ex_get_reg(cpu_, regI));
+  l.r = static_cast<uint8_t>((z80ex_get_reg(cpu_, regR) & 0x7F) |
+                             (z80ex_get_reg(cpu_, regR7) & 0x80));
+  l.iff1 = static_cast<uint8_t>(z80ex_get_reg(cpu_, regIFF1));
+  l.halted = z80ex_doing_halt(cpu_) != 0;
+  return l;
+}
+
+void Machine::SetLoopRegisters(uint16_t af, uint16_t bc, uint8_t r, uint16_t pc) {
+  z80ex_set_reg(cpu_, regPC, pc);
+  z80ex_set_reg(cpu_, regAF, af);
+  z80ex_set_reg(cpu_, regBC, bc);
+  z80ex_set_reg(cpu_, regR, r);
+  z80ex_set_reg(cpu_, regR7, r & 0x80);
 }
 
 void Machine::SetRegisters(const Registers& r) {

@@ -129,10 +129,18 @@ class Machine {
 
   Model model() const { return model_; }
   uint32_t frame_tstates() const { return frame_tstates_; }
+  uint32_t interrupt_tstates() const { return interrupt_length_; }
+  // The frame's contended span: its first contended T-state and the one
+  // past the last line's contended T-states; outside it no cycle waits.
+  uint32_t contended_from() const;
+  uint32_t contended_to() const;
+  // Whether a cycle at `address` is open to contention as the memory is
+  // paged now.
+  bool contended(uint16_t address) const { return contended_[address >> 14]; }
 
   // True when the CPU is at an instruction boundary where it accepts the
   // frame interrupt now: the ULA holds the line and the CPU takes it.
-  bool InterruptDue() const;
+  bool InterruptDue() const { return frame_t_ < interrupt_length_ && InterruptsPossible(); }
   // Runs one instruction (its prefixes with it), or accepts the interrupt
   // when it is due. Returns true when that step was the interrupt.
   bool Step();
@@ -148,6 +156,15 @@ class Machine {
   uint16_t pc() const;
   Registers registers() const;
   void SetRegisters(const Registers& registers);
+  // What an edge loop reads of the CPU (AF, BC, I, R, IFF1, whether it
+  // waits in a HALT) and what it changes (AF, BC, R, PC), without the rest.
+  struct LoopRegisters {
+    uint16_t af, bc;
+    uint8_t i, r, iff1;
+    bool halted;
+  };
+  LoopRegisters loop_registers() const;
+  void SetLoopRegisters(uint16_t af, uint16_t bc, uint8_t r, uint16_t pc);
 
   // The memory as the CPU sees it now.
   uint8_t Peek(uint16_t address) const { return read_[address >> 14][address & 0x3FFF]; }
@@ -193,6 +210,7 @@ class Machine {
   void Internal(uint16_t address, uint32_t count);
   void InternalIr(uint32_t count);  // IR on the bus
   uint16_t IrAddress() const;
+  bool InterruptsPossible() const;  // not after EI, with IFF1 set
   bool Contended(uint16_t address) const { return contended_[address >> 14]; }
   // The 128's port writes: the paging, the AY's register select and data.
   void WritePort128(uint16_t port, uint8_t value);
@@ -201,6 +219,7 @@ class Machine {
   const Model model_;
   const Timing* const timing_;
   const uint32_t frame_tstates_;
+  const uint32_t interrupt_length_;
   _z80_cpu_context* cpu_ = nullptr;
   std::array<uint8_t, kBankSize * kBanks> ram_{};
   std::array<uint8_t, kRom128Size> rom_{};

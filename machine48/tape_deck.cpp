@@ -70,6 +70,12 @@ int TapeDeck::blocks_read() const {
   return count;
 }
 
+int TapeDeck::blocks_played() const {
+  int count = 0;
+  for (const Heard& h : heard_) count += h.read && !h.taken ? 1 : 0;
+  return count;
+}
+
 void TapeDeck::Start(uint64_t time) {
   started_ = true;
   playing_ = true;
@@ -187,6 +193,7 @@ uint64_t TapeDeck::TakeRomBlock(uint64_t time) {
   playing_ = true;
   while (!ended_ && !h.passed) PlayEdge();
   h.read = true;
+  h.taken = true;
   return h.passed ? h.data_end : next_edge_;
 }
 

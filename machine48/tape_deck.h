@@ -61,6 +61,8 @@ class TapeDeck : public EarInput {
   // Whether data block `n` has been read; how many have been.
   bool read(int n) const { return heard_[static_cast<std::size_t>(n)].read; }
   int blocks_read() const;
+  // Of those, the blocks read from their edges, not taken at once.
+  int blocks_played() const;
 
   // The block the ROM's LD-BYTES, called now, would read first, when that
   // is a standard-timing block whose pilot tone still has more than the
@@ -80,6 +82,7 @@ class TapeDeck : public EarInput {
     uint64_t data_end = 0;
     bool passed = false;
     bool read = false;
+    bool taken = false;  // by TakeRomBlock
   };
   void PlayEdge();
   void EndData(int block);

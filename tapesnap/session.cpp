@@ -98,6 +98,42 @@ bool SkipLoop(Machine* machine, TapeDeck* deck, const Moment& moment, uint64_t l
   return machine48::SkipEdgeLoop(machine, deck, deck->level(), until) != 0;
 }
 
+// What the run's loop has seen at its last full look at the machine, for
+// StepWhilePlain.
+struct Seen {
+  uint64_t horizon;  // the time at which the deck or the stop rule's clocks move
+  uint64_t next_edge;
+  bool quiet;
+  bool ended;
+  bool in_loader;
+  bool is128;
+};
+
+// Steps the machine from boundary to boundary for as long as each is one
+// at which the run's loop would only step it again: the time short of the
+// horizon, the deck as it was (no edge played), no interrupt due, the PC
+// at none of the addresses the stop rule or the trap look for, neither
+// entering nor leaving the loader's routine, at no edge loop to run at
+// once. `last_pc` follows the PC of each instruction run.
+void StepWhilePlain(Machine* machine, const TapeDeck& deck, const Seen& seen, uint16_t* last_pc) {
+  for (;;) {
+    if (machine->time() >= seen.horizon || deck.next_edge() != seen.next_edge ||
+        deck.quiet() != seen.quiet || deck.ended() != seen.ended || machine->InterruptDue()) {
+      return;
+    }
+    const uint16_t pc = machine->pc();
+    if (pc == 0x0000 || pc == kLdBytes || pc == kKeyInput || pc == kMain4) return;
+    if (seen.is128 && (pc == kEditorKeyWait || pc == kEditorReportWait)) return;
+    // Once out of the loader, only a call of it brings the run back in.
+    if (seen.in_loader && (pc < kLdBytes || pc >= kLdBytesEnd || !machine->basic_rom_paged())) {
+      return;
+    }
+    if (machine48::IsEdgeLoopHead(machine->Peek(pc))) return;
+    *last_pc = pc;
+    machine->Step();
+  }
+}
+
 }  // namespace
 
 Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, const char* name,
@@ -223,13 +259,28 @@ Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, con
     }
     if (StopAt(moment, &result.stop)) break;
     last_pc = pc;
-    // The loops run at once on the 48K's timing alone: the 128 runs them on
-    // the CPU.
-    if (options.accelerate && !is128 && machine48::IsEdgeLoopHead(machine.Peek(pc)) &&
+    if (options.accelerate && machine48::IsEdgeLoopHead(machine.Peek(pc)) &&
         SkipLoop(&machine, &deck, moment, result.limit)) {
       continue;
     }
     machine.Step();
+    if (!options.accelerate) continue;
+    Seen seen;
+    seen.next_edge = deck.next_edge();
+    seen.horizon = result.limit;
+    if (options.progress != nullptr) seen.horizon = std::min(seen.horizon, next_progress);
+    if (!moment.quiet) seen.horizon = std::min(seen.horizon, deck.next_edge());
+    if (moment.quiet && moment.quiet_for < kSettle) {
+      seen.horizon = std::min(seen.horizon, quiet_since + kSettle);
+    }
+    if (moment.ended && moment.ended_for < kSettle) {
+      seen.horizon = std::min(seen.horizon, ended_since + kSettle);
+    }
+    seen.quiet = moment.quiet;
+    seen.ended = moment.ended;
+    seen.in_loader = moment.in_loader;
+    seen.is128 = is128;
+    StepWhilePlain(&machine, deck, seen, &last_pc);
   }
 
   // A tape wait leaves the machine as it stood when it called the loader.
@@ -249,6 +300,7 @@ Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, con
   result.frame_tstates = static_cast<uint32_t>(state->time % machine.frame_tstates());
   result.tstates = state->time;
   result.blocks_read = deck.blocks_read();
+  result.blocks_played = deck.blocks_played();
   for (int n = 0; n < deck.data_blocks(); ++n) {
     if (!deck.read(n)) result.unread.push_back(n + 1);
   }

@@ -37,8 +37,10 @@ class Progress {
 struct Options {
   machine48::Model model = machine48::Model::k48;
   bool trap = true;  // the ROM's LD-BYTES takes standard blocks at once
-  // The passes of a loader's edge-sampling loop run at once while the tape
-  // holds its level (machine48/edge_loop.h): the same machine, sooner.
+  // The passes of a loader's edge-sampling loop, its delays and HALT waits
+  // run at once while the tape holds its level (machine48/edge_loop.h), and
+  // the CPU stepped on between the run's full looks at the machine where
+  // nothing its stop watches can change: the same machine, sooner.
   bool accelerate = true;
   uint64_t extra_tstates = uint64_t{60} * machine48::kTStatesPerSecond;  // beyond the tape's length
   uint64_t max_tstates = 0;  // when not 0, the most any tape is given (fuzzing)
@@ -61,6 +63,7 @@ struct Result {
   uint32_t frame_tstates = 0;  // T-states since the last interrupt
   int blocks = 0;              // data blocks on the tape
   int blocks_read = 0;
+  int blocks_played = 0;    // of those, the blocks read from their edges, not taken at once
   std::vector<int> unread;  // the blocks never read, numbered from 1
   uint64_t tstates = 0;     // emulated time from power on to the stop (kTapeWait: to the call)
   uint64_t limit = 0;       // the time given, for kTimeUp

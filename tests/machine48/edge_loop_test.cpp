@@ -78,6 +78,55 @@ Code RomEdge(uint16_t) {
   };
 }
 
+// The delay a DJNZ to itself, B kept on the stack.
+Code DjnzEdge(uint16_t) {
+  return {
+      0xC5,              // PUSH BC
+      0x06, 0x30,        // LD B,0x30
+      0x10, 0xFE,        // DJNZ to itself
+      0xC1,              // POP BC
+      0xA7,              // AND A
+      0x04,              // INC B: the sampling loop's head
+      0xC8,              // RET Z
+      0x3E, 0x7F,        // LD A,0x7F
+      0xDB, 0xFE,        // IN A,(0xFE)
+      0x1F,              // RRA
+      0xD0,              // RET NC: SPACE
+      0xA9,              // XOR C
+      0xE6, 0x20,        // AND 0x20
+      0x28, 0xF3,        // JR Z back to the INC B
+      0x79, 0x2F, 0x4F,  // LD A,C; CPL; LD C,A
+      0x37, 0xC9,        // SCF; RET
+  };
+}
+
+// MEMPTR read after the delay: LD A,(nn) sets it far from the loop, the
+// delay's jump back sets it to the loop, and BIT 0,(HL) puts its high byte's
+// bits 3 and 5 in F, kept in E.
+Code MemptrEdge(uint16_t) {
+  return {
+      0x3A, 0x00, 0x58,  // LD A,(0x5800)
+      0x3E, 0x16,        // LD A,0x16
+      0x3D,              // DEC A
+      0x20, 0xFD,        // JR NZ back to the DEC A
+      0xCB, 0x46,        // BIT 0,(HL)
+      0xF5,              // PUSH AF
+      0xD1,              // POP DE
+      0xA7,              // AND A
+      0x04,              // INC B: the sampling loop's head
+      0xC8,              // RET Z
+      0x3E, 0x7F,        // LD A,0x7F
+      0xDB, 0xFE,        // IN A,(0xFE)
+      0x1F,              // RRA
+      0xD0,              // RET NC: SPACE
+      0xA9,              // XOR C
+      0xE6, 0x20,        // AND 0x20
+      0x28, 0xF3,        // JR Z back to the INC B
+      0x79, 0x2F, 0x4F,  // LD A,C; CPL; LD C,A
+      0x37, 0xC9,        // SCF; RET
+  };
+}
+
 // No RET NC; the delay a JP NZ.
 Code NoKeyEdge(uint16_t at) {
   const uint16_t dec = static_cast<uint16_t>(at + 2);
@@ -180,13 +229,34 @@ std::string Describe(const Registers& r) {
 
 constexpr uint64_t kRunLength = 3 * machine48::kFrameTStates;
 
-Outcome RunFor(const Case& c, uint32_t start, uint64_t first_edge, bool skip) {
-  // A ROM of NOPs with EI; RET at 0x0038 for the frame interrupt.
-  std::vector<uint8_t> rom(machine48::kRomSize, 0);
+// The machine a case runs on: a 48K, or a 128 with `page` written to port
+// 0x7FFD before the code is put in (the bank at 0xC000, the screen).
+struct Board {
+  machine48::Model model;
+  uint8_t page;
+};
+constexpr Board k48{machine48::Model::k48, 0};
+
+Outcome RunFor(const Case& c, uint32_t start, uint64_t first_edge, bool skip,
+               const Board& board = k48) {
+  // A ROM of NOPs with EI; RET at 0x0038 for the frame interrupt (the 128's
+  // ROM 0, paged in at power on, the same).
+  const bool is128 = board.model == machine48::Model::k128;
+  std::vector<uint8_t> rom(is128 ? machine48::kRom128Size : machine48::kRomSize, 0);
   rom[0x38] = 0xFB;
   rom[0x39] = 0xC9;
-  Machine machine(rom.data());
-  const uint64_t end = start + kRunLength;
+  Machine machine(board.model, rom.data());
+  if (is128) {
+    // LD BC,0x7FFD; LD A,page; OUT (C),A, run from bank 2.
+    const Code paging = {0x01, 0xFD, 0x7F, 0x3E, board.page, 0xED, 0x79};
+    for (std::size_t k = 0; k < paging.size(); ++k)
+      machine.Poke(static_cast<uint16_t>(0x8000 + k), paging[k]);
+    Registers p = machine.registers();
+    p.pc = 0x8000;
+    machine.SetRegisters(p);
+    for (int k = 0; k < 3; ++k) machine.Step();
+  }
+  const uint64_t end = machine.time() + start + kRunLength;
   PulseEar ear(first_edge, {855, 855, 1710, 667, 735, 2168, 1710, 855, 3000}, end + 10000);
   machine.SetEar(&ear);
   if (c.space) machine.Press(machine48::Key{7, 0});
@@ -241,6 +311,10 @@ TEST(EdgeLoop, PassesRunAtOnceLeaveTheMachineAsTheCpuDoes) {
       {"bit 6, RET C, interrupts on", Bit6Edge, 0x8800, 0x3F, 0x00, true, false},
       {"B down, JP back", MixedEdge, 0x6300, 0x3F, 0x40, false, false},
       {"B down, JP back, high", MixedEdge, 0xE000, 0x6A, 0x10, false, false},
+      {"DJNZ delay", DjnzEdge, 0x8400, 0x3F, 0xB0, false, false},
+      {"MEMPTR read after the delay", MemptrEdge, 0x9000, 0x3F, 0xB0, false, false},
+      {"DJNZ delay in contended memory", DjnzEdge, 0x6400, 0x3F, 0xB0, false, false},
+      {"DJNZ delay, I contended, interrupts on", DjnzEdge, 0x9400, 0x7E, 0x00, true, false},
   };
   // Before the screen, contention starting within a pass, on a line, at the
   // screen's last lines, and over the frame's end.
@@ -252,6 +326,41 @@ TEST(EdgeLoop, PassesRunAtOnceLeaveTheMachineAsTheCpuDoes) {
       const uint64_t first_edge = start + 3000 + start % 97;
       const Outcome cpu = RunFor(c, start, first_edge, false);
       const Outcome fast = RunFor(c, start, first_edge, true);
+      EXPECT_GT(fast.passes, 0u);
+      EXPECT_EQ(Describe(fast.registers), Describe(cpu.registers));
+      EXPECT_EQ(fast.time, cpu.time);
+      EXPECT_EQ(fast.reads, cpu.reads);
+    }
+  }
+}
+
+// The 128 at its own frame: code in an odd bank at 0xC000 (contended), in
+// an even one, in bank 5, I pointing into an odd bank, the interrupt of 36
+// T-states, with the screen's contention where the 128 has it.
+TEST(EdgeLoop, PassesRunAtOnceOnThe128LeaveTheMachineAsTheCpuDoes) {
+  struct Row {
+    Case c;
+    uint8_t page;  // port 0x7FFD
+  };
+  const Row rows[] = {
+      {{"ROM's loop in bank 1", RomEdge, 0xC000, 0x3F, 0xB0, false, false}, 0x01},
+      {{"ROM's loop in bank 4", RomEdge, 0xC100, 0x3F, 0xB0, false, false}, 0x04},
+      {{"ROM's loop in bank 5", RomEdge, 0x6000, 0x3F, 0xB0, false, false}, 0x00},
+      {{"ROM's loop, I in bank 3", RomEdge, 0x9000, 0xC4, 0xB0, false, false}, 0x03},
+      {{"ROM's loop in bank 7, interrupts on", RomEdge, 0xD000, 0x3F, 0x00, true, false}, 0x17},
+      {{"B down, JP back, in bank 1", MixedEdge, 0xE000, 0x6A, 0x10, false, false}, 0x01},
+      {{"bit 6, RET C, interrupts on, bank 6", Bit6Edge, 0xC800, 0x3F, 0x00, true, false}, 0x06},
+      {{"DJNZ delay in bank 3", DjnzEdge, 0xC400, 0x3F, 0xB0, false, false}, 0x03},
+  };
+  const uint32_t starts[] = {0, 14250, 14361 + 228 * 60 + 5, 57900, 70700};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.c.name);
+    const Board board{machine48::Model::k128, row.page};
+    for (uint32_t start : starts) {
+      SCOPED_TRACE("from frame T-state " + std::to_string(start));
+      const uint64_t first_edge = start + 3000 + start % 97;
+      const Outcome cpu = RunFor(row.c, start, first_edge, false, board);
+      const Outcome fast = RunFor(row.c, start, first_edge, true, board);
       EXPECT_GT(fast.passes, 0u);
       EXPECT_EQ(Describe(fast.registers), Describe(cpu.registers));
       EXPECT_EQ(fast.time, cpu.time);
@@ -288,6 +397,39 @@ TEST(EdgeLoop, NoPassIsMadeThatReachesTheEdgeOrLeavesTheLoop) {
   r.pc = 0x8005;  // AND A
   machine.SetRegisters(r);
   EXPECT_EQ(machine48::SkipEdgeLoop(&machine, &ear, false, 1000000), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A loop read once and then replaced at the same address by other code is
+// read again: a HALT where a loop counted B down leaves B alone.
+TEST(EdgeLoop, NewCodeAtALoopsAddressIsReadAgain) {
+  std::vector<uint8_t> rom(machine48::kRomSize, 0);
+  Machine machine(rom.data());
+  machine.Poke(0x8000, 0x05);  // DEC B
+  machine.Poke(0x8001, 0x20);  // JR NZ back to the DEC B
+  machine.Poke(0x8002, 0xFD);
+  Registers r = machine.registers();
+  r.pc = 0x8000;
+  r.bc = 0x4000;
+  r.iff1 = r.iff2 = 0;
+  machine.SetRegisters(r);
+  EXPECT_GT(machine48::SkipEdgeLoop(&machine, nullptr, false, 100000), 0u);
+  machine.Poke(0x8000, 0x76);  // HALT
+  r = machine.registers();
+  r.pc = 0x8000;
+  r.bc = 0x4000;
+  machine.SetRegisters(r);
+  machine.Step();  // into the HALT
+  ASSERT_TRUE(machine.registers().halted);
+  const uint64_t start = machine.time();
+  const uint32_t passes = machine48::SkipEdgeLoop(&machine, nullptr, false, start + 4000);
+  EXPECT_EQ(passes, 999u);  // 4 T-states each, short of the time given
+  EXPECT_EQ(machine.time(), start + 4 * passes);
+  EXPECT_EQ(machine.registers().bc, 0x4000);
+  EXPECT_TRUE(machine.registers().halted);
 }
 
 }  // namespace

@@ -113,3 +113,73 @@ TEST(TapesnapEdgeLoops, LoadersLeftSpinningAfterTheTapeEndAsWithoutTheLoopsRunAt
 }
 
 }  // namespace
+
+// On the 128 the loops run at once at its own timing: the ROM's loader
+// loading into a contended bank paged in at 0xC000, and a copy of it in
+// bank 5 loading a screen's worth.
+TEST(TapesnapEdgeLoops, The128sTapesPlayedAsEdgesEndAsWithoutTheLoopsRunAtOnce) {
+  const uint8_t* basic = snaptest::Rom128().data() + machine48::kRomSize;
+  const zxtest::LoaderTape moved = zxtest::MachineCodeTape(basic, 0x6000, 0x4000, 2048, 5);
+  struct Row {
+    const char* name;
+    zxtest::TapBytes tape;
+  };
+  const Row rows[] = {
+      {"the ROM's loop into bank 3",
+       zxtest::Tape()
+           .Add(zxtest::BasicLoaderTape(0x8000))
+           .Code("code", zxtest::PageLoadAndWait(0x13, 0xC000, 600), 0x8000)
+           .Add(zxtest::TapData(zxtest::Payload(600, 11)))
+           .bytes()},
+      {"the copy in bank 5", moved.tape},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    tapesnap::Options options;
+    options.model = machine48::Model::k128;
+    options.trap = false;
+    options.extra_tstates = uint64_t{4} * machine48::kTStatesPerSecond128;
+    const Result fast = tapesnap::LoadTape(snaptest::Rom128().data(), row.tape.data(),
+                                           row.tape.size(), "t.tap", options);
+    options.accelerate = false;
+    const Result cpu = tapesnap::LoadTape(snaptest::Rom128().data(), row.tape.data(),
+                                          row.tape.size(), "t.tap", options);
+    EXPECT_EQ(fast.stop, tapesnap::Stop::kInterrupt);
+    EXPECT_EQ(fast.port_7ffd, cpu.port_7ffd);
+    ExpectAlike(fast, cpu);
+  }
+}
+
+// A program that has LD-BYTES load its block, returns to RAM, and then
+// calls the ROM's LD-EDGE-2 for ever with interrupts off is no longer in
+// the loader: the run gives it the time given (no tape wait) whether the
+// machine is stepped one look at a time or on between looks.
+TEST(TapesnapEdgeLoops, LeavingTheLoaderIsSeenWhenTheMachineRunsOnBetweenLooks) {
+  const zxtest::Bytes code = {
+      0xDD, 0x21, 0x00, 0x90,  // LD IX,0x9000
+      0x11, 0x64, 0x00,        // LD DE,100
+      0x3E, 0xFF,              // LD A,0xFF
+      0x37,                    // SCF
+      0xCD, 0x56, 0x05,        // CALL LD-BYTES
+      0xF3,                    // DI
+      0x06, 0x00,              // LD B,0
+      0xCD, 0xE3, 0x05,        // CALL LD-EDGE-2
+      0x18, 0xF9,              // JR back to the LD B
+  };
+  const zxtest::TapBytes tape = zxtest::Tape()
+                                    .Add(zxtest::BasicLoaderTape(0x8000))
+                                    .Code("code", code, 0x8000)
+                                    .Add(zxtest::TapData(zxtest::Payload(100, 7)))
+                                    .bytes();
+  tapesnap::Options options;
+  options.trap = false;
+  options.extra_tstates = uint64_t{4} * machine48::kTStatesPerSecond;
+  const Result fast =
+      tapesnap::LoadTape(snaptest::Rom().data(), tape.data(), tape.size(), "t.tap", options);
+  options.accelerate = false;
+  const Result cpu =
+      tapesnap::LoadTape(snaptest::Rom().data(), tape.data(), tape.size(), "t.tap", options);
+  EXPECT_EQ(fast.stop, tapesnap::Stop::kTimeUp);
+  EXPECT_EQ(fast.blocks_read, 5);
+  ExpectAlike(fast, cpu);
+}
