@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
+#include <utility>
 
 namespace machine48 {
 namespace {
@@ -461,8 +463,13 @@ const Loop* LoopCache::Find(const Machine& machine, uint16_t head) {
   Entry& e = entries_[head % kEntries];
   if (e.valid && e.loop.code[0].pc == head) {
     bool same = true;
-    for (uint16_t k = 0; k < e.loop.span && same; ++k) {
-      same = machine.Peek(static_cast<uint16_t>(head + k)) == e.code[k];
+    const uint8_t* code = machine.PeekRun(head, e.loop.span);
+    if (code != nullptr) {
+      same = std::memcmp(code, e.code.data(), e.loop.span) == 0;
+    } else {
+      for (uint16_t k = 0; k < e.loop.span && same; ++k) {
+        same = machine.Peek(static_cast<uint16_t>(head + k)) == e.code[k];
+      }
     }
     if (same) return &e.loop;
   }
@@ -598,11 +605,15 @@ struct FrameTiming {
   bool Contended(uint16_t address) const { return contended[address >> 14]; }
 };
 
+struct Samples;
+
 // The registers a pass changes and the clock, as the machine keeps them:
 // `frame` the T-state within the frame at the instruction's start, `now`
-// the same during it, delays included.
+// the same during it, delays included; `start` the frame at the pass's
+// start.
 struct Pass {
   const FrameTiming* timing = nullptr;
+  Samples* samples = nullptr;  // where the pass's cycles are noted
   uint8_t a = 0;
   uint8_t f = 0;
   uint8_t b = 0;
@@ -611,17 +622,13 @@ struct Pass {
   uint64_t time = 0;
   uint32_t frame = 0;
   uint32_t now = 0;
+  uint32_t start = 0;
   // Whether a cycle was open to contention since this was last cleared, and
   // the T-states it was delayed.
   bool contended = false;
   uint32_t delays = 0;
 
-  uint32_t Delay() {
-    contended = true;
-    const uint32_t d = static_cast<uint32_t>(ContentionDelay(now, timing->model));
-    delays += d;
-    return d;
-  }
+  uint32_t Delay();
   // A memory cycle of `length` T-states at `address`, delayed at its start.
   void Memory(uint16_t address, uint32_t length) {
     if (timing->Contended(address)) now += Delay();
@@ -656,17 +663,44 @@ struct Pass {
 // taken (the pass made to the instruction after the loop), or is not made.
 enum class Outcome { kLoops, kFallsOut, kLeaves };
 
-// The EAR reads of a pass, to be made once it is taken.
+// The most cycles open to contention in a pass: DJNZ's 8 each.
+constexpr std::size_t kMaxContended = kMaxInstructions * 8;
+
+// The EAR reads of a pass, to be made once it is taken; and its cycles
+// open to contention and its reads as T-states from its start with no
+// delay, each read after `delays_before` of those cycles' delays, for
+// passes just like it made at other T-states.
 struct Samples {
   std::array<uint64_t, kMaxInstructions> at;
+  std::array<uint32_t, kMaxInstructions> offset;
+  std::array<uint8_t, kMaxInstructions> delays_before;
   std::size_t count = 0;
+  std::array<uint32_t, kMaxContended> contended;
+  std::size_t contended_count = 0;
 };
 
-// One pass over `loop` from its head, in `p`: kLeaves as soon as the pass
-// would take an exit, reach `until`, or meet an interrupt.
+uint32_t Pass::Delay() {
+  contended = true;
+  samples->contended[samples->contended_count++] = now - start - delays;
+  const uint32_t d = static_cast<uint32_t>(ContentionDelay(now, timing->model));
+  delays += d;
+  return d;
+}
+
+// One pass over `loop` from its head, from `from` (its delays cleared) into
+// `pass`: kLeaves, `pass` untouched, as soon as the pass would take an exit,
+// reach `until`, or meet an interrupt.
 Outcome RunPass(const Loop& loop, const Machine& machine, uint16_t ir, bool interrupts, bool level,
-                uint64_t until, Pass* p, Samples* samples) {
+                uint64_t until, const Pass& from, Pass* pass, Samples* samples) {
   samples->count = 0;
+  samples->contended_count = 0;
+  // Made on a copy, kept in registers, and given back once the pass is made.
+  Pass copy = from;
+  Pass* const p = &copy;
+  p->contended = false;
+  p->delays = 0;
+  p->samples = samples;
+  p->start = p->frame;
   bool out = false;  // the jump back not taken
   for (std::size_t k = 0; k < loop.length + 1; ++k) {
     const Instruction& in = loop.code[k];
@@ -764,6 +798,8 @@ Outcome RunPass(const Loop& loop, const Machine& machine, uint16_t ir, bool inte
         const uint32_t at = p->UlaPort(port);
         const uint64_t sample = p->time + (at - p->frame);
         if (sample >= until) return Outcome::kLeaves;
+        samples->offset[samples->count] = at - p->start - p->delays;
+        samples->delays_before[samples->count] = static_cast<uint8_t>(samples->contended_count);
         samples->at[samples->count++] = sample;
         p->a = static_cast<uint8_t>(machine.UlaKeys(port) | (level ? 0x40 : 0));
         break;
@@ -809,7 +845,8 @@ Outcome RunPass(const Loop& loop, const Machine& machine, uint16_t ir, bool inte
     if (p->time >= until) return Outcome::kLeaves;
     if (interrupts && p->frame < p->timing->interrupt) return Outcome::kLeaves;
   }
-  p->r = static_cast<uint8_t>((p->r & 0x80) | ((p->r + loop.m1) & 0x7F));
+  *pass = copy;
+  pass->r = static_cast<uint8_t>((copy.r & 0x80) | ((copy.r + loop.m1) & 0x7F));
   return out ? Outcome::kFallsOut : Outcome::kLoops;
 }
 
@@ -825,21 +862,40 @@ void Advance(const Loop& loop, uint64_t n, uint64_t length, Pass* pass) {
   pass->r = static_cast<uint8_t>((pass->r & 0x80) | ((pass->r + n * loop.m1) & 0x7F));
 }
 
-// How many more passes just like the one from `before` to `done` follow
-// it: with A and F as it found them and no cycle delayed, each the same
-// length, as long as they stay short of `until`, of the frame's end (with
-// interrupts on), of the screen's contended lines (where a pass has a cycle
-// open to contention), and of B's reaching 0 where that leaves the loop.
-uint64_t Repeats(const Loop& loop, const Pass& before, const Pass& done, bool interrupts,
-                 uint64_t until) {
-  if (!loop.repeats || done.delays != 0) return 0;
+// How many more passes take the way the one from `before` to `done` took,
+// its count aside: none unless it left A, B and F as it found them (the
+// count and its flags aside); then as many as the count allows before its
+// reaching 0 takes the pass another way, and at most a few seconds' worth
+// (the count of passes stays in range).
+uint64_t PassesAlike(const Loop& loop, const Pass& before, const Pass& done) {
+  if (!loop.repeats) return 0;
   if (loop.counter != Loop::Counter::kA && done.a != before.a) return 0;
   if (loop.counter != Loop::Counter::kB && done.b != before.b) return 0;
   if (((done.f ^ before.f) & ~loop.counter_flags) != 0) return 0;
+  uint64_t n = kMostRepeats;
+  if (loop.zero_leaves) {
+    const uint8_t count = loop.counter == Loop::Counter::kA ? done.a : done.b;
+    if (loop.step > 0) {
+      n = std::min<uint64_t>(n, 255u - count);
+    } else {
+      n = std::min<uint64_t>(n, count == 0 ? 255u : count - 1u);
+    }
+  }
+  return n;
+}
+
+// How many more passes just like the one from `before` to `done` follow
+// it: taking its way (PassesAlike) with no cycle delayed, each the same
+// length, as long as they stay short of `until`, of the frame's end (with
+// interrupts on) and of the screen's contended lines (where a pass has a
+// cycle open to contention).
+uint64_t Repeats(const Loop& loop, const Pass& before, const Pass& done, bool interrupts,
+                 uint64_t until) {
+  if (done.delays != 0) return 0;
+  uint64_t n = PassesAlike(loop, before, done);
   const uint64_t length = done.time - before.time;
-  if (length == 0 || done.time >= until) return 0;
-  // At most a few seconds at a time: the count of passes stays in range.
-  uint64_t n = std::min<uint64_t>((until - 1 - done.time) / length, kMostRepeats);
+  if (n == 0 || length == 0 || done.time >= until) return 0;
+  n = std::min<uint64_t>(n, (until - 1 - done.time) / length);
   const uint32_t start = done.frame;
   const FrameTiming& timing = *done.timing;
   if (interrupts) n = std::min<uint64_t>(n, (timing.length - 1 - start) / length);
@@ -854,18 +910,75 @@ uint64_t Repeats(const Loop& loop, const Pass& before, const Pass& done, bool in
     }
     n = std::min<uint64_t>(n, (clear_to - start) / length);
   }
-  if (loop.zero_leaves) {
-    const uint8_t count = loop.counter == Loop::Counter::kA ? done.a : done.b;
-    if (loop.step > 0) {
-      n = std::min<uint64_t>(n, 255u - count);
-    } else {
-      n = std::min<uint64_t>(n, count == 0 ? 255u : count - 1u);
-    }
-  }
   // Flags that come from the count are left to the last two passes to
   // set, run one by one: the state kept before the last pass is exact too.
   if (loop.counter_flags != 0) n = n > 2 ? n - 2 : 0;
   return n;
+}
+
+// Makes one by one the passes that follow the one from `before` to `done`
+// (`samples` its record) taking its way (PassesAlike) where its cycles may
+// be delayed: each its length with the delays that fall at its own
+// T-states, its reads through `ear`, for as long as each ends short of
+// `until` and within the frame (so that it meets no interrupt) and the
+// count sets no flag that a pass's end leaves. Returns the passes made.
+uint64_t Replay(const Loop& loop, const Samples& samples, uint64_t until, EarInput* ear,
+                Pass* before, Pass* done) {
+  if (loop.counter_flags != 0) return 0;
+  const FrameTiming& timing = *done->timing;
+  const uint64_t length = done->time - before->time;
+  // The record's T-states count from a start within the frame.
+  if (length == 0 || before->frame + length != done->frame) return 0;
+  const uint64_t most = PassesAlike(loop, *before, *done);
+  const uint32_t plain = static_cast<uint32_t>(length) - done->delays;
+  std::array<uint64_t, kMaxInstructions> at;
+  // What the passes change, before the last of them and after it.
+  struct Moved {
+    uint64_t time;
+    uint32_t frame, delays;
+    uint8_t a, b, r;
+  };
+  Moved current{done->time, done->frame, done->delays, done->a, done->b, done->r};
+  Moved last = current;
+  uint64_t made = 0;
+  while (made < most) {
+    uint32_t delays = 0;
+    std::size_t read = 0;
+    for (std::size_t k = 0; k <= samples.contended_count; ++k) {
+      while (read < samples.count && samples.delays_before[read] == k) {
+        at[read] = current.time + samples.offset[read] + delays;
+        ++read;
+      }
+      if (k < samples.contended_count) {
+        delays += static_cast<uint32_t>(
+            ContentionDelay(current.frame + samples.contended[k] + delays, timing.model));
+      }
+    }
+    const uint32_t pass = plain + delays;
+    if (current.frame + pass >= timing.length || current.time + pass >= until) break;
+    for (std::size_t k = 0; k < samples.count; ++k) ear->Level(at[k]);
+    last = current;
+    current.time += pass;
+    current.frame += pass;
+    current.delays = delays;
+    if (loop.counter == Loop::Counter::kA) current.a = static_cast<uint8_t>(current.a + loop.step);
+    if (loop.counter == Loop::Counter::kB) current.b = static_cast<uint8_t>(current.b + loop.step);
+    current.r = static_cast<uint8_t>((current.r & 0x80) | ((current.r + loop.m1) & 0x7F));
+    ++made;
+  }
+  if (made == 0) return 0;
+  *before = *done;
+  const auto put = [](const Moved& from, Pass* to) {
+    to->time = from.time;
+    to->frame = from.frame;
+    to->delays = from.delays;
+    to->a = from.a;
+    to->b = from.b;
+    to->r = from.r;
+  };
+  put(last, before);
+  put(current, done);
+  return made;
 }
 
 }  // namespace
@@ -896,16 +1009,18 @@ uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t unti
   pass.r = regs.r;
   pass.time = machine->time();
   pass.frame = static_cast<uint32_t>(pass.time % timing.length);
-  Pass done = pass;    // after the passes taken
-  Pass before = pass;  // before the last of them
+  // After the passes taken, before the last of them, and the next pass,
+  // each a slot of three that change places rather than be copied.
+  std::array<Pass, 3> slots{pass, pass, pass};
+  Pass* done = &slots[0];
+  Pass* before = &slots[1];
+  Pass* next = &slots[2];
   uint32_t passes = 0;
   uint16_t pc = head;  // where the CPU goes on
   Samples samples;
   for (;;) {
-    Pass next = done;
-    next.contended = false;
-    next.delays = 0;
-    const Outcome outcome = RunPass(loop, *machine, ir, interrupts, level, until, &next, &samples);
+    const Outcome outcome =
+        RunPass(loop, *machine, ir, interrupts, level, until, *done, next, &samples);
     if (outcome == Outcome::kLeaves) break;
     if (outcome == Outcome::kFallsOut) {
       // Made where the code after the loop sets MEMPTR before any reads it:
@@ -918,20 +1033,23 @@ uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t unti
       break;
     }
     for (std::size_t k = 0; k < samples.count; ++k) ear->Level(samples.at[k]);
-    before = done;
-    done = next;
+    std::swap(before, done);
+    std::swap(done, next);
     ++passes;
-    if (!loop.repeats || done.delays != 0) continue;
-    const uint64_t more = Repeats(loop, before, done, interrupts, until);
-    if (more == 0) continue;
-    const uint64_t length = done.time - before.time;
+    if (!loop.repeats) continue;
+    const uint64_t more = Repeats(loop, *before, *done, interrupts, until);
+    if (more == 0) {
+      passes += static_cast<uint32_t>(Replay(loop, samples, until, ear, before, done));
+      continue;
+    }
+    const uint64_t length = done->time - before->time;
     for (uint64_t n = 0; n < more; ++n) {
       const uint64_t shift = (n + 1) * length;
       for (std::size_t k = 0; k < samples.count; ++k) ear->Level(samples.at[k] + shift);
     }
-    before = done;
-    Advance(loop, more - 1, length, &before);
-    Advance(loop, more, length, &done);
+    *before = *done;
+    Advance(loop, more - 1, length, before);
+    Advance(loop, more, length, done);
     passes += static_cast<uint32_t>(more);
   }
   // MEMPTR as the last jump back left it: the CPU makes that pass, unless
@@ -941,9 +1059,9 @@ uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t unti
     --passes;
   }
   if (passes == 0) return 0;
-  machine->SetLoopRegisters(static_cast<uint16_t>(done.a << 8 | done.f),
-                            static_cast<uint16_t>(done.b << 8 | (regs.bc & 0xFF)), done.r, pc);
-  machine->Idle(done.time - machine->time());
+  machine->SetLoopRegisters(static_cast<uint16_t>(done->a << 8 | done->f),
+                            static_cast<uint16_t>(done->b << 8 | (regs.bc & 0xFF)), done->r, pc);
+  machine->Idle(done->time - machine->time());
   return passes;
 }
 

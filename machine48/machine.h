@@ -168,6 +168,12 @@ class Machine {
 
   // The memory as the CPU sees it now.
   uint8_t Peek(uint16_t address) const { return read_[address >> 14][address & 0x3FFF]; }
+  // The `length` bytes from `address` as the CPU sees them where they lie in
+  // one 16K page; else null.
+  const uint8_t* PeekRun(uint16_t address, uint16_t length) const {
+    const uint32_t offset = address & 0x3FFFu;
+    return offset + length <= 0x4000u ? read_[address >> 14] + offset : nullptr;
+  }
   // Writes RAM; the ROM stays as it is.
   void Poke(uint16_t address, uint8_t value) { write_[address >> 14][address & 0x3FFF] = value; }
   // RAM bank `n` (0-7), kBankSize bytes. The 48K has banks 5, 2 and 0 at
