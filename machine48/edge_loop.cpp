@@ -688,15 +688,23 @@ uint32_t Pass::Delay() {
 }
 
 // One pass over `loop` from its head, from `from` (its delays cleared) into
-// `pass`: kLeaves, `pass` untouched, as soon as the pass would take an exit,
-// reach `until`, or meet an interrupt.
+// `pass`: kLeaves, `pass` left half made, as soon as the pass would take an
+// exit, reach `until`, or meet an interrupt.
 Outcome RunPass(const Loop& loop, const Machine& machine, uint16_t ir, bool interrupts, bool level,
                 uint64_t until, const Pass& from, Pass* pass, Samples* samples) {
   samples->count = 0;
   samples->contended_count = 0;
-  // Made on a copy, kept in registers, and given back once the pass is made.
-  Pass copy = from;
-  Pass* const p = &copy;
+  // Field by field: a copy of the whole would read back the bytes just
+  // stored in `from`, which the processor cannot hand on so.
+  Pass* const p = pass;
+  p->timing = from.timing;
+  p->a = from.a;
+  p->f = from.f;
+  p->b = from.b;
+  p->c = from.c;
+  p->r = from.r;
+  p->time = from.time;
+  p->frame = from.frame;
   p->contended = false;
   p->delays = 0;
   p->samples = samples;
@@ -845,8 +853,7 @@ Outcome RunPass(const Loop& loop, const Machine& machine, uint16_t ir, bool inte
     if (p->time >= until) return Outcome::kLeaves;
     if (interrupts && p->frame < p->timing->interrupt) return Outcome::kLeaves;
   }
-  *pass = copy;
-  pass->r = static_cast<uint8_t>((copy.r & 0x80) | ((copy.r + loop.m1) & 0x7F));
+  p->r = static_cast<uint8_t>((p->r & 0x80) | ((p->r + loop.m1) & 0x7F));
   return out ? Outcome::kFallsOut : Outcome::kLoops;
 }
 
