@@ -23,14 +23,9 @@ constexpr uint16_t kMenuLine = 10;
 constexpr uint16_t kKeyLine = 20;
 constexpr uint16_t kGoLine = 30;  // the entries' lines follow it: 31 the first
 
-bool IsBoot(const trdos::Descriptor& d) {
-  return d.type == trdos::kBasicType &&
-         std::memcmp(d.name, trdos::kBootName, trdos::kNameSize) == 0;
-}
-
 // Whether no file of `taken`, nor the menu, is one to TR-DOS with `d`.
 bool Free(const trdos::Descriptor& d, const std::vector<trdos::Descriptor>& taken) {
-  if (IsBoot(d)) return false;
+  if (trdos::IsBoot(d)) return false;
   return std::none_of(taken.begin(), taken.end(),
                       [&](const trdos::Descriptor& t) { return trdos::SameFile(t, d); });
 }
@@ -74,7 +69,7 @@ bool FilesEntry(const Outcome& outcome, const std::vector<trdos::Descriptor>& ta
     const std::size_t size = std::size_t{e.file.sectors} * trdos::kSectorSize;
     // Beside other files every BASIC file named boot takes another name:
     // the one left is trdboot's boot.
-    if (IsBoot(e.file)) {
+    if (trdos::IsBoot(e.file)) {
       const basic::ReadOutcome boot = basic::ReadProgram(image.data() + at, e.file.length,
                                                          std::min<std::size_t>(e.file.start, size));
       entry->start = StartLine(boot.program);
@@ -107,8 +102,8 @@ bool SnapshotEntry(const Outcome& outcome, const std::string& stem,
                    const std::vector<trdos::Descriptor>& taken, std::size_t index, Entry* entry,
                    std::string* why) {
   const std::string base = MagicBase(stem);
-  std::size_t limit = outcome.machine.model == machine48::Model::k128 ? 6 : 8;
-  if (outcome.machine.registers.im == 2) --limit;
+  std::size_t limit = outcome.model == machine48::Model::k128 ? 6 : 8;
+  if (outcome.im == 2) --limit;
   const char key = static_cast<char>(EntryKey(index));
   for (int letter = -1; letter <= 26; ++letter) {
     std::string name = base;
@@ -228,19 +223,20 @@ basic::Program MenuProgram(const std::string& heading, const std::vector<Entry>&
   return program;
 }
 
-CollectionDisk MakeCollectionDisk(const std::string& label, const std::string& heading,
+CollectionDisk MakeCollectionDisk(const std::string& name, int number,
                                   const std::vector<Entry>& entries) {
   CollectionDisk disk;
   if (entries.size() > kMostEntries) return disk;
+  const std::string file = CollectionDiskName(name, number);
   std::vector<trdos::DiskFile> files;
   for (const Entry& e : entries) files.insert(files.end(), e.files.begin(), e.files.end());
-  files.push_back(BootFile(MenuProgram(heading, entries)));
-  uint8_t name[trdos::kNameSize];
-  std::memset(name, ' ', sizeof name);
-  std::memcpy(name, label.data(), std::min(label.size(), sizeof name));
+  files.push_back(trdos::BootFile(MenuProgram(file.substr(0, file.size() - 4), entries)));
+  uint8_t label[trdos::kNameSize];
+  std::memset(label, ' ', sizeof label);
+  std::memcpy(label, name.data(), std::min(name.size(), sizeof label));
   trdos::Geometry geometry;
   trdos::GeometryOf(trdos::kDiskType80Double, &geometry);
-  if (trdos::MakeDiskImage(geometry, name, files, &disk.image) != trdos::PlaceFault::kNone) {
+  if (trdos::MakeDiskImage(geometry, label, files, &disk.image) != trdos::PlaceFault::kNone) {
     disk.image.clear();
     return disk;
   }

@@ -57,10 +57,11 @@ struct CollectionDisk {
   int32_t free = 0;
 };
 
-// A newly formatted 80-track double-sided disk labelled with `label`'s first
-// 8 characters: the entries' files in order, then the menu (headed `heading`)
-// as its boot.
-CollectionDisk MakeCollectionDisk(const std::string& label, const std::string& heading,
+// Disk `number` (1 the first) of the collection `name`: a newly formatted
+// 80-track double-sided disk labelled with the name's first 8 characters,
+// the entries' files in order, then the menu, headed with the disk's name
+// (CollectionDiskName without ".trd"), as its boot.
+CollectionDisk MakeCollectionDisk(const std::string& name, int number,
                                   const std::vector<Entry>& entries);
 
 // The disk `number` (1 the first) of the collection `name`: NAME.trd, then

@@ -161,8 +161,7 @@ struct OpenDisk {
 // and its own; true when it stands written.
 bool WriteCollectionDisk(const std::string& name, int number, const OpenDisk& open) {
   const std::string disk = tapedisk::CollectionDiskName(name, number);
-  const tapedisk::CollectionDisk made =
-      tapedisk::MakeCollectionDisk(name, disk.substr(0, disk.size() - 4), open.entries);
+  const tapedisk::CollectionDisk made = tapedisk::MakeCollectionDisk(name, number, open.entries);
   if (!made.fits || !WriteImage(disk, made.image)) return false;
   for (std::size_t k = 0; k < open.entries.size(); ++k) {
     std::fputs(tapedisk::FormatEntryWritten(open.tapes[k], disk, tapedisk::EntryKey(k),
@@ -175,17 +174,18 @@ bool WriteCollectionDisk(const std::string& name, int number, const OpenDisk& op
   return true;
 }
 
-// Whether the tape's entry joins `open` within TR-DOS's limits: `entry`,
-// else why not.
-bool TryEntry(const std::string& name, const OpenDisk& open, const tapedisk::Outcome& outcome,
-              const std::string& stem, tapedisk::Entry* entry, std::string* why) {
+// Whether the tape's entry joins `open`, disk `number`, within TR-DOS's
+// limits: `entry`, else why not.
+bool TryEntry(const std::string& name, int number, const OpenDisk& open,
+              const tapedisk::Outcome& outcome, const std::string& stem, tapedisk::Entry* entry,
+              std::string* why) {
   if (open.entries.size() >= tapedisk::kMostEntries) return false;
   if (!tapedisk::MakeEntry(outcome, stem, open.taken, open.entries.size(), entry, why)) {
     return false;
   }
   std::vector<tapedisk::Entry> trial = open.entries;
   trial.push_back(*entry);
-  if (tapedisk::MakeCollectionDisk(name, name, trial).fits) return true;
+  if (tapedisk::MakeCollectionDisk(name, number, trial).fits) return true;
   *why = tapedisk::NoRoomText(*entry);
   return false;
 }
@@ -208,11 +208,11 @@ bool MakeCollection(const std::string& name, const std::vector<std::string>& tap
     }
     tapedisk::Entry entry;
     std::string why;
-    bool placed = TryEntry(name, open, outcome, stem, &entry, &why);
+    bool placed = TryEntry(name, number, open, outcome, stem, &entry, &why);
     if (!placed && !open.entries.empty()) {
       // Where it fits on an empty disk the open one is full: it is written
       // and the tape starts the next; else the tape has no place at all.
-      if (TryEntry(name, OpenDisk{}, outcome, stem, &entry, &why)) {
+      if (TryEntry(name, number + 1, OpenDisk{}, outcome, stem, &entry, &why)) {
         if (!WriteCollectionDisk(name, number, open)) all = false;
         ++number;
         open = OpenDisk{};

@@ -122,7 +122,8 @@ bool SnapshotRoute(const uint8_t* tape, std::size_t length, const char* name,
   outcome->image.swap(disk.image);
   outcome->account = SnapshotAccount(result, note.empty() ? files_why : files_why + "; " + note);
   outcome->z80.swap(z80);
-  outcome->machine = std::move(result);
+  outcome->model = result.model;
+  outcome->im = result.registers.im;
   return true;
 }
 

@@ -44,7 +44,9 @@ struct Outcome {
   // quillet's disk of the tape before trdboot; kSnapshot, the snapshot.
   std::vector<uint8_t> tape_disk;
   std::vector<uint8_t> z80;
-  tapesnap::Result machine;  // kSnapshot: the run it was taken of
+  // kSnapshot: the machine the snapshot is of, and its interrupt mode.
+  machine48::Model model = machine48::Model::k48;
+  uint8_t im = 0;
 };
 
 // The disk of the tape `name` (its bytes); `stem` names a snapshot's files.

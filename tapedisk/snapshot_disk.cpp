@@ -20,7 +20,9 @@ std::string MagicBase(const std::string& stem) {
       base[k] = static_cast<char>(trdos::kNameStandIn);
   }
   // A set of blank names has a loader that names no file.
-  return base.empty() ? std::string(trdos::kBlankNameStandIn, 6) : base;
+  if (!base.empty()) return base;
+  const std::string noname = trdos::kBlankNameStandIn;
+  return noname.substr(0, noname.find(' '));
 }
 
 MagicFiles MakeMagicFiles(const std::vector<uint8_t>& z80, const std::string& stem) {
@@ -51,19 +53,6 @@ MagicFiles MakeMagicFiles(const std::vector<uint8_t>& z80, const std::string& st
   return set;
 }
 
-trdos::DiskFile BootFile(const basic::Program& program) {
-  trdos::DiskFile boot;
-  boot.bytes = basic::WriteProgram(program);
-  std::memcpy(boot.file.name, trdos::kBootName, trdos::kNameSize);
-  boot.file.type = trdos::kBasicType;
-  boot.file.start = static_cast<uint16_t>(boot.bytes.size());
-  boot.file.length = static_cast<uint16_t>(basic::WriteLines(program).size());
-  boot.file.sectors =
-      static_cast<uint8_t>(trdos::FileSectors(static_cast<uint32_t>(boot.bytes.size()), true));
-  boot.trailer = trdos::BasicTrailer(trdos::kBootLine);
-  return boot;
-}
-
 SnapshotDisk MakeSnapshotDisk(const std::vector<uint8_t>& z80, const std::string& stem) {
   SnapshotDisk disk;
   MagicFiles set = MakeMagicFiles(z80, stem);
@@ -75,8 +64,8 @@ SnapshotDisk MakeSnapshotDisk(const std::vector<uint8_t>& z80, const std::string
       set.loader >= 0 ? &set.files[static_cast<std::size_t>(set.loader)].file : nullptr;
   std::vector<trdos::DiskFile> files = set.files;
   // RUN with no name runs "boot": a loader of that name is the boot itself.
-  if (loader != nullptr && std::memcmp(loader->name, trdos::kBootName, trdos::kNameSize) != 0) {
-    files.push_back(BootFile(trdos::BootProgram(trdos::QuotedName(loader->name), true)));
+  if (loader != nullptr && !trdos::IsBoot(*loader)) {
+    files.push_back(trdos::BootFile(trdos::BootProgram(trdos::QuotedName(loader->name), true)));
   }
   trdos::Geometry geometry;
   trdos::GeometryOf(trdos::kDiskType80Double, &geometry);

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "basic/program.h"
 #include "trdos/catalogue.h"
 #include "trdos/image_writer.h"
 
@@ -42,10 +41,6 @@ struct SnapshotDisk {
 // The disk of the Z80 snapshot `z80`, its files named after
 // MagicBase(`stem`) as morvane names those of "base.scl".
 SnapshotDisk MakeSnapshotDisk(const std::vector<uint8_t>& z80, const std::string& stem);
-
-// The boot file of `program`, which TR-DOS runs from its line 10
-// (trdos::kBootLine).
-trdos::DiskFile BootFile(const basic::Program& program);
 
 }  // namespace tapedisk
 

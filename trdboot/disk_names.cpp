@@ -7,6 +7,7 @@
 #include "basic/number.h"
 #include "common/bytes.h"
 #include "trdboot/disk_work.h"
+#include "trdos/boot.h"
 #include "trdos/command.h"
 #include "trdos/names.h"
 
@@ -49,7 +50,7 @@ Stop DiskWork::PlanNames() {
       marked[k] = true;
       continue;
     }
-    if (d.type == trdos::kBasicType && std::memcmp(d.name, kBootName, trdos::kNameSize) == 0) {
+    if (trdos::IsBoot(d)) {
       if (entry == first_) {
         boot_ok_ = true;
       } else if (!boot_ok_ && (Holds(entry, load_boot) || Holds(entry, run_boot))) {
@@ -102,7 +103,7 @@ bool DiskWork::Holds(int k, const std::vector<uint8_t>& boot) const {
 bool DiskWork::Unique(std::size_t k) const { return !Taken(entries_[k].file, k); }
 
 bool DiskWork::Taken(const trdos::Descriptor& d, std::size_t k) const {
-  if (d.type == trdos::kBasicType && std::memcmp(d.name, kBootName, trdos::kNameSize) == 0) {
+  if (trdos::IsBoot(d)) {
     return true;
   }
   for (std::size_t j = 0; j < entries_.size(); ++j) {
@@ -112,7 +113,7 @@ bool DiskWork::Taken(const trdos::Descriptor& d, std::size_t k) const {
 }
 
 bool DiskWork::TakenBeside(const trdos::Descriptor& d) const {
-  if (d.type == trdos::kBasicType && std::memcmp(d.name, kBootName, trdos::kNameSize) == 0) {
+  if (trdos::IsBoot(d)) {
     return true;
   }
   for (const trdos::Descriptor& other : beside_.files) {

@@ -4,11 +4,11 @@
 // own disk does.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "builders/loader_tape_builder.h"
+#include "support/rom_folder.h"
 #include "support/run_program.h"
 
 namespace {
@@ -18,11 +18,6 @@ using zxtest::Bytes;
 const auto* const kNoWrapper = zxtest::RunToolsUnwrapped();
 
 const std::string kTrdosDir = ZX_TRDOS_DIR;
-
-std::string RomFolder() {
-  const char* named = std::getenv("E2E_ROMS");
-  return named != nullptr && *named != '\0' ? named : kTrdosDir + "/roms";
-}
 
 // 10 LOAD "" CODE: RANDOMIZE USR 24576, and 40,000 bytes of code that wait
 // for interrupts: trdboot rewrites it, and its files take 158 sectors.
@@ -50,7 +45,7 @@ Bytes PagingTape() {
 }
 
 TEST(CollectionFuse, EveryEntryRunsFromItsMenu) {
-  const std::string roms = RomFolder();
+  const std::string roms = zxtest::RomFolder(kTrdosDir);
   for (const char* rom : {"48.rom", "128.rom", "pentagon.rom", "trdos.rom"}) {
     if (!zxtest::FileExists(roms + "/" + rom)) {
       GTEST_SKIP() << "not run: no " << rom << " in " << roms

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "builders/basic_builder.h"
 #include "builders/basic_tokeniser.h"
 #include "builders/tap_builder.h"
+#include "support/rom_folder.h"
 #include "support/run_program.h"
 
 namespace {
@@ -381,12 +381,6 @@ const TapeCase kCases[] = {
       Code("game", 25000, 300, 26)}},
 };
 
-// E2E_ROMS when it is set, as the script itself reads it, else the ROMs beside the script.
-std::string RomFolder() {
-  const char* named = std::getenv("E2E_ROMS");
-  return named != nullptr && *named != '\0' ? named : kTrdosDir + "/roms";
-}
-
 class TapeVsDisk : public ::testing::TestWithParam<TapeCase> {
  protected:
   void SetUp() override {
@@ -431,7 +425,7 @@ class TapeVsDisk : public ::testing::TestWithParam<TapeCase> {
   }
 
   const std::string script_ = kTrdosDir + "/tape_vs_disk.py";
-  const std::string roms_ = RomFolder();
+  const std::string roms_ = zxtest::RomFolder(kTrdosDir);
   std::string python_, zmakebas_;
 };
 

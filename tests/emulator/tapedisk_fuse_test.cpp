@@ -5,11 +5,11 @@
 // and booted with RUN on the Pentagon reach its registers and RAM.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "builders/loader_tape_builder.h"
+#include "support/rom_folder.h"
 #include "support/run_program.h"
 
 namespace {
@@ -50,15 +50,10 @@ const DiskCase kCases[] = {
     {"MultiLoad", SnapshotTape(true)},
 };
 
-std::string RomFolder() {
-  const char* named = std::getenv("E2E_ROMS");
-  return named != nullptr && *named != '\0' ? named : kTrdosDir + "/roms";
-}
-
 class TapediskFuse : public ::testing::TestWithParam<DiskCase> {};
 
 TEST_P(TapediskFuse, DiskRunsAsTheTape) {
-  const std::string roms = RomFolder();
+  const std::string roms = zxtest::RomFolder(kTrdosDir);
   for (const char* rom : {"48.rom", "128.rom", "pentagon.rom", "trdos.rom"}) {
     if (!zxtest::FileExists(roms + "/" + rom)) {
       GTEST_SKIP() << "not run: no " << rom << " in " << roms

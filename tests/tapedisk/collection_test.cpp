@@ -13,7 +13,7 @@
 #include "builders/trd_builder.h"
 #include "builders/z80_builder.h"
 #include "tapedisk/route.h"
-#include "tapedisk/snapshot_disk.h"
+#include "trdos/boot.h"
 
 namespace {
 
@@ -63,8 +63,8 @@ tapedisk::Outcome SnapshotOutcome(bool on128, uint8_t im) {
   z80.InterruptMode(im);
   if (on128) z80.Hardware(4).Port7ffd(0x10);
   o.z80 = on128 ? z80.Build128(true) : z80.Build48(true);
-  o.machine.model = on128 ? machine48::Model::k128 : machine48::Model::k48;
-  o.machine.registers.im = im;
+  o.model = on128 ? machine48::Model::k128 : machine48::Model::k48;
+  o.im = im;
   return o;
 }
 
@@ -231,7 +231,7 @@ TEST(TapediskCollection, DiskWithinTrdosLimits) {
   // 2544 sectors: nine files of 255, the menu's, and the last entry's.
   const uint8_t kLast = static_cast<uint8_t>(
       2544 - 9 * 255 -
-      tapedisk::BootFile(tapedisk::MenuProgram("games", {entry_of(9, 255), entry_of(1, 1)}))
+      trdos::BootFile(tapedisk::MenuProgram("games", {entry_of(9, 255), entry_of(1, 1)}))
           .file.sectors);
   const struct {
     const char* name;
@@ -247,7 +247,7 @@ TEST(TapediskCollection, DiskWithinTrdosLimits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const tapedisk::CollectionDisk disk = tapedisk::MakeCollectionDisk("games", "games", c.entries);
+    const tapedisk::CollectionDisk disk = tapedisk::MakeCollectionDisk("games", 1, c.entries);
     EXPECT_EQ(disk.fits, c.fits);
     if (!disk.fits) continue;
     EXPECT_EQ(disk.used + disk.free, 2544);

@@ -7,17 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "support/rom_folder.h"
 #include "support/run_program.h"
 
 namespace snaptest {
 
 inline std::string RomPath(const char* name = "48.rom") {
-  const char* dir = std::getenv("E2E_ROMS");
-  return (dir != nullptr && *dir != '\0' ? std::string(dir) : std::string(ZX_TRDOS_DIR) + "/roms") +
-         "/" + name;
+  return zxtest::RomFolder(ZX_TRDOS_DIR) + "/" + name;
 }
 
 // The ROM's bytes; a failure that names the file when it is not there.
