@@ -675,6 +675,10 @@ struct Samples {
   std::array<uint32_t, kMaxInstructions> offset;
   std::array<uint8_t, kMaxInstructions> delays_before;
   std::size_t count = 0;
+  // The read at or after the edge, when the pass is made past it; whether
+  // the pass was left for a read there.
+  std::size_t past_edge = kMaxInstructions;
+  bool at_edge = false;
   std::array<uint32_t, kMaxContended> contended;
   std::size_t contended_count = 0;
 };
@@ -687,13 +691,24 @@ uint32_t Pass::Delay() {
   return d;
 }
 
+// What a pass reads from the EAR: `level` before `edge`; at or after it,
+// `after` for one read where `past` is set, and nothing else.
+struct Ear {
+  bool level;
+  uint64_t edge;
+  bool past;
+  bool after;
+};
+
 // One pass over `loop` from its head, from `from` (its delays cleared) into
 // `pass`: kLeaves, `pass` left half made, as soon as the pass would take an
-// exit, reach `until`, or meet an interrupt.
-Outcome RunPass(const Loop& loop, const Machine& machine, uint16_t ir, bool interrupts, bool level,
-                uint64_t until, const Pass& from, Pass* pass, Samples* samples) {
+// exit, read what `ear` does not give, reach `until`, or meet an interrupt.
+Outcome RunPass(const Loop& loop, const Machine& machine, uint16_t ir, bool interrupts,
+                const Ear& ear, uint64_t until, const Pass& from, Pass* pass, Samples* samples) {
   samples->count = 0;
   samples->contended_count = 0;
+  samples->past_edge = kMaxInstructions;
+  samples->at_edge = false;
   // Field by field: a copy of the whole would read back the bytes just
   // stored in `from`, which the processor cannot hand on so.
   Pass* const p = pass;
@@ -806,6 +821,13 @@ Outcome RunPass(const Loop& loop, const Machine& machine, uint16_t ir, bool inte
         const uint32_t at = p->UlaPort(port);
         const uint64_t sample = p->time + (at - p->frame);
         if (sample >= until) return Outcome::kLeaves;
+        bool level = ear.level;
+        if (sample >= ear.edge) {
+          samples->at_edge = true;
+          if (!ear.past || samples->past_edge != kMaxInstructions) return Outcome::kLeaves;
+          samples->past_edge = samples->count;
+          level = ear.after;
+        }
         samples->offset[samples->count] = at - p->start - p->delays;
         samples->delays_before[samples->count] = static_cast<uint8_t>(samples->contended_count);
         samples->at[samples->count++] = sample;
@@ -859,13 +881,37 @@ Outcome RunPass(const Loop& loop, const Machine& machine, uint16_t ir, bool inte
 
 constexpr uint64_t kMostRepeats = 1u << 22;
 
+// The flags INC B, DEC B or DEC A leaves (C aside), `value` the count after it.
+uint8_t CountFlags(const Loop& loop, uint8_t value) {
+  if (loop.step > 0) {
+    return static_cast<uint8_t>(Sz53(value) | ((value & 0x0F) == 0 ? kH : 0) |
+                                (value == 0x80 ? kPv : 0));
+  }
+  const uint8_t old = static_cast<uint8_t>(value + 1);
+  return static_cast<uint8_t>(kN | Sz53(value) | ((old & 0x0F) == 0 ? kH : 0) |
+                              (old == 0x80 ? kPv : 0));
+}
+
+// The count's flags that a pass leaves, set in `f` for the count `value`.
+uint8_t WithCountFlags(const Loop& loop, uint8_t f, uint8_t value) {
+  if (loop.counter_flags == 0) return f;
+  return static_cast<uint8_t>((f & ~loop.counter_flags) |
+                              (CountFlags(loop, value) & loop.counter_flags));
+}
+
 // `pass` after `n` more passes like the one that took it `length` T-states.
 void Advance(const Loop& loop, uint64_t n, uint64_t length, Pass* pass) {
   pass->time += n * length;
   pass->frame = static_cast<uint32_t>((pass->frame + n * length) % pass->timing->length);
   const int64_t count = static_cast<int64_t>(n) * loop.step;
-  if (loop.counter == Loop::Counter::kA) pass->a = static_cast<uint8_t>(pass->a + count);
-  if (loop.counter == Loop::Counter::kB) pass->b = static_cast<uint8_t>(pass->b + count);
+  if (loop.counter == Loop::Counter::kA) {
+    pass->a = static_cast<uint8_t>(pass->a + count);
+    pass->f = WithCountFlags(loop, pass->f, pass->a);
+  }
+  if (loop.counter == Loop::Counter::kB) {
+    pass->b = static_cast<uint8_t>(pass->b + count);
+    pass->f = WithCountFlags(loop, pass->f, pass->b);
+  }
   pass->r = static_cast<uint8_t>((pass->r & 0x80) | ((pass->r + n * loop.m1) & 0x7F));
 }
 
@@ -917,9 +963,6 @@ uint64_t Repeats(const Loop& loop, const Pass& before, const Pass& done, bool in
     }
     n = std::min<uint64_t>(n, (clear_to - start) / length);
   }
-  // Flags that come from the count are left to the last two passes to
-  // set, run one by one: the state kept before the last pass is exact too.
-  if (loop.counter_flags != 0) n = n > 2 ? n - 2 : 0;
   return n;
 }
 
@@ -927,11 +970,10 @@ uint64_t Repeats(const Loop& loop, const Pass& before, const Pass& done, bool in
 // (`samples` its record) taking its way (PassesAlike) where its cycles may
 // be delayed: each its length with the delays that fall at its own
 // T-states, its reads through `ear`, for as long as each ends short of
-// `until` and within the frame (so that it meets no interrupt) and the
-// count sets no flag that a pass's end leaves. Returns the passes made.
+// `until` and within the frame (so that it meets no interrupt). Returns the
+// passes made.
 uint64_t Replay(const Loop& loop, const Samples& samples, uint64_t until, EarInput* ear,
                 Pass* before, Pass* done) {
-  if (loop.counter_flags != 0) return 0;
   const FrameTiming& timing = *done->timing;
   const uint64_t length = done->time - before->time;
   // The record's T-states count from a start within the frame.
@@ -943,9 +985,9 @@ uint64_t Replay(const Loop& loop, const Samples& samples, uint64_t until, EarInp
   struct Moved {
     uint64_t time;
     uint32_t frame, delays;
-    uint8_t a, b, r;
+    uint8_t a, b, f, r;
   };
-  Moved current{done->time, done->frame, done->delays, done->a, done->b, done->r};
+  Moved current{done->time, done->frame, done->delays, done->a, done->b, done->f, done->r};
   Moved last = current;
   uint64_t made = 0;
   while (made < most) {
@@ -968,8 +1010,14 @@ uint64_t Replay(const Loop& loop, const Samples& samples, uint64_t until, EarInp
     current.time += pass;
     current.frame += pass;
     current.delays = delays;
-    if (loop.counter == Loop::Counter::kA) current.a = static_cast<uint8_t>(current.a + loop.step);
-    if (loop.counter == Loop::Counter::kB) current.b = static_cast<uint8_t>(current.b + loop.step);
+    if (loop.counter == Loop::Counter::kA) {
+      current.a = static_cast<uint8_t>(current.a + loop.step);
+      current.f = WithCountFlags(loop, current.f, current.a);
+    }
+    if (loop.counter == Loop::Counter::kB) {
+      current.b = static_cast<uint8_t>(current.b + loop.step);
+      current.f = WithCountFlags(loop, current.f, current.b);
+    }
     current.r = static_cast<uint8_t>((current.r & 0x80) | ((current.r + loop.m1) & 0x7F));
     ++made;
   }
@@ -981,6 +1029,7 @@ uint64_t Replay(const Loop& loop, const Samples& samples, uint64_t until, EarInp
     to->delays = from.delays;
     to->a = from.a;
     to->b = from.b;
+    to->f = from.f;
     to->r = from.r;
   };
   put(last, before);
@@ -990,15 +1039,19 @@ uint64_t Replay(const Loop& loop, const Samples& samples, uint64_t until, EarInp
 
 }  // namespace
 
-uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t until) {
+uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t edge,
+                      uint64_t until) {
   const uint16_t head = machine->pc();
   if (!IsEdgeLoopHead(machine->Peek(head))) return 0;
   thread_local LoopCache cache;
   const Loop* found = cache.Find(*machine, head);
   if (found == nullptr) return 0;
   const Loop& loop = *found;
-  if (machine->time() + loop.least >= until) return 0;
   if (loop.reads_ear && ear == nullptr) return 0;
+  // A loop that does not read the EAR stops short of the edge, where its
+  // owner looks at the tape again.
+  if (!loop.reads_ear) until = std::min(until, edge);
+  if (machine->time() + loop.least >= until) return 0;
   if (machine->InterruptDue()) return 0;  // the CPU takes it first
   const Machine::LoopRegisters regs = machine->loop_registers();
   // A HALT is waited in once the CPU has run it, and only then.
@@ -1017,17 +1070,52 @@ uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t unti
   pass.time = machine->time();
   pass.frame = static_cast<uint32_t>(pass.time % timing.length);
   // After the passes taken, before the last of them, and the next pass,
-  // each a slot of three that change places rather than be copied.
-  std::array<Pass, 3> slots{pass, pass, pass};
+  // each a slot of three that change places rather than be copied; and the
+  // pass that reads past the edge, tried at the level it had.
+  std::array<Pass, 4> slots{pass, pass, pass, pass};
   Pass* done = &slots[0];
   Pass* before = &slots[1];
   Pass* next = &slots[2];
   uint32_t passes = 0;
   uint16_t pc = head;  // where the CPU goes on
+  bool edge_made = false;
+  // Passes wholly before the edge repeat at once; those that end past it
+  // are made one by one.
+  const uint64_t clear = std::min(edge, until);
+  // A read past the edge is first taken to find it; the other level is
+  // then tried too.
+  const Ear guess{level, edge, true, !level};
+  const Ear other{level, edge, true, level};
+  const auto made = [&loop](Outcome o) {
+    return o == Outcome::kLoops || (o == Outcome::kFallsOut && loop.memptr_set_after);
+  };
   Samples samples;
   for (;;) {
-    const Outcome outcome =
-        RunPass(loop, *machine, ir, interrupts, level, until, *done, next, &samples);
+    Outcome outcome = RunPass(loop, *machine, ir, interrupts, guess, until, *done, next, &samples);
+    if (samples.past_edge != kMaxInstructions) {
+      // The pass that reads past the edge is made where it goes back to the
+      // head or falls out of the loop at either level: its reads are then
+      // taken, and the level they give picks the way.
+      if (!made(outcome)) break;
+      Samples other_samples;
+      const Outcome unchanged =
+          RunPass(loop, *machine, ir, interrupts, other, until, *done, &slots[3], &other_samples);
+      if (!made(unchanged)) break;
+      bool heard = level;
+      for (std::size_t k = 0; k < samples.count; ++k) {
+        const bool read = ear->Level(samples.at[k]);
+        if (k == samples.past_edge) heard = read;
+      }
+      if (heard == level) {
+        outcome = unchanged;
+        next = &slots[3];
+      }
+      done = next;
+      ++passes;
+      edge_made = true;
+      if (outcome == Outcome::kFallsOut) pc = loop.after;
+      break;
+    }
     if (outcome == Outcome::kLeaves) break;
     if (outcome == Outcome::kFallsOut) {
       // Made where the code after the loop sets MEMPTR before any reads it:
@@ -1044,24 +1132,23 @@ uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t unti
     std::swap(done, next);
     ++passes;
     if (!loop.repeats) continue;
-    const uint64_t more = Repeats(loop, *before, *done, interrupts, until);
+    const uint64_t more = Repeats(loop, *before, *done, interrupts, clear);
     if (more == 0) {
-      passes += static_cast<uint32_t>(Replay(loop, samples, until, ear, before, done));
+      passes += static_cast<uint32_t>(Replay(loop, samples, clear, ear, before, done));
       continue;
     }
     const uint64_t length = done->time - before->time;
-    for (uint64_t n = 0; n < more; ++n) {
-      const uint64_t shift = (n + 1) * length;
-      for (std::size_t k = 0; k < samples.count; ++k) ear->Level(samples.at[k] + shift);
-    }
+    if (samples.count != 0) ear->Repeated(samples.at.data(), samples.count, length, more);
     *before = *done;
     Advance(loop, more - 1, length, before);
     Advance(loop, more, length, done);
     passes += static_cast<uint32_t>(more);
   }
   // MEMPTR as the last jump back left it: the CPU makes that pass, unless
-  // the loop from its head sets MEMPTR before anything reads it.
-  if (pc == head && loop.keep_last_pass && !loop.memptr_set_from_head && passes > 0) {
+  // the loop from its head sets MEMPTR before anything reads it (a loop
+  // that reads the EAR sets it at its IN).
+  if (pc == head && !edge_made && loop.keep_last_pass && !loop.memptr_set_from_head &&
+      passes > 0) {
     done = before;
     --passes;
   }

@@ -24,16 +24,19 @@ namespace machine48 {
 // ends before `until` and that takes no exit, as the CPU would have made
 // them: A, F, B, R and the time as they are after those passes, the EAR
 // read through `ear` at the T-state of each IN (its owner counts them).
-// The pass whose jump back is not taken is made too, the PC then at the
-// instruction after the loop, where the code from there sets MEMPTR before
-// any instruction reads it (libz80ex keeps MEMPTR, which no one can set);
-// else, as where the passes' jumps back set it, the last pass that MEMPTR
-// depends on is left to the CPU. `level` is the EAR level, which holds
-// until `until`; with `ear` null no loop that reads the EAR is run. No pass
-// is made that holds an instruction boundary where the CPU would accept
-// the frame interrupt. Returns the passes made; 0 leaves the machine as it
-// was.
-uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t until);
+// The EAR is at `level` until `edge`. A pass that reads it there or later
+// is made when it reads it once, and goes back to the head or falls out of
+// the loop at either level; the passes end with it. A loop that does not
+// read the EAR stops short of `edge`. The pass whose jump back is not taken
+// is made too, the PC then at the instruction after the loop, where the
+// code from there sets MEMPTR before any instruction reads it (libz80ex
+// keeps MEMPTR, which no one can set); else, as where the passes' jumps
+// back set it, the last pass that MEMPTR depends on is left to the CPU.
+// With `ear` null no loop that reads the EAR is run. No pass is made that
+// holds an instruction boundary where the CPU would accept the frame
+// interrupt. Returns the passes made; 0 leaves the machine as it was.
+uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t edge,
+                      uint64_t until);
 
 // Whether an instruction with opcode `opcode` may head a loop that
 // SkipEdgeLoop runs: INC B, DEC B, DEC A, HALT, DJNZ. A test cheaper than

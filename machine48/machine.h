@@ -86,6 +86,13 @@ class EarInput {
   virtual ~EarInput() = default;
   // The level at `time` (T-states since reset); time never goes back.
   virtual bool Level(uint64_t time) = 0;
+  // The reads at `at[0..count)` made again `times` times, each time
+  // `every` T-states later, none at an edge or past it.
+  virtual void Repeated(const uint64_t* at, std::size_t count, uint64_t every, uint64_t times) {
+    for (uint64_t n = 1; n <= times; ++n) {
+      for (std::size_t k = 0; k < count; ++k) Level(at[k] + n * every);
+    }
+  }
 };
 
 // The registers as a snapshot holds them.

@@ -101,6 +101,19 @@ bool TapeDeck::Level(uint64_t time) {
   return level_;
 }
 
+// Counted at once while the tape plays, for no edge falls among them; a
+// tape played out counts none.
+void TapeDeck::Repeated(const uint64_t* at, std::size_t count, uint64_t every, uint64_t times) {
+  if (ended_) return;
+  const uint64_t last = at[count - 1] + times * every;
+  if (!playing_ || last >= next_edge_) {
+    EarInput::Repeated(at, count, every, times);
+    return;
+  }
+  const int data = DataIndex(block_);
+  if (data >= 0) heard_[static_cast<std::size_t>(data)].samples += count * times;
+}
+
 void TapeDeck::Advance(uint64_t time) {
   while (playing_ && next_edge_ <= time) PlayEdge();
 }
@@ -136,6 +149,7 @@ void TapeDeck::PlayEdge() {
   }
   const int data = DataIndex(block_);
   if (data >= 0) ++heard_[static_cast<std::size_t>(data)].edges;
+  const uint64_t edge = next_edge_;
   next_edge_ += tstates;
   if (data >= 0 && (flags & LIBSPECTRUM_TAPE_FLAGS_BLOCK) == 0 &&
       libspectrum_tape_state(tape_) == LIBSPECTRUM_TAPE_STATE_PAUSE) {
@@ -150,9 +164,11 @@ void TapeDeck::PlayEdge() {
   if ((flags & LIBSPECTRUM_TAPE_FLAGS_TAPE) != 0) {
     ended_ = true;
     playing_ = false;
+    quiet_since_ = edge;
   } else if ((flags & (LIBSPECTRUM_TAPE_FLAGS_STOP | LIBSPECTRUM_TAPE_FLAGS_STOP48)) != 0) {
     playing_ = false;
     window_reads_ = 0;
+    quiet_since_ = edge;
   }
 }
 

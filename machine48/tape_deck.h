@@ -44,6 +44,7 @@ class TapeDeck : public EarInput {
   // The PLAY key, at `time`.
   void Start(uint64_t time);
   bool Level(uint64_t time) override;
+  void Repeated(const uint64_t* at, std::size_t count, uint64_t every, uint64_t times) override;
   // Plays every edge up to `time`. A tape stopped by a block of its own (a
   // TZX stop) starts again when the machine samples the EAR as a loader
   // does: many reads within a frame.
@@ -54,6 +55,9 @@ class TapeDeck : public EarInput {
   // Played to its end: no edge is left to play. A tape stopped by a block of
   // its own is quiet but has not ended.
   bool ended() const { return ended_; }
+  // While quiet: the time of the edge it went quiet at (for a tape played
+  // out, its last).
+  uint64_t quiet_since() const { return quiet_since_; }
   bool level() const { return level_; }
   // While playing: the time of the next edge, before which level() holds.
   uint64_t next_edge() const { return next_edge_; }
@@ -99,6 +103,7 @@ class TapeDeck : public EarInput {
   bool started_ = false;
   bool ended_ = false;
   bool level_ = false;
+  uint64_t quiet_since_ = 0;
   uint64_t window_start_ = 0;  // while stopped: the frame the EAR reads are counted in
   uint32_t window_reads_ = 0;
 };

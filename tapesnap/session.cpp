@@ -81,21 +81,24 @@ uint16_t Peek16(const Machine& machine, uint16_t address) {
 // Runs at once the passes of the loop at the PC that the rule would have
 // seen go by with no stop (machine48/edge_loop.h). While the tape plays,
 // nothing that rule watches changes before the next edge but the PC, which
-// stays in the loop. Stopped by a block of its own, it starts again when a
+// stays in the loop; the pass that reads past the edge is made too, for no
+// stop falls within a pass: its PC stays in the loop, it holds no
+// interrupt, and the deck's clocks of quiet and end run from the edge
+// itself. Stopped by a block of its own, the tape starts again when a
 // loader reads the EAR: only a loop that does not read it runs, to the
 // time given. Played out, it holds its level to that time, but for a tape
 // wait: the ROM's loader has kSettle from the end to give up.
 bool SkipLoop(Machine* machine, TapeDeck* deck, const Moment& moment, uint64_t limit) {
+  constexpr uint64_t kNever = UINT64_MAX;
   if (!moment.quiet) {
-    return machine48::SkipEdgeLoop(machine, deck, deck->level(),
-                                   std::min(deck->next_edge(), limit)) != 0;
+    return machine48::SkipEdgeLoop(machine, deck, deck->level(), deck->next_edge(), limit) != 0;
   }
-  if (!moment.ended) return machine48::SkipEdgeLoop(machine, nullptr, false, limit) != 0;
+  if (!moment.ended) return machine48::SkipEdgeLoop(machine, nullptr, false, kNever, limit) != 0;
   uint64_t until = limit;
   if (moment.rom_ld_bytes && moment.in_loader && !moment.typed_load) {
     until = std::min(until, machine->time() + (kSettle - moment.ended_for));
   }
-  return machine48::SkipEdgeLoop(machine, deck, deck->level(), until) != 0;
+  return machine48::SkipEdgeLoop(machine, deck, deck->level(), kNever, until) != 0;
 }
 
 // What the run's loop has seen at its last full look at the machine, for
@@ -197,8 +200,6 @@ Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, con
   }
   const int last = deck.data_blocks() - 1;
   uint64_t next_progress = machine.time();
-  uint64_t quiet_since = 0;
-  uint64_t ended_since = 0;
   uint16_t last_pc = machine.pc();
   // The machine at the last call of the loader that took nothing at once.
   MachineState loader_call;
@@ -230,20 +231,12 @@ Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, con
     }
     // The tape is quiet once it has played out, or stopped at a block of its
     // own with no loader listening to start it again: nothing more comes.
+    // Each held from the edge that brought it, whenever the run looks.
     moment.quiet = deck.quiet();
-    if (!moment.quiet) {
-      quiet_since = 0;
-    } else if (quiet_since == 0) {
-      quiet_since = now;
-    }
-    moment.quiet_for = moment.quiet ? now - quiet_since : 0;
+    const uint64_t quiet_for = now > deck.quiet_since() ? now - deck.quiet_since() : 0;
+    moment.quiet_for = moment.quiet ? quiet_for : 0;
     moment.ended = deck.ended();
-    if (!moment.ended) {
-      ended_since = 0;
-    } else if (ended_since == 0) {
-      ended_since = now;
-    }
-    moment.ended_for = moment.ended ? now - ended_since : 0;
+    moment.ended_for = moment.ended ? quiet_for : 0;
     moment.pc = pc;
     moment.basic_rom = rom1;
     moment.editor_key_wait = EditorKeyWait(machine, pc);
@@ -271,10 +264,10 @@ Result LoadTape(const uint8_t* rom, const uint8_t* tape, std::size_t length, con
     if (options.progress != nullptr) seen.horizon = std::min(seen.horizon, next_progress);
     if (!moment.quiet) seen.horizon = std::min(seen.horizon, deck.next_edge());
     if (moment.quiet && moment.quiet_for < kSettle) {
-      seen.horizon = std::min(seen.horizon, quiet_since + kSettle);
+      seen.horizon = std::min(seen.horizon, deck.quiet_since() + kSettle);
     }
     if (moment.ended && moment.ended_for < kSettle) {
-      seen.horizon = std::min(seen.horizon, ended_since + kSettle);
+      seen.horizon = std::min(seen.horizon, deck.quiet_since() + kSettle);
     }
     seen.quiet = moment.quiet;
     seen.ended = moment.ended;

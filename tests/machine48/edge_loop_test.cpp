@@ -284,8 +284,8 @@ Outcome RunFor(const Case& c, uint32_t start, uint64_t first_edge, bool skip,
   while (machine.time() < end) {
     if (skip && machine48::IsEdgeLoopHead(machine.Peek(machine.pc()))) {
       const uint64_t now = machine.time();
-      const uint32_t passes = machine48::SkipEdgeLoop(&machine, &ear, ear.LevelAt(now),
-                                                      std::min(ear.NextEdge(now), end));
+      const uint32_t passes =
+          machine48::SkipEdgeLoop(&machine, &ear, ear.LevelAt(now), ear.NextEdge(now), end);
       out.passes += passes;
       if (passes != 0) continue;
     }
@@ -384,19 +384,56 @@ TEST(EdgeLoop, NoPassIsMadeThatReachesTheEdgeOrLeavesTheLoop) {
   machine.SetEar(&ear);
   // B from 0xF0: 15 passes, the 16th wraps B and returns. None ends at or
   // past the time given: passes of 59 T-states.
-  EXPECT_EQ(machine48::SkipEdgeLoop(&machine, &ear, false, 59 * 3), 2u);
+  EXPECT_EQ(machine48::SkipEdgeLoop(&machine, &ear, false, 1000000, 59 * 3), 2u);
   EXPECT_EQ(machine.time(), 59u * 2);
   EXPECT_EQ(machine.registers().bc, 0xF200);
-  EXPECT_EQ(machine48::SkipEdgeLoop(&machine, &ear, false, 1000000), 13u);
+  EXPECT_EQ(machine48::SkipEdgeLoop(&machine, &ear, false, 1000000, 1000000), 13u);
   EXPECT_EQ(machine.registers().bc, 0xFF00);
   EXPECT_EQ(machine.registers().pc, 0x8006);
   EXPECT_EQ(ear.reads.size(), 15u);
-  EXPECT_EQ(machine48::SkipEdgeLoop(&machine, &ear, false, 1000000), 0u);
+  EXPECT_EQ(machine48::SkipEdgeLoop(&machine, &ear, false, 1000000, 1000000), 0u);
   // Code that is no loop is left alone.
   r = machine.registers();
   r.pc = 0x8005;  // AND A
   machine.SetRegisters(r);
-  EXPECT_EQ(machine48::SkipEdgeLoop(&machine, &ear, false, 1000000), 0u);
+  EXPECT_EQ(machine48::SkipEdgeLoop(&machine, &ear, false, 1000000, 1000000), 0u);
+}
+
+// The pass that reads past the edge is made where it goes back to the head
+// or falls out at either level, and only then: not where an exit after the
+// read is taken at one of them.
+TEST(EdgeLoop, ThePassThatReadsPastTheEdgeIsMadeWhereBothLevelsStayInTheLoop) {
+  std::vector<uint8_t> rom(machine48::kRomSize, 0);
+  const Code falls_out = RomEdge(0x8000);
+  // IN, then RET NZ at the edge: the exit the pass would take.
+  const Code exits = {0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0xA9, 0xE6, 0x40, 0xC0, 0x18, 0xF4};
+  struct Row {
+    const char* name;
+    const Code* code;
+    uint16_t head;
+    uint32_t passes;  // with the edge 4 passes on
+    uint16_t pc;
+  };
+  const Row rows[] = {
+      {"falls out", &falls_out, 0x8006, 5, 0x8013},
+      {"RET NZ after the read", &exits, 0x8000, 4, 0x8000},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Machine machine(rom.data());
+    for (std::size_t k = 0; k < row.code->size(); ++k)
+      machine.Poke(static_cast<uint16_t>(0x8000 + k), (*row.code)[k]);
+    Registers r = machine.registers();
+    r.pc = row.head;
+    r.bc = 0x1000;  // C 0: the level low
+    r.iff1 = r.iff2 = 0;
+    machine.SetRegisters(r);
+    PulseEar ear(59 * 4, {1000}, 2000000);
+    machine.SetEar(&ear);
+    EXPECT_EQ(machine48::SkipEdgeLoop(&machine, &ear, false, 59 * 4, 1000000), row.passes);
+    EXPECT_EQ(machine.registers().pc, row.pc);
+    EXPECT_EQ(ear.reads.size(), row.passes);
+  }
 }
 
 }  // namespace
@@ -416,7 +453,7 @@ TEST(EdgeLoop, NewCodeAtALoopsAddressIsReadAgain) {
   r.bc = 0x4000;
   r.iff1 = r.iff2 = 0;
   machine.SetRegisters(r);
-  EXPECT_GT(machine48::SkipEdgeLoop(&machine, nullptr, false, 100000), 0u);
+  EXPECT_GT(machine48::SkipEdgeLoop(&machine, nullptr, false, UINT64_MAX, 100000), 0u);
   machine.Poke(0x8000, 0x76);  // HALT
   r = machine.registers();
   r.pc = 0x8000;
@@ -425,7 +462,8 @@ TEST(EdgeLoop, NewCodeAtALoopsAddressIsReadAgain) {
   machine.Step();  // into the HALT
   ASSERT_TRUE(machine.registers().halted);
   const uint64_t start = machine.time();
-  const uint32_t passes = machine48::SkipEdgeLoop(&machine, nullptr, false, start + 4000);
+  const uint32_t passes =
+      machine48::SkipEdgeLoop(&machine, nullptr, false, UINT64_MAX, start + 4000);
   EXPECT_EQ(passes, 999u);  // 4 T-states each, short of the time given
   EXPECT_EQ(machine.time(), start + 4 * passes);
   EXPECT_EQ(machine.registers().bc, 0x4000);
