@@ -990,6 +990,9 @@ uint64_t Replay(const Loop& loop, const Samples& samples, uint64_t until, EarInp
   Moved current{done->time, done->frame, done->delays, done->a, done->b, done->f, done->r};
   Moved last = current;
   uint64_t made = 0;
+  // The reads, handed on in batches.
+  std::array<uint64_t, 64> heard;
+  std::size_t held = 0;
   while (made < most) {
     uint32_t delays = 0;
     std::size_t read = 0;
@@ -1005,7 +1008,11 @@ uint64_t Replay(const Loop& loop, const Samples& samples, uint64_t until, EarInp
     }
     const uint32_t pass = plain + delays;
     if (current.frame + pass >= timing.length || current.time + pass >= until) break;
-    for (std::size_t k = 0; k < samples.count; ++k) ear->Level(at[k]);
+    if (held + samples.count > heard.size()) {
+      ear->Known(heard.data(), held);
+      held = 0;
+    }
+    for (std::size_t k = 0; k < samples.count; ++k) heard[held++] = at[k];
     last = current;
     current.time += pass;
     current.frame += pass;
@@ -1021,6 +1028,7 @@ uint64_t Replay(const Loop& loop, const Samples& samples, uint64_t until, EarInp
     current.r = static_cast<uint8_t>((current.r & 0x80) | ((current.r + loop.m1) & 0x7F));
     ++made;
   }
+  if (held != 0) ear->Known(heard.data(), held);
   if (made == 0) return 0;
   *before = *done;
   const auto put = [](const Moved& from, Pass* to) {
@@ -1072,7 +1080,8 @@ uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t edge
   // After the passes taken, before the last of them, and the next pass,
   // each a slot of three that change places rather than be copied; and the
   // pass that reads past the edge, tried at the level it had.
-  std::array<Pass, 4> slots{pass, pass, pass, pass};
+  std::array<Pass, 4> slots;
+  slots[0] = pass;
   Pass* done = &slots[0];
   Pass* before = &slots[1];
   Pass* next = &slots[2];

@@ -217,7 +217,7 @@ void Machine::Reset() {
   ay_.fill(0);
   ay_selected_ = 0;
   MapPages();
-  keys_.fill(0);
+  ReleaseAll();
   time_ = 0;
   frame_t_ = 0;
   ula_out_ = 0;
@@ -402,7 +402,7 @@ uint8_t Machine::ReadPort(_z80_cpu_context*, uint16_t port, void* self) {
   return value;
 }
 
-uint8_t Machine::UlaKeys(uint16_t port) const {
+uint8_t Machine::HeldKeys(uint16_t port) const {
   uint8_t held = 0;
   for (int row = 0; row < 8; ++row) {
     if ((port & (0x100u << row)) == 0) held |= keys_[row];
@@ -494,7 +494,6 @@ void Machine::SetLoopRegisters(uint16_t af, uint16_t bc, uint8_t r, uint16_t pc)
   z80ex_set_reg(cpu_, regAF, af);
   z80ex_set_reg(cpu_, regBC, bc);
   z80ex_set_reg(cpu_, regR, r);
-  z80ex_set_reg(cpu_, regR7, r & 0x80);
 }
 
 void Machine::SetRegisters(const Registers& r) {

@@ -86,8 +86,12 @@ class EarInput {
   virtual ~EarInput() = default;
   // The level at `time` (T-states since reset); time never goes back.
   virtual bool Level(uint64_t time) = 0;
-  // The reads at `at[0..count)` made again `times` times, each time
-  // `every` T-states later, none at an edge or past it.
+  // Reads whose level is known, none at an edge or past it: at
+  // `at[0..count)`, or those made again `times` times, each time `every`
+  // T-states later.
+  virtual void Known(const uint64_t* at, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) Level(at[k]);
+  }
   virtual void Repeated(const uint64_t* at, std::size_t count, uint64_t every, uint64_t times) {
     for (uint64_t n = 1; n <= times; ++n) {
       for (std::size_t k = 0; k < count; ++k) Level(at[k] + n * every);
@@ -164,7 +168,8 @@ class Machine {
   Registers registers() const;
   void SetRegisters(const Registers& registers);
   // What an edge loop reads of the CPU (AF, BC, I, R, IFF1, whether it
-  // waits in a HALT) and what it changes (AF, BC, R, PC), without the rest.
+  // waits in a HALT) and what it changes (AF, BC, R but its bit 7, which no
+  // instruction changes, and PC), without the rest.
   struct LoopRegisters {
     uint16_t af, bc;
     uint8_t i, r, iff1;
@@ -198,11 +203,17 @@ class Machine {
   // The last byte written to port 0xFE (border, MIC, EAR out).
   uint8_t ula_out() const { return ula_out_; }
 
-  void Press(Key key) { keys_[key.row] |= static_cast<uint8_t>(1u << key.bit); }
-  void ReleaseAll() { keys_.fill(0); }
+  void Press(Key key) {
+    keys_[key.row] |= static_cast<uint8_t>(1u << key.bit);
+    key_held_ = true;
+  }
+  void ReleaseAll() {
+    keys_.fill(0);
+    key_held_ = false;
+  }
   // What a read of the ULA's port `port` (bit 0 reset) returns but for the
   // EAR bit (6), left reset: the keys of the half-rows its high byte selects.
-  uint8_t UlaKeys(uint16_t port) const;
+  uint8_t UlaKeys(uint16_t port) const { return key_held_ ? HeldKeys(port) : 0xBF; }
 
   void SetEar(EarInput* ear) { ear_ = ear; }
 
@@ -247,7 +258,9 @@ class Machine {
   bool paging_written_ = false;
   std::array<uint8_t, kAyRegisters> ay_{};
   uint8_t ay_selected_ = 0;
+  uint8_t HeldKeys(uint16_t port) const;
   std::array<uint8_t, 8> keys_{};  // per half-row, a 1 for each key held
+  bool key_held_ = false;
   EarInput* ear_ = nullptr;
   uint64_t time_ = 0;     // T-states since reset, up to the current step's start
   uint32_t frame_t_ = 0;  // the same within the frame

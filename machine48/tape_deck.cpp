@@ -103,8 +103,18 @@ bool TapeDeck::Level(uint64_t time) {
 
 // Counted at once while the tape plays, for no edge falls among them; a
 // tape played out counts none.
+void TapeDeck::Known(const uint64_t* at, std::size_t count) {
+  if (ended_ || count == 0) return;
+  if (!playing_ || at[count - 1] >= next_edge_) {
+    EarInput::Known(at, count);
+    return;
+  }
+  const int data = DataIndex(block_);
+  if (data >= 0) heard_[static_cast<std::size_t>(data)].samples += count;
+}
+
 void TapeDeck::Repeated(const uint64_t* at, std::size_t count, uint64_t every, uint64_t times) {
-  if (ended_) return;
+  if (ended_ || count == 0) return;
   const uint64_t last = at[count - 1] + times * every;
   if (!playing_ || last >= next_edge_) {
     EarInput::Repeated(at, count, every, times);

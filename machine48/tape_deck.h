@@ -44,6 +44,7 @@ class TapeDeck : public EarInput {
   // The PLAY key, at `time`.
   void Start(uint64_t time);
   bool Level(uint64_t time) override;
+  void Known(const uint64_t* at, std::size_t count) override;
   void Repeated(const uint64_t* at, std::size_t count, uint64_t every, uint64_t times) override;
   // Plays every edge up to `time`. A tape stopped by a block of its own (a
   // TZX stop) starts again when the machine samples the EAR as a loader
