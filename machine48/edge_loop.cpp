@@ -1045,49 +1045,31 @@ uint64_t Replay(const Loop& loop, const Samples& samples, uint64_t until, EarInp
   return made;
 }
 
-}  // namespace
+// Where the passes over one loop leave off: their count, the PC (the head,
+// or the instruction after the loop), whether the pass that read past the
+// edge was among them.
+struct Made {
+  uint32_t passes = 0;
+  uint16_t pc = 0;
+  bool edge = false;
+};
 
-uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t edge,
-                      uint64_t until) {
-  const uint16_t head = machine->pc();
-  if (!IsEdgeLoopHead(machine->Peek(head))) return 0;
-  thread_local LoopCache cache;
-  const Loop* found = cache.Find(*machine, head);
-  if (found == nullptr) return 0;
-  const Loop& loop = *found;
-  if (loop.reads_ear && ear == nullptr) return 0;
-  // A loop that does not read the EAR stops short of the edge, where its
-  // owner looks at the tape again.
-  if (!loop.reads_ear) until = std::min(until, edge);
-  if (machine->time() + loop.least >= until) return 0;
-  if (machine->InterruptDue()) return 0;  // the CPU takes it first
-  const Machine::LoopRegisters regs = machine->loop_registers();
-  // A HALT is waited in once the CPU has run it, and only then.
-  if (regs.halted != (loop.code[0].kind == Kind::kHalt)) return 0;
-  const uint16_t ir = static_cast<uint16_t>(regs.i << 8);
-  const bool interrupts = regs.iff1 != 0;
-
-  const FrameTiming timing(*machine);
-  Pass pass;
-  pass.timing = &timing;
-  pass.a = static_cast<uint8_t>(regs.af >> 8);
-  pass.f = static_cast<uint8_t>(regs.af);
-  pass.b = static_cast<uint8_t>(regs.bc >> 8);
-  pass.c = static_cast<uint8_t>(regs.bc);
-  pass.r = regs.r;
-  pass.time = machine->time();
-  pass.frame = static_cast<uint32_t>(pass.time % timing.length);
+// Makes the passes of `loop` from `*state` (at its head) that SkipEdgeLoop
+// makes, and leaves `*state` after them.
+Made RunLoop(const Loop& loop, const Machine& machine, EarInput* ear, uint16_t ir,
+             bool interrupts, bool level, uint64_t edge, uint64_t until, Pass* state) {
+  const uint16_t head = loop.code[0].pc;
   // After the passes taken, before the last of them, and the next pass,
   // each a slot of three that change places rather than be copied; and the
   // pass that reads past the edge, tried at the level it had.
   std::array<Pass, 4> slots;
-  slots[0] = pass;
+  slots[0] = *state;
   Pass* done = &slots[0];
   Pass* before = &slots[1];
   Pass* next = &slots[2];
-  uint32_t passes = 0;
-  uint16_t pc = head;  // where the CPU goes on
-  bool edge_made = false;
+  Made made_here;
+  made_here.pc = head;
+  uint32_t& passes = made_here.passes;
   // Passes wholly before the edge repeat at once; those that end past it
   // are made one by one.
   const uint64_t clear = std::min(edge, until);
@@ -1100,7 +1082,7 @@ uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t edge
   };
   Samples samples;
   for (;;) {
-    Outcome outcome = RunPass(loop, *machine, ir, interrupts, guess, until, *done, next, &samples);
+    Outcome outcome = RunPass(loop, machine, ir, interrupts, guess, until, *done, next, &samples);
     if (samples.past_edge != kMaxInstructions) {
       // The pass that reads past the edge is made where it goes back to the
       // head or falls out of the loop at either level: its reads are then
@@ -1108,7 +1090,7 @@ uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t edge
       if (!made(outcome)) break;
       Samples other_samples;
       const Outcome unchanged =
-          RunPass(loop, *machine, ir, interrupts, other, until, *done, &slots[3], &other_samples);
+          RunPass(loop, machine, ir, interrupts, other, until, *done, &slots[3], &other_samples);
       if (!made(unchanged)) break;
       bool heard = level;
       for (std::size_t k = 0; k < samples.count; ++k) {
@@ -1121,8 +1103,8 @@ uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t edge
       }
       done = next;
       ++passes;
-      edge_made = true;
-      if (outcome == Outcome::kFallsOut) pc = loop.after;
+      made_here.edge = true;
+      if (outcome == Outcome::kFallsOut) made_here.pc = loop.after;
       break;
     }
     if (outcome == Outcome::kLeaves) break;
@@ -1133,7 +1115,7 @@ uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t edge
       for (std::size_t k = 0; k < samples.count; ++k) ear->Level(samples.at[k]);
       done = next;
       ++passes;
-      pc = loop.after;
+      made_here.pc = loop.after;
       break;
     }
     for (std::size_t k = 0; k < samples.count; ++k) ear->Level(samples.at[k]);
@@ -1156,16 +1138,179 @@ uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t edge
   // MEMPTR as the last jump back left it: the CPU makes that pass, unless
   // the loop from its head sets MEMPTR before anything reads it (a loop
   // that reads the EAR sets it at its IN).
-  if (pc == head && !edge_made && loop.keep_last_pass && !loop.memptr_set_from_head &&
-      passes > 0) {
+  if (made_here.pc == head && !made_here.edge && loop.keep_last_pass &&
+      !loop.memptr_set_from_head && passes > 0) {
     done = before;
     --passes;
   }
-  if (passes == 0) return 0;
-  machine->SetLoopRegisters(static_cast<uint16_t>(done->a << 8 | done->f),
-                            static_cast<uint16_t>(done->b << 8 | (regs.bc & 0xFF)), done->r, pc);
-  machine->Idle(done->time - machine->time());
-  return passes;
+  *state = *done;
+  return made_here;
+}
+
+// Runs from `*pc` the instructions of an exit path that touch A, F, B and C
+// alone and neither read nor set MEMPTR (LD among A, B and C; LD A,n;
+// LD B,n; AND, OR and XOR with A or n; CPL; SCF; NOP), up to any other
+// instruction or the head of a loop, stopping at the first boundary at or
+// past `until` or where the CPU would accept the frame interrupt. Returns
+// the instructions run.
+uint32_t RunStraight(const Machine& machine, bool interrupts, uint64_t until, uint16_t* pc,
+                     Pass* p) {
+  constexpr uint32_t kMostStraight = 16;
+  Samples samples;  // the cycles' record, not wanted here
+  uint32_t run = 0;
+  while (run < kMostStraight && p->time < until &&
+         !(interrupts && p->frame < p->timing->interrupt)) {
+    const uint16_t at = *pc;
+    const uint8_t op = machine.Peek(at);
+    const uint8_t n = machine.Peek(static_cast<uint16_t>(at + 1));
+    uint16_t size = 1;
+    switch (op) {
+      case 0x00:  // NOP
+      case 0x78:  // LD A,B
+      case 0x79:  // LD A,C
+      case 0x47:  // LD B,A
+      case 0x4F:  // LD C,A
+      case 0x2F:  // CPL
+      case 0x37:  // SCF
+      case 0xA7:  // AND A
+      case 0xB7:  // OR A
+      case 0xAF:  // XOR A
+        break;
+      case 0x3E:  // LD A,n
+      case 0x06:  // LD B,n
+      case 0xE6:  // AND n
+      case 0xF6:  // OR n
+      case 0xEE:  // XOR n
+        size = 2;
+        break;
+      default:
+        return run;
+    }
+    p->samples = &samples;
+    samples.contended_count = 0;
+    p->start = p->frame;
+    p->delays = 0;
+    p->now = p->frame;
+    p->Memory(at, 4);
+    if (size == 2) p->Memory(static_cast<uint16_t>(at + 1), 3);
+    switch (op) {
+      case 0x78:
+        p->a = p->b;
+        break;
+      case 0x79:
+        p->a = p->c;
+        break;
+      case 0x47:
+        p->b = p->a;
+        break;
+      case 0x4F:
+        p->c = p->a;
+        break;
+      case 0x2F:
+        p->a = static_cast<uint8_t>(~p->a);
+        p->f = static_cast<uint8_t>((p->f & (kC | kPv | kZ | kS)) | (p->a & (kX | kY)) | kN | kH);
+        break;
+      case 0x37:
+        p->f = static_cast<uint8_t>((p->f & (kPv | kZ | kS)) | (p->a & (kX | kY)) | kC);
+        break;
+      case 0xA7:
+        p->f = static_cast<uint8_t>(Sz53p(p->a) | kH);
+        break;
+      case 0xB7:
+        p->f = Sz53p(p->a);
+        break;
+      case 0xAF:
+        p->a = 0;
+        p->f = Sz53p(0);
+        break;
+      case 0x3E:
+        p->a = n;
+        break;
+      case 0x06:
+        p->b = n;
+        break;
+      case 0xE6:
+        p->a &= n;
+        p->f = static_cast<uint8_t>(Sz53p(p->a) | kH);
+        break;
+      case 0xF6:
+        p->a |= n;
+        p->f = Sz53p(p->a);
+        break;
+      case 0xEE:
+        p->a ^= n;
+        p->f = Sz53p(p->a);
+        break;
+      default:
+        break;
+    }
+    p->EndInstruction();
+    p->r = static_cast<uint8_t>((p->r & 0x80) | ((p->r + 1) & 0x7F));
+    *pc = static_cast<uint16_t>(at + size);
+    ++run;
+  }
+  return run;
+}
+
+}  // namespace
+
+uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t edge,
+                      uint64_t until) {
+  const uint16_t head = machine->pc();
+  if (!IsEdgeLoopHead(machine->Peek(head))) return 0;
+  thread_local LoopCache cache;
+  const Loop* loop = cache.Find(*machine, head);
+  if (loop == nullptr) return 0;
+  if (loop->reads_ear && ear == nullptr) return 0;
+  // A loop that does not read the EAR stops short of the edge, where its
+  // owner looks at the tape again.
+  const uint64_t quiet_until = std::min(until, edge);
+  if (machine->time() + loop->least >= (loop->reads_ear ? until : quiet_until)) return 0;
+  if (machine->InterruptDue()) return 0;  // the CPU takes it first
+  const Machine::LoopRegisters regs = machine->loop_registers();
+  // A HALT is waited in once the CPU has run it, and only then.
+  if (regs.halted != (loop->code[0].kind == Kind::kHalt)) return 0;
+  const uint16_t ir = static_cast<uint16_t>(regs.i << 8);
+  const bool interrupts = regs.iff1 != 0;
+
+  const FrameTiming timing(*machine);
+  Pass state;
+  state.timing = &timing;
+  state.a = static_cast<uint8_t>(regs.af >> 8);
+  state.f = static_cast<uint8_t>(regs.af);
+  state.b = static_cast<uint8_t>(regs.bc >> 8);
+  state.c = static_cast<uint8_t>(regs.bc);
+  state.r = regs.r;
+  state.time = machine->time();
+  state.frame = static_cast<uint32_t>(state.time % timing.length);
+  uint32_t made = 0;
+  uint16_t pc = head;  // where the CPU goes on
+  // A loop left where it falls out hands on to its exit path, and that to
+  // the next loop: the delay before a sampling loop, the sampling loop,
+  // the path out of it. The loop after the edge's is left to the CPU, once
+  // its owner has looked at the tape.
+  for (;;) {
+    const Made m = RunLoop(*loop, *machine, ear, ir, interrupts, level, edge,
+                           loop->reads_ear ? until : quiet_until, &state);
+    made += m.passes;
+    pc = m.pc;
+    if (m.pc != loop->after) break;
+    made += RunStraight(*machine, interrupts, until, &pc, &state);
+    if (m.edge || (interrupts && state.frame < timing.interrupt) ||
+        !IsEdgeLoopHead(machine->Peek(pc))) {
+      break;
+    }
+    loop = cache.Find(*machine, pc);
+    if (loop == nullptr || (loop->reads_ear && ear == nullptr) ||
+        loop->code[0].kind == Kind::kHalt) {
+      break;
+    }
+  }
+  if (made == 0) return 0;
+  machine->SetLoopRegisters(static_cast<uint16_t>(state.a << 8 | state.f),
+                            static_cast<uint16_t>(state.b << 8 | state.c), state.r, pc);
+  machine->Idle(state.time - machine->time());
+  return made;
 }
 
 }  // namespace machine48

@@ -32,9 +32,13 @@ namespace machine48 {
 // code from there sets MEMPTR before any instruction reads it (libz80ex
 // keeps MEMPTR, which no one can set); else, as where the passes' jumps
 // back set it, the last pass that MEMPTR depends on is left to the CPU.
-// With `ear` null no loop that reads the EAR is run. No pass is made that
-// holds an instruction boundary where the CPU would accept the frame
-// interrupt. Returns the passes made; 0 leaves the machine as it was.
+// A loop that falls out goes on at once along its exit path while its
+// instructions touch only A, F, B and C and neither read nor set MEMPTR,
+// and from there into the loop that follows, unless the pass past the edge
+// was made. With `ear` null no loop that reads the EAR is run. No pass or
+// instruction is made that holds an instruction boundary where the CPU
+// would accept the frame interrupt. Returns the passes and instructions
+// made; 0 leaves the machine as it was.
 uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t edge,
                       uint64_t until);
 

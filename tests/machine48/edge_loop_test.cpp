@@ -412,11 +412,13 @@ TEST(EdgeLoop, ThePassThatReadsPastTheEdgeIsMadeWhereBothLevelsStayInTheLoop) {
     const Code* code;
     uint16_t head;
     uint32_t passes;  // with the edge 4 passes on
+    uint32_t made;    // passes and instructions
     uint16_t pc;
   };
   const Row rows[] = {
-      {"falls out", &falls_out, 0x8006, 5, 0x8013},
-      {"RET NZ after the read", &exits, 0x8000, 4, 0x8000},
+      // Then LD A,C; CPL; LD C,A; SCF, up to the RET.
+      {"falls out", &falls_out, 0x8006, 5, 9, 0x8017},
+      {"RET NZ after the read", &exits, 0x8000, 4, 4, 0x8000},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -430,7 +432,7 @@ TEST(EdgeLoop, ThePassThatReadsPastTheEdgeIsMadeWhereBothLevelsStayInTheLoop) {
     machine.SetRegisters(r);
     PulseEar ear(59 * 4, {1000}, 2000000);
     machine.SetEar(&ear);
-    EXPECT_EQ(machine48::SkipEdgeLoop(&machine, &ear, false, 59 * 4, 1000000), row.passes);
+    EXPECT_EQ(machine48::SkipEdgeLoop(&machine, &ear, false, 59 * 4, 1000000), row.made);
     EXPECT_EQ(machine.registers().pc, row.pc);
     EXPECT_EQ(ear.reads.size(), row.passes);
   }
