@@ -591,18 +591,21 @@ struct FrameTiming {
   uint32_t contended_from = 0;
   uint32_t contended_to = 0;
   bool contended[4] = {};
+  const uint8_t* delays = nullptr;
 
   explicit FrameTiming(const Machine& machine)
       : model(machine.model()),
         length(machine.frame_tstates()),
         interrupt(machine.interrupt_tstates()),
         contended_from(machine.contended_from()),
-        contended_to(machine.contended_to()) {
+        contended_to(machine.contended_to()),
+        delays(ContentionDelays(machine.model())) {
     for (int page = 0; page < 4; ++page) {
       contended[page] = machine.contended(static_cast<uint16_t>(page << 14));
     }
   }
   bool Contended(uint16_t address) const { return contended[address >> 14]; }
+  uint32_t Delay(uint32_t t) const { return t < kDelayTStates ? delays[t] : 0; }
 };
 
 struct Samples;
@@ -686,7 +689,7 @@ struct Samples {
 uint32_t Pass::Delay() {
   contended = true;
   samples->contended[samples->contended_count++] = now - start - delays;
-  const uint32_t d = static_cast<uint32_t>(ContentionDelay(now, timing->model));
+  const uint32_t d = timing->Delay(now);
   delays += d;
   return d;
 }
@@ -990,20 +993,26 @@ uint64_t Replay(const Loop& loop, const Samples& samples, uint64_t until, EarInp
   Moved current{done->time, done->frame, done->delays, done->a, done->b, done->f, done->r};
   Moved last = current;
   uint64_t made = 0;
+  const bool one_read_one_cycle = samples.count == 1 && samples.contended_count == 1;
   // The reads, handed on in batches.
   std::array<uint64_t, 64> heard;
   std::size_t held = 0;
   while (made < most) {
     uint32_t delays = 0;
-    std::size_t read = 0;
-    for (std::size_t k = 0; k <= samples.contended_count; ++k) {
-      while (read < samples.count && samples.delays_before[read] == k) {
-        at[read] = current.time + samples.offset[read] + delays;
-        ++read;
-      }
-      if (k < samples.contended_count) {
-        delays += static_cast<uint32_t>(
-            ContentionDelay(current.frame + samples.contended[k] + delays, timing.model));
+    if (one_read_one_cycle) {
+      // The ROM's loop and its copies: the ULA port's cycle alone.
+      delays = timing.Delay(current.frame + samples.contended[0]);
+      at[0] = current.time + samples.offset[0] + (samples.delays_before[0] != 0 ? delays : 0);
+    } else {
+      std::size_t read = 0;
+      for (std::size_t k = 0; k <= samples.contended_count; ++k) {
+        while (read < samples.count && samples.delays_before[read] == k) {
+          at[read] = current.time + samples.offset[read] + delays;
+          ++read;
+        }
+        if (k < samples.contended_count) {
+          delays += timing.Delay(current.frame + samples.contended[k] + delays);
+        }
       }
     }
     const uint32_t pass = plain + delays;
@@ -1012,7 +1021,10 @@ uint64_t Replay(const Loop& loop, const Samples& samples, uint64_t until, EarInp
       ear->Known(heard.data(), held);
       held = 0;
     }
-    for (std::size_t k = 0; k < samples.count; ++k) heard[held++] = at[k];
+    for (std::size_t k = 0; k < samples.count; ++k) {
+      heard[held] = at[k];
+      ++held;
+    }
     last = current;
     current.time += pass;
     current.frame += pass;

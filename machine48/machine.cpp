@@ -21,7 +21,7 @@ struct Timing {
   uint32_t interrupt_length;  // T-states the ULA holds /INT low
   // The delays of one frame and the start of the next, for a step that
   // runs over the frame's end.
-  uint8_t delay[kFrameTStates128 + 64];
+  uint8_t delay[kDelayTStates];
 
   Timing(uint32_t frame_tstates, uint32_t line_tstates, uint32_t first, uint32_t interrupt)
       : frame(frame_tstates),
@@ -174,6 +174,8 @@ int ContentionDelay(uint32_t frame_t, Model model) {
   const Timing& timing = TimingOf(model);
   return frame_t < sizeof timing.delay ? timing.delay[frame_t] : 0;
 }
+
+const uint8_t* ContentionDelays(Model model) { return TimingOf(model).delay; }
 
 uint8_t FloatingBus(uint32_t frame_t, const uint8_t* screen, Model model) {
   const Timing& timing = TimingOf(model);

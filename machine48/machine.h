@@ -66,6 +66,9 @@ enum class Model : uint8_t { k48, k128 };
 // there; a port's high byte is contended as the memory it names is. Port
 // 0x7FFD itself is an ordinary port with bit 0 set: C:1,C:1,C:1,C:1.
 int ContentionDelay(uint32_t frame_t, Model model = Model::k48);
+// The same as a table, by T-state from the frame's start to kDelayTStates.
+constexpr uint32_t kDelayTStates = kFrameTStates128 + 64;
+const uint8_t* ContentionDelays(Model model);
 
 // What a read of a port that no device answers returns at `frame_t`: the
 // byte the ULA fetches for the screen then, from `screen` (the bank shown,
