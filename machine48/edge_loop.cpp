@@ -99,6 +99,11 @@ struct Loop {
   bool keep_last_pass = true;
   uint8_t m1 = 0;      // the opcode fetches of a pass: R's count
   uint32_t least = 0;  // the T-states of a pass with no delay
+  uint32_t most = 0;   // more than a pass can take, its delays and exits taken
+  // Whether a pass takes the same exits whatever its read of the EAR gives,
+  // and where it goes back to the head or falls out by it, falls out where
+  // the code after the loop sets MEMPTR first (FindLevelFree).
+  bool level_free = false;
   bool reads_ear = false;
   // Whether a pass that leaves A, B and F as it found them is followed by
   // passes just like it, its count aside: a register (`counter`) stepped
@@ -112,6 +117,11 @@ struct Loop {
   int step = 0;
   bool zero_leaves = false;
   uint8_t counter_flags = 0;
+  // A delay that only counts: no exit, no read of the EAR, the jump back
+  // taken while the count is not 0, so that the pass that brings it to 0
+  // falls out; the T-states the jump back takes more when taken.
+  bool counted_delay = false;
+  uint32_t taken_extra = 0;
   uint16_t bytes = 0;  // from the head to the end of the jump back
   uint16_t after = 0;  // the instruction after the jump back
   // Whether the code from the head, and from the instruction after the loop,
@@ -123,8 +133,97 @@ struct Loop {
 
   bool Read(const Machine& machine, uint16_t head);
   void FindRepeats();
+  void FindCounts();
   void FindMemptr(const Machine& machine, uint16_t head);
+  void FindLevelFree();
 };
+
+// The level read by IN A,(n) is bit 6 of A; it is followed through the
+// pass as the bits of A and the flags Z and C that it can change.
+void Loop::FindLevelFree() {
+  level_free = false;
+  if (!reads_ear) return;
+  std::size_t in = 0;
+  while (in <= length && code[in].kind != Kind::kInAN) ++in;
+  uint8_t a = 0x40;
+  bool z = false;
+  bool c = false;
+  const auto spread = [](uint8_t bits) { return static_cast<uint8_t>(bits != 0 ? 0xFF : 0); };
+  for (std::size_t k = in + 1; k <= length; ++k) {
+    const Instruction& i = code[k];
+    switch (i.kind) {
+      case Kind::kIncB:
+      case Kind::kDecB:
+        z = false;
+        break;
+      case Kind::kDecA:
+        a = spread(a);
+        z = a != 0;
+        break;
+      case Kind::kRra: {
+        const bool out = (a & 0x01) != 0;
+        a = static_cast<uint8_t>(a >> 1 | (c ? 0x80 : 0));
+        c = out;
+        break;
+      }
+      case Kind::kRla: {
+        const bool out = (a & 0x80) != 0;
+        a = static_cast<uint8_t>(a << 1 | (c ? 0x01 : 0));
+        c = out;
+        break;
+      }
+      case Kind::kRrA: {
+        const bool out = (a & 0x01) != 0;
+        a = static_cast<uint8_t>(a >> 1 | (c ? 0x80 : 0));
+        c = out;
+        z = a != 0;
+        break;
+      }
+      case Kind::kXorC:
+      case Kind::kXorN:
+      case Kind::kAndA:
+      case Kind::kOrA:
+        z = a != 0;
+        c = false;
+        break;
+      case Kind::kAndN:
+        a &= i.n;
+        z = a != 0;
+        c = false;
+        break;
+      case Kind::kOrN:
+        a = static_cast<uint8_t>(a & ~i.n);
+        z = a != 0;
+        c = false;
+        break;
+      case Kind::kSubN:
+        a = spread(a);
+        z = c = a != 0;
+        break;
+      case Kind::kLdAN:
+      case Kind::kLdAFromNn:
+        a = 0;
+        break;
+      case Kind::kInAN:
+        return;  // a second read
+      case Kind::kRetCc:
+      case Kind::kJrExit:
+      case Kind::kJpExit:
+        if ((i.condition.flag == kZ && z) || (i.condition.flag == kC && c)) return;
+        break;
+      case Kind::kJrBack:
+      case Kind::kJpBack:
+        if (((i.condition.flag == kZ && z) || (i.condition.flag == kC && c)) &&
+            !memptr_set_after) {
+          return;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  level_free = true;
+}
 
 bool Loop::Read(const Machine& machine, uint16_t head) {
   length = 0;
@@ -475,6 +574,9 @@ const Loop* LoopCache::Find(const Machine& machine, uint16_t head) {
   }
   e.valid = false;
   if (!e.loop.Read(machine, head)) return nullptr;
+  // Each T-state waits 6 at most; an exit taken adds 6.
+  e.loop.most = 7 * e.loop.least + 6 * kMaxInstructions;
+  e.loop.FindLevelFree();
   const uint16_t span = std::max(e.loop.span, e.loop.bytes);
   e.loop.span = span;
   for (uint16_t k = 0; k < span; ++k) e.code[k] = machine.Peek(static_cast<uint16_t>(head + k));
@@ -483,6 +585,21 @@ const Loop* LoopCache::Find(const Machine& machine, uint16_t head) {
 }
 
 void Loop::FindRepeats() {
+  FindCounts();
+  counted_delay = false;
+  taken_extra = 0;
+  if (!repeats || counter == Counter::kNone || !zero_leaves || reads_ear) return;
+  for (std::size_t k = 0; k < length; ++k) {
+    const Kind kind = code[k].kind;
+    if (kind == Kind::kRetCc || kind == Kind::kJrExit || kind == Kind::kJpExit) return;
+  }
+  const Instruction& back = code[length];
+  if (back.kind != Kind::kDjnz && (back.condition.flag != kZ || back.condition.set)) return;
+  counted_delay = true;
+  taken_extra = back.kind == Kind::kJpBack ? 0 : 5;
+}
+
+void Loop::FindCounts() {
   repeats = false;
   counter = Counter::kNone;
   step = 0;
@@ -706,8 +823,12 @@ struct Ear {
 // One pass over `loop` from its head, from `from` (its delays cleared) into
 // `pass`: kLeaves, `pass` left half made, as soon as the pass would take an
 // exit, read what `ear` does not give, reach `until`, or meet an interrupt.
-Outcome RunPass(const Loop& loop, const Machine& machine, uint16_t ir, bool interrupts,
-                const Ear& ear, uint64_t until, const Pass& from, Pass* pass, Samples* samples) {
+// Unchecked, the pass is known to end short of `until` and of the frame's
+// end, and clear of the interrupt: its instructions' ends are not looked at.
+template <bool kChecked>
+Outcome RunPassAs(const Loop& loop, const Machine& machine, uint16_t ir, bool interrupts,
+                  const Ear& ear, uint64_t until, const Pass& from, Pass* pass,
+                  Samples* samples) {
   samples->count = 0;
   samples->contended_count = 0;
   samples->past_edge = kMaxInstructions;
@@ -731,7 +852,7 @@ Outcome RunPass(const Loop& loop, const Machine& machine, uint16_t ir, bool inte
   for (std::size_t k = 0; k < loop.length + 1; ++k) {
     const Instruction& in = loop.code[k];
     const uint16_t pc1 = static_cast<uint16_t>(in.pc + 1);
-    p->now = p->frame;
+    if (kChecked || k == 0) p->now = p->frame;
     p->Memory(in.kind == Kind::kHalt ? pc1 : in.pc, 4);
     switch (in.kind) {
       case Kind::kHalt:
@@ -874,12 +995,31 @@ Outcome RunPass(const Loop& loop, const Machine& machine, uint16_t ir, bool inte
         p->Internal(pc1, 5);
         break;
     }
-    p->EndInstruction();
-    if (p->time >= until) return Outcome::kLeaves;
-    if (interrupts && p->frame < p->timing->interrupt) return Outcome::kLeaves;
+    if (kChecked) {
+      p->EndInstruction();
+      if (p->time >= until) return Outcome::kLeaves;
+      if (interrupts && p->frame < p->timing->interrupt) return Outcome::kLeaves;
+    }
   }
+  if (!kChecked) p->EndInstruction();
   p->r = static_cast<uint8_t>((p->r & 0x80) | ((p->r + loop.m1) & 0x7F));
   return out ? Outcome::kFallsOut : Outcome::kLoops;
+}
+
+// Whether a pass from `from` ends short of `until` and of the frame's end,
+// and clear of the interrupt, whatever its delays and the way it takes.
+bool PassClear(const Loop& loop, bool interrupts, uint64_t until, const Pass& from) {
+  const FrameTiming& timing = *from.timing;
+  return from.frame + loop.most < timing.length && from.time + loop.most < until &&
+         (!interrupts || from.frame >= timing.interrupt);
+}
+
+Outcome RunPass(const Loop& loop, const Machine& machine, uint16_t ir, bool interrupts,
+                const Ear& ear, uint64_t until, const Pass& from, Pass* pass, Samples* samples) {
+  if (PassClear(loop, interrupts, until, from)) {
+    return RunPassAs<false>(loop, machine, ir, interrupts, ear, until, from, pass, samples);
+  }
+  return RunPassAs<true>(loop, machine, ir, interrupts, ear, until, from, pass, samples);
 }
 
 constexpr uint64_t kMostRepeats = 1u << 22;
@@ -1099,17 +1239,28 @@ Made RunLoop(const Loop& loop, const Machine& machine, EarInput* ear, uint16_t i
       // The pass that reads past the edge is made where it goes back to the
       // head or falls out of the loop at either level: its reads are then
       // taken, and the level they give picks the way.
+      // Where the level cannot change the way, and no way reaches `until`,
+      // the frame's end or the interrupt, the other level is tried only if
+      // it is the one read.
       if (!made(outcome)) break;
+      const bool tried = !loop.level_free || !PassClear(loop, interrupts, until, *done);
       Samples other_samples;
-      const Outcome unchanged =
-          RunPass(loop, machine, ir, interrupts, other, until, *done, &slots[3], &other_samples);
-      if (!made(unchanged)) break;
+      Outcome unchanged = Outcome::kLeaves;
+      if (tried) {
+        unchanged =
+            RunPass(loop, machine, ir, interrupts, other, until, *done, &slots[3], &other_samples);
+        if (!made(unchanged)) break;
+      }
       bool heard = level;
       for (std::size_t k = 0; k < samples.count; ++k) {
         const bool read = ear->Level(samples.at[k]);
         if (k == samples.past_edge) heard = read;
       }
       if (heard == level) {
+        if (!tried) {
+          unchanged = RunPass(loop, machine, ir, interrupts, other, until, *done, &slots[3],
+                              &other_samples);
+        }
         outcome = unchanged;
         next = &slots[3];
       }
@@ -1146,6 +1297,23 @@ Made RunLoop(const Loop& loop, const Machine& machine, EarInput* ear, uint16_t i
     Advance(loop, more - 1, length, before);
     Advance(loop, more, length, done);
     passes += static_cast<uint32_t>(more);
+    // A delay whose count is at its last pass, no cycle open to contention:
+    // that pass is one like the others but for the jump back not taken.
+    const uint8_t count = loop.counter == Loop::Counter::kA ? done->a : done->b;
+    if (loop.counted_delay && loop.memptr_set_after && !done->contended &&
+        count == (loop.step < 0 ? 1 : 255)) {
+      const uint64_t out = length - loop.taken_extra;
+      const uint32_t frame_length = done->timing->length;
+      if (done->time + out < until && (!interrupts || done->frame + out < frame_length)) {
+        *before = *done;
+        Advance(loop, 1, length, done);
+        done->time = before->time + out;
+        done->frame = static_cast<uint32_t>((before->frame + out) % frame_length);
+        ++passes;
+        made_here.pc = loop.after;
+        break;
+      }
+    }
   }
   // MEMPTR as the last jump back left it: the CPU makes that pass, unless
   // the loop from its head sets MEMPTR before anything reads it (a loop
