@@ -1042,10 +1042,8 @@ uint8_t WithCountFlags(const Loop& loop, uint8_t f, uint8_t value) {
                               (CountFlags(loop, value) & loop.counter_flags));
 }
 
-// `pass` after `n` more passes like the one that took it `length` T-states.
-void Advance(const Loop& loop, uint64_t n, uint64_t length, Pass* pass) {
-  pass->time += n * length;
-  pass->frame = static_cast<uint32_t>((pass->frame + n * length) % pass->timing->length);
+// The count, its flags and R of `pass` after `n` more passes like it.
+void Count(const Loop& loop, uint64_t n, Pass* pass) {
   const int64_t count = static_cast<int64_t>(n) * loop.step;
   if (loop.counter == Loop::Counter::kA) {
     pass->a = static_cast<uint8_t>(pass->a + count);
@@ -1056,6 +1054,13 @@ void Advance(const Loop& loop, uint64_t n, uint64_t length, Pass* pass) {
     pass->f = WithCountFlags(loop, pass->f, pass->b);
   }
   pass->r = static_cast<uint8_t>((pass->r & 0x80) | ((pass->r + n * loop.m1) & 0x7F));
+}
+
+// `pass` after `n` more passes like the one that took it `length` T-states.
+void Advance(const Loop& loop, uint64_t n, uint64_t length, Pass* pass) {
+  pass->time += n * length;
+  pass->frame = static_cast<uint32_t>((pass->frame + n * length) % pass->timing->length);
+  Count(loop, n, pass);
 }
 
 // How many more passes take the way the one from `before` to `done` took,
@@ -1080,18 +1085,24 @@ uint64_t PassesAlike(const Loop& loop, const Pass& before, const Pass& done) {
   return n;
 }
 
-// How many more passes just like the one from `before` to `done` follow
-// it: taking its way (PassesAlike) with no cycle delayed, each the same
-// length, as long as they stay short of `until`, of the frame's end (with
-// interrupts on) and of the screen's contended lines (where a pass has a
-// cycle open to contention).
-uint64_t Repeats(const Loop& loop, const Pass& before, const Pass& done, bool interrupts,
-                 uint64_t until) {
+// How many more passes just like the one from `before` to `done` (`samples`
+// its record) follow it: taking its way (PassesAlike) with no cycle
+// delayed, each the same length, as long as they end short of `until`,
+// read short of `edge`, and stay short of the frame's end (with interrupts
+// on) and of the screen's contended lines (where a pass has a cycle open to
+// contention).
+uint64_t Repeats(const Loop& loop, const Pass& before, const Pass& done, const Samples& samples,
+                 bool interrupts, uint64_t edge, uint64_t until) {
   if (done.delays != 0) return 0;
   uint64_t n = PassesAlike(loop, before, done);
   const uint64_t length = done.time - before.time;
   if (n == 0 || length == 0 || done.time >= until) return 0;
   n = std::min<uint64_t>(n, (until - 1 - done.time) / length);
+  if (samples.count != 0) {
+    const uint64_t last = samples.at[samples.count - 1];
+    if (last >= edge) return 0;
+    n = std::min<uint64_t>(n, (edge - 1 - last) / length);
+  }
   const uint32_t start = done.frame;
   const FrameTiming& timing = *done.timing;
   if (interrupts) n = std::min<uint64_t>(n, (timing.length - 1 - start) / length);
@@ -1113,10 +1124,10 @@ uint64_t Repeats(const Loop& loop, const Pass& before, const Pass& done, bool in
 // (`samples` its record) taking its way (PassesAlike) where its cycles may
 // be delayed: each its length with the delays that fall at its own
 // T-states, its reads through `ear`, for as long as each ends short of
-// `until` and within the frame (so that it meets no interrupt). Returns the
-// passes made.
-uint64_t Replay(const Loop& loop, const Samples& samples, uint64_t until, EarInput* ear,
-                Pass* before, Pass* done) {
+// `until` and within the frame (so that it meets no interrupt) and reads
+// short of `edge`. Returns the passes made.
+uint64_t Replay(const Loop& loop, const Samples& samples, uint64_t edge, uint64_t until,
+                EarInput* ear, Pass* before, Pass* done) {
   const FrameTiming& timing = *done->timing;
   const uint64_t length = done->time - before->time;
   // The record's T-states count from a start within the frame.
@@ -1124,16 +1135,17 @@ uint64_t Replay(const Loop& loop, const Samples& samples, uint64_t until, EarInp
   const uint64_t most = PassesAlike(loop, *before, *done);
   const uint32_t plain = static_cast<uint32_t>(length) - done->delays;
   std::array<uint64_t, kMaxInstructions> at;
-  // What the passes change, before the last of them and after it.
-  struct Moved {
+  // The clock before the last of the passes and after it; what else they
+  // change follows from their count.
+  struct Clock {
     uint64_t time;
     uint32_t frame, delays;
-    uint8_t a, b, f, r;
   };
-  Moved current{done->time, done->frame, done->delays, done->a, done->b, done->f, done->r};
-  Moved last = current;
+  Clock current{done->time, done->frame, done->delays};
+  Clock last = current;
   uint64_t made = 0;
   const bool one_read_one_cycle = samples.count == 1 && samples.contended_count == 1;
+  const std::size_t reads = samples.count;
   // The reads, handed on in batches.
   std::array<uint64_t, 64> heard;
   std::size_t held = 0;
@@ -1146,7 +1158,7 @@ uint64_t Replay(const Loop& loop, const Samples& samples, uint64_t until, EarInp
     } else {
       std::size_t read = 0;
       for (std::size_t k = 0; k <= samples.contended_count; ++k) {
-        while (read < samples.count && samples.delays_before[read] == k) {
+        while (read < reads && samples.delays_before[read] == k) {
           at[read] = current.time + samples.offset[read] + delays;
           ++read;
         }
@@ -1156,44 +1168,36 @@ uint64_t Replay(const Loop& loop, const Samples& samples, uint64_t until, EarInp
       }
     }
     const uint32_t pass = plain + delays;
-    if (current.frame + pass >= timing.length || current.time + pass >= until) break;
-    if (held + samples.count > heard.size()) {
+    if (current.frame + pass >= timing.length || current.time + pass >= until ||
+        (reads != 0 && at[reads - 1] >= edge)) {
+      break;
+    }
+    if (held + reads > heard.size()) {
       ear->Known(heard.data(), held);
       held = 0;
     }
-    for (std::size_t k = 0; k < samples.count; ++k) {
-      heard[held] = at[k];
-      ++held;
+    if (reads == 1) {
+      heard[held++] = at[0];
+    } else {
+      for (std::size_t k = 0; k < reads; ++k) heard[held++] = at[k];
     }
     last = current;
     current.time += pass;
     current.frame += pass;
     current.delays = delays;
-    if (loop.counter == Loop::Counter::kA) {
-      current.a = static_cast<uint8_t>(current.a + loop.step);
-      current.f = WithCountFlags(loop, current.f, current.a);
-    }
-    if (loop.counter == Loop::Counter::kB) {
-      current.b = static_cast<uint8_t>(current.b + loop.step);
-      current.f = WithCountFlags(loop, current.f, current.b);
-    }
-    current.r = static_cast<uint8_t>((current.r & 0x80) | ((current.r + loop.m1) & 0x7F));
     ++made;
   }
   if (held != 0) ear->Known(heard.data(), held);
   if (made == 0) return 0;
   *before = *done;
-  const auto put = [](const Moved& from, Pass* to) {
-    to->time = from.time;
-    to->frame = from.frame;
-    to->delays = from.delays;
-    to->a = from.a;
-    to->b = from.b;
-    to->f = from.f;
-    to->r = from.r;
-  };
-  put(last, before);
-  put(current, done);
+  Count(loop, made - 1, before);
+  before->time = last.time;
+  before->frame = last.frame;
+  before->delays = last.delays;
+  Count(loop, made, done);
+  done->time = current.time;
+  done->frame = current.frame;
+  done->delays = current.delays;
   return made;
 }
 
@@ -1222,9 +1226,6 @@ Made RunLoop(const Loop& loop, const Machine& machine, EarInput* ear, uint16_t i
   Made made_here;
   made_here.pc = head;
   uint32_t& passes = made_here.passes;
-  // Passes wholly before the edge repeat at once; those that end past it
-  // are made one by one.
-  const uint64_t clear = std::min(edge, until);
   // A read past the edge is first taken to find it; the other level is
   // then tried too.
   const Ear guess{level, edge, true, !level};
@@ -1286,9 +1287,9 @@ Made RunLoop(const Loop& loop, const Machine& machine, EarInput* ear, uint16_t i
     std::swap(done, next);
     ++passes;
     if (!loop.repeats) continue;
-    const uint64_t more = Repeats(loop, *before, *done, interrupts, clear);
+    const uint64_t more = Repeats(loop, *before, *done, samples, interrupts, edge, until);
     if (more == 0) {
-      passes += static_cast<uint32_t>(Replay(loop, samples, clear, ear, before, done));
+      passes += static_cast<uint32_t>(Replay(loop, samples, edge, until, ear, before, done));
       continue;
     }
     const uint64_t length = done->time - before->time;
