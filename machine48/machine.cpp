@@ -369,12 +369,20 @@ uint8_t Machine::ReadMemory(_z80_cpu_context* cpu, uint16_t address, int m1, voi
     return value;
   }
   // The opcode fetch, with which a step starts: it picks the step's plan.
-  // A halted CPU fetches from the address after the HALT while libz80ex
-  // reads the HALT again.
+  const CyclePlan* plan = &m->ops_[value];
+  if (value == 0x76 || plan->ir_as_fetched) return m->FetchHaltOrIr(cpu, address, value);
+  m->MemoryCycle(address, 4);
+  m->plan_ = plan;
+  return value;
+}
+
+// A halted CPU fetches from the address after the HALT while libz80ex
+// reads the HALT again; LD I,A contends its internal cycle at IR as it was.
+uint8_t Machine::FetchHaltOrIr(_z80_cpu_context* cpu, uint16_t address, uint8_t value) {
   const bool halted = value == 0x76 && z80ex_doing_halt(cpu) != 0;
-  m->MemoryCycle(halted ? static_cast<uint16_t>(address + 1) : address, 4);
-  m->plan_ = &m->ops_[value];
-  if (m->plan_->ir_as_fetched) m->fetched_ir_ = m->IrAddress();
+  MemoryCycle(halted ? static_cast<uint16_t>(address + 1) : address, 4);
+  plan_ = &ops_[value];
+  if (plan_->ir_as_fetched) fetched_ir_ = IrAddress();
   return value;
 }
 

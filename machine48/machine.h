@@ -222,6 +222,7 @@ class Machine {
 
  private:
   static uint8_t ReadMemory(_z80_cpu_context* cpu, uint16_t address, int m1, void* self);
+  uint8_t FetchHaltOrIr(_z80_cpu_context* cpu, uint16_t address, uint8_t value);
   static void WriteMemory(_z80_cpu_context* cpu, uint16_t address, uint8_t value, void* self);
   static uint8_t ReadPort(_z80_cpu_context* cpu, uint16_t port, void* self);
   static void WritePort(_z80_cpu_context* cpu, uint16_t port, uint8_t value, void* self);
