@@ -58,7 +58,8 @@ for tape in "${tapes[@]}"; do
   ext=${tape##*.}
   fresh "$work/run" "$tape"
   line=$(cd "$work/run" && "$bin/tapesnap" --rom "$rom" "tape.$ext" 2>&1 || true)
-  emulated=$(echo "$line" | sed -n 's/.* \([0-9.]*\) s emulated.*/\1/p')
+  # "..., N s emulated", or "no stop within N s" where it gives no snapshot
+  emulated=$(echo "$line" | sed -n 's/.* \([0-9.]*\) s emulated.*/\1/p; s/.*no stop within \([0-9.]*\) s.*/\1/p')
   [ -n "$emulated" ] || { echo "bench: tapesnap gave no time for $tape: $line" >&2; exit 1; }
   best="" best_sk=""
   for ((round = 0; round < rounds; ++round)); do

@@ -1338,92 +1338,95 @@ uint32_t RunStraight(const Machine& machine, bool interrupts, uint64_t until, ui
                      Pass* p) {
   constexpr uint32_t kMostStraight = 16;
   Samples samples;  // the cycles' record, not wanted here
+  p->samples = &samples;
   uint32_t run = 0;
   while (run < kMostStraight && p->time < until &&
          !(interrupts && p->frame < p->timing->interrupt)) {
     const uint16_t at = *pc;
-    const uint8_t op = machine.Peek(at);
-    const uint8_t n = machine.Peek(static_cast<uint16_t>(at + 1));
-    uint16_t size = 1;
-    switch (op) {
-      case 0x00:  // NOP
-      case 0x78:  // LD A,B
-      case 0x79:  // LD A,C
-      case 0x47:  // LD B,A
-      case 0x4F:  // LD C,A
-      case 0x2F:  // CPL
-      case 0x37:  // SCF
-      case 0xA7:  // AND A
-      case 0xB7:  // OR A
-      case 0xAF:  // XOR A
-        break;
-      case 0x3E:  // LD A,n
-      case 0x06:  // LD B,n
-      case 0xE6:  // AND n
-      case 0xF6:  // OR n
-      case 0xEE:  // XOR n
-        size = 2;
-        break;
-      default:
-        return run;
-    }
-    p->samples = &samples;
+    const uint16_t at1 = static_cast<uint16_t>(at + 1);
+    const uint8_t n = machine.Peek(at1);
     samples.contended_count = 0;
     p->start = p->frame;
     p->delays = 0;
     p->now = p->frame;
-    p->Memory(at, 4);
-    if (size == 2) p->Memory(static_cast<uint16_t>(at + 1), 3);
-    switch (op) {
-      case 0x78:
+    uint16_t size = 1;
+    switch (machine.Peek(at)) {
+      case 0x00:  // NOP
+        p->Memory(at, 4);
+        break;
+      case 0x78:  // LD A,B
+        p->Memory(at, 4);
         p->a = p->b;
         break;
-      case 0x79:
+      case 0x79:  // LD A,C
+        p->Memory(at, 4);
         p->a = p->c;
         break;
-      case 0x47:
+      case 0x47:  // LD B,A
+        p->Memory(at, 4);
         p->b = p->a;
         break;
-      case 0x4F:
+      case 0x4F:  // LD C,A
+        p->Memory(at, 4);
         p->c = p->a;
         break;
-      case 0x2F:
+      case 0x2F:  // CPL
+        p->Memory(at, 4);
         p->a = static_cast<uint8_t>(~p->a);
         p->f = static_cast<uint8_t>((p->f & (kC | kPv | kZ | kS)) | (p->a & (kX | kY)) | kN | kH);
         break;
-      case 0x37:
+      case 0x37:  // SCF
+        p->Memory(at, 4);
         p->f = static_cast<uint8_t>((p->f & (kPv | kZ | kS)) | (p->a & (kX | kY)) | kC);
         break;
-      case 0xA7:
+      case 0xA7:  // AND A
+        p->Memory(at, 4);
         p->f = static_cast<uint8_t>(Sz53p(p->a) | kH);
         break;
-      case 0xB7:
+      case 0xB7:  // OR A
+        p->Memory(at, 4);
         p->f = Sz53p(p->a);
         break;
-      case 0xAF:
+      case 0xAF:  // XOR A
+        p->Memory(at, 4);
         p->a = 0;
         p->f = Sz53p(0);
         break;
-      case 0x3E:
+      case 0x3E:  // LD A,n
+        p->Memory(at, 4);
+        p->Memory(at1, 3);
         p->a = n;
+        size = 2;
         break;
-      case 0x06:
+      case 0x06:  // LD B,n
+        p->Memory(at, 4);
+        p->Memory(at1, 3);
         p->b = n;
+        size = 2;
         break;
-      case 0xE6:
+      case 0xE6:  // AND n
+        p->Memory(at, 4);
+        p->Memory(at1, 3);
         p->a &= n;
         p->f = static_cast<uint8_t>(Sz53p(p->a) | kH);
+        size = 2;
         break;
-      case 0xF6:
+      case 0xF6:  // OR n
+        p->Memory(at, 4);
+        p->Memory(at1, 3);
         p->a |= n;
         p->f = Sz53p(p->a);
+        size = 2;
         break;
-      case 0xEE:
+      case 0xEE:  // XOR n
+        p->Memory(at, 4);
+        p->Memory(at1, 3);
         p->a ^= n;
         p->f = Sz53p(p->a);
+        size = 2;
         break;
       default:
-        break;
+        return run;
     }
     p->EndInstruction();
     p->r = static_cast<uint8_t>((p->r & 0x80) | ((p->r + 1) & 0x7F));
