@@ -1261,6 +1261,9 @@ Made RunLoop(const Loop& loop, const Machine& machine, EarInput* ear, uint16_t i
         if (!tried) {
           unchanged = RunPass(loop, machine, ir, interrupts, other, until, *done, &slots[3],
                               &other_samples);
+          // Made, as the level cannot change the way; were it not, the CPU
+          // makes the pass, its reads at the times already read.
+          if (!made(unchanged)) break;
         }
         outcome = unchanged;
         next = &slots[3];
