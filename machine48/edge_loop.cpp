@@ -731,22 +731,24 @@ struct Samples;
 // `frame` the T-state within the frame at the instruction's start, `now`
 // the same during it, delays included; `start` the frame at the pass's
 // start.
+// Left uninitialised where it is declared (a pass is set up field by field
+// at its start, many times a second).
 struct Pass {
-  const FrameTiming* timing = nullptr;
-  Samples* samples = nullptr;  // where the pass's cycles are noted
-  uint8_t a = 0;
-  uint8_t f = 0;
-  uint8_t b = 0;
-  uint8_t c = 0;  // read only
-  uint8_t r = 0;
-  uint64_t time = 0;
-  uint32_t frame = 0;
-  uint32_t now = 0;
-  uint32_t start = 0;
+  const FrameTiming* timing;
+  Samples* samples;  // where the pass's cycles are noted
+  uint8_t a;
+  uint8_t f;
+  uint8_t b;
+  uint8_t c;
+  uint8_t r;
+  uint64_t time;
+  uint32_t frame;
+  uint32_t now;
+  uint32_t start;
   // Whether a cycle was open to contention since this was last cleared, and
   // the T-states it was delayed.
-  bool contended = false;
-  uint32_t delays = 0;
+  bool contended;
+  uint32_t delays;
 
   uint32_t Delay();
   // A memory cycle of `length` T-states at `address`, delayed at its start.
@@ -1461,7 +1463,7 @@ uint32_t SkipEdgeLoop(Machine* machine, EarInput* ear, bool level, uint64_t edge
   const bool interrupts = regs.iff1 != 0;
 
   const FrameTiming timing(*machine);
-  Pass state;
+  Pass state{};
   state.timing = &timing;
   state.a = static_cast<uint8_t>(regs.af >> 8);
   state.f = static_cast<uint8_t>(regs.af);
