@@ -1217,6 +1217,29 @@ struct Made {
 Made RunLoop(const Loop& loop, const Machine& machine, EarInput* ear, uint16_t ir,
              bool interrupts, bool level, uint64_t edge, uint64_t until, Pass* state) {
   const uint16_t head = loop.code[0].pc;
+  if (loop.counted_delay && loop.length <= 1 && loop.memptr_set_after) {
+    // A delay of the count and the jump back alone, in uncontended memory:
+    // made whole at once, its last pass that of the jump not taken.
+    const FrameTiming& timing = *state->timing;
+    const uint16_t end = static_cast<uint16_t>(head + loop.bytes - 1);
+    if (!timing.Contended(head) && !timing.Contended(end) && !timing.Contended(ir)) {
+      const uint8_t count = loop.counter == Loop::Counter::kA ? state->a : state->b;
+      const uint32_t passes = loop.step < 0 ? (count == 0 ? 256u : count)
+                                            : (count == 0 ? 256u : 256u - count);
+      const uint64_t total = uint64_t{passes} * loop.least - loop.taken_extra;
+      if (state->time + total < until &&
+          (!interrupts ||
+           (state->frame >= timing.interrupt && state->frame + total < timing.length))) {
+        Count(loop, passes, state);
+        state->time += total;
+        state->frame = static_cast<uint32_t>((state->frame + total) % timing.length);
+        Made whole;
+        whole.passes = passes;
+        whole.pc = loop.after;
+        return whole;
+      }
+    }
+  }
   // After the passes taken, before the last of them, and the next pass,
   // each a slot of three that change places rather than be copied; and the
   // pass that reads past the edge, tried at the level it had.
