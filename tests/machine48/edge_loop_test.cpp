@@ -315,6 +315,9 @@ TEST(EdgeLoop, PassesRunAtOnceLeaveTheMachineAsTheCpuDoes) {
       {"MEMPTR read after the delay", MemptrEdge, 0x9000, 0x3F, 0xB0, false, false},
       {"DJNZ delay in contended memory", DjnzEdge, 0x6400, 0x3F, 0xB0, false, false},
       {"DJNZ delay, I contended, interrupts on", DjnzEdge, 0x9400, 0x7E, 0x00, true, false},
+      // Delays made whole at once up to the frame's end.
+      {"ROM's loop above 0x8000, interrupts on", RomEdge, 0x8000, 0x3F, 0x00, true, false},
+      {"DJNZ delay, interrupts on", DjnzEdge, 0x9400, 0x3F, 0x00, true, false},
   };
   // Before the screen, contention starting within a pass, on a line, at the
   // screen's last lines, and over the frame's end.
