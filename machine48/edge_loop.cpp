@@ -797,10 +797,8 @@ struct Samples {
   std::array<uint32_t, kMaxInstructions> offset;
   std::array<uint8_t, kMaxInstructions> delays_before;
   std::size_t count = 0;
-  // The read at or after the edge, when the pass is made past it; whether
-  // the pass was left for a read there.
+  // The read at or after the edge, when the pass is made past it.
   std::size_t past_edge = kMaxInstructions;
-  bool at_edge = false;
   std::array<uint32_t, kMaxContended> contended;
   std::size_t contended_count = 0;
 };
@@ -814,11 +812,10 @@ uint32_t Pass::Delay() {
 }
 
 // What a pass reads from the EAR: `level` before `edge`; at or after it,
-// `after` for one read where `past` is set, and nothing else.
+// `after` for one read, and nothing more.
 struct Ear {
   bool level;
   uint64_t edge;
-  bool past;
   bool after;
 };
 
@@ -834,7 +831,6 @@ Outcome RunPassAs(const Loop& loop, const Machine& machine, uint16_t ir, bool in
   samples->count = 0;
   samples->contended_count = 0;
   samples->past_edge = kMaxInstructions;
-  samples->at_edge = false;
   // Field by field: a copy of the whole would read back the bytes just
   // stored in `from`, which the processor cannot hand on so.
   Pass* const p = pass;
@@ -949,8 +945,7 @@ Outcome RunPassAs(const Loop& loop, const Machine& machine, uint16_t ir, bool in
         if (sample >= until) return Outcome::kLeaves;
         bool level = ear.level;
         if (sample >= ear.edge) {
-          samples->at_edge = true;
-          if (!ear.past || samples->past_edge != kMaxInstructions) return Outcome::kLeaves;
+          if (samples->past_edge != kMaxInstructions) return Outcome::kLeaves;
           samples->past_edge = samples->count;
           level = ear.after;
         }
@@ -1253,8 +1248,8 @@ Made RunLoop(const Loop& loop, const Machine& machine, EarInput* ear, uint16_t i
   uint32_t& passes = made_here.passes;
   // A read past the edge is first taken to find it; the other level is
   // then tried too.
-  const Ear guess{level, edge, true, !level};
-  const Ear other{level, edge, true, level};
+  const Ear guess{level, edge, !level};
+  const Ear other{level, edge, level};
   const auto made = [&loop](Outcome o) {
     return o == Outcome::kLoops || (o == Outcome::kFallsOut && loop.memptr_set_after);
   };
@@ -1356,6 +1351,31 @@ Made RunLoop(const Loop& loop, const Machine& machine, EarInput* ear, uint16_t i
   return made_here;
 }
 
+// The size of the instruction with opcode `op` if RunStraight runs it, else 0.
+uint16_t StraightSize(uint8_t op) {
+  switch (op) {
+    case 0x00:  // NOP
+    case 0x78:  // LD A,B
+    case 0x79:  // LD A,C
+    case 0x47:  // LD B,A
+    case 0x4F:  // LD C,A
+    case 0x2F:  // CPL
+    case 0x37:  // SCF
+    case 0xA7:  // AND A
+    case 0xB7:  // OR A
+    case 0xAF:  // XOR A
+      return 1;
+    case 0x3E:  // LD A,n
+    case 0x06:  // LD B,n
+    case 0xE6:  // AND n
+    case 0xF6:  // OR n
+    case 0xEE:  // XOR n
+      return 2;
+    default:
+      return 0;
+  }
+}
+
 // Runs from `*pc` the instructions of an exit path that touch A, F, B and C
 // alone and neither read nor set MEMPTR (LD among A, B and C; LD A,n;
 // LD B,n; AND, OR and XOR with A or n; CPL; SCF; NOP), up to any other
@@ -1371,90 +1391,67 @@ uint32_t RunStraight(const Machine& machine, bool interrupts, uint64_t until, ui
   while (run < kMostStraight && p->time < until &&
          !(interrupts && p->frame < p->timing->interrupt)) {
     const uint16_t at = *pc;
+    const uint8_t op = machine.Peek(at);
+    const uint16_t size = StraightSize(op);
+    if (size == 0) return run;
     const uint16_t at1 = static_cast<uint16_t>(at + 1);
     const uint8_t n = machine.Peek(at1);
     samples.contended_count = 0;
     p->start = p->frame;
     p->delays = 0;
     p->now = p->frame;
-    uint16_t size = 1;
-    switch (machine.Peek(at)) {
-      case 0x00:  // NOP
-        p->Memory(at, 4);
-        break;
-      case 0x78:  // LD A,B
-        p->Memory(at, 4);
+    p->Memory(at, 4);
+    if (size == 2) p->Memory(at1, 3);
+    switch (op) {
+      case 0x78:
         p->a = p->b;
         break;
-      case 0x79:  // LD A,C
-        p->Memory(at, 4);
+      case 0x79:
         p->a = p->c;
         break;
-      case 0x47:  // LD B,A
-        p->Memory(at, 4);
+      case 0x47:
         p->b = p->a;
         break;
-      case 0x4F:  // LD C,A
-        p->Memory(at, 4);
+      case 0x4F:
         p->c = p->a;
         break;
-      case 0x2F:  // CPL
-        p->Memory(at, 4);
+      case 0x2F:
         p->a = static_cast<uint8_t>(~p->a);
         p->f = static_cast<uint8_t>((p->f & (kC | kPv | kZ | kS)) | (p->a & (kX | kY)) | kN | kH);
         break;
-      case 0x37:  // SCF
-        p->Memory(at, 4);
+      case 0x37:
         p->f = static_cast<uint8_t>((p->f & (kPv | kZ | kS)) | (p->a & (kX | kY)) | kC);
         break;
-      case 0xA7:  // AND A
-        p->Memory(at, 4);
+      case 0xA7:
         p->f = static_cast<uint8_t>(Sz53p(p->a) | kH);
         break;
-      case 0xB7:  // OR A
-        p->Memory(at, 4);
+      case 0xB7:
         p->f = Sz53p(p->a);
         break;
-      case 0xAF:  // XOR A
-        p->Memory(at, 4);
+      case 0xAF:
         p->a = 0;
         p->f = Sz53p(0);
         break;
-      case 0x3E:  // LD A,n
-        p->Memory(at, 4);
-        p->Memory(at1, 3);
+      case 0x3E:
         p->a = n;
-        size = 2;
         break;
-      case 0x06:  // LD B,n
-        p->Memory(at, 4);
-        p->Memory(at1, 3);
+      case 0x06:
         p->b = n;
-        size = 2;
         break;
-      case 0xE6:  // AND n
-        p->Memory(at, 4);
-        p->Memory(at1, 3);
+      case 0xE6:
         p->a &= n;
         p->f = static_cast<uint8_t>(Sz53p(p->a) | kH);
-        size = 2;
         break;
-      case 0xF6:  // OR n
-        p->Memory(at, 4);
-        p->Memory(at1, 3);
+      case 0xF6:
         p->a |= n;
         p->f = Sz53p(p->a);
-        size = 2;
         break;
-      case 0xEE:  // XOR n
-        p->Memory(at, 4);
-        p->Memory(at1, 3);
+      case 0xEE:
         p->a ^= n;
         p->f = Sz53p(p->a);
-        size = 2;
         break;
       default:
-        return run;
+        break;  // NOP
     }
     p->EndInstruction();
     p->r = static_cast<uint8_t>((p->r & 0x80) | ((p->r + 1) & 0x7F));

@@ -46,11 +46,10 @@ Bytes PagingTape() {
 
 TEST(CollectionFuse, EveryEntryRunsFromItsMenu) {
   const std::string roms = zxtest::RomFolder(kTrdosDir);
-  for (const char* rom : {"48.rom", "128.rom", "pentagon.rom", "trdos.rom"}) {
-    if (!zxtest::FileExists(roms + "/" + rom)) {
-      GTEST_SKIP() << "not run: no " << rom << " in " << roms
-                   << " (the ROMs are not ours to ship; E2E_ROMS names a folder that holds them)";
-    }
+  const std::string missing = zxtest::MissingPentagonRom(roms);
+  if (!missing.empty()) {
+    GTEST_SKIP() << "not run: no " << missing << " in " << roms
+                 << " (the ROMs are not ours to ship; E2E_ROMS names a folder that holds them)";
   }
   const std::string python = zxtest::FindTool("python3");
   if (python.empty() || zxtest::FindTool("fuse-sdl").empty() ||

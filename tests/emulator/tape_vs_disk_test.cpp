@@ -27,7 +27,6 @@ using zxtest::TempDir;
 const auto* const kNoWrapper = zxtest::RunToolsUnwrapped();
 
 const std::string kTrdosDir = ZX_TRDOS_DIR;
-const char* const kRomFiles[] = {"48.rom", "128.rom", "pentagon.rom", "trdos.rom"};
 constexpr int kNoAutostart = -1;  // saved without LINE: the tape run types RUN after LOAD ""
 
 void Append(Bytes& to, const Bytes& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
@@ -386,12 +385,11 @@ class TapeVsDisk : public ::testing::TestWithParam<TapeCase> {
   void SetUp() override {
     // Absent ROMs are no fault of a machine (they are not ours to ship): a skip
     // that says why. Absent tools are, as in every other test.
-    for (const char* rom : kRomFiles) {
-      if (!zxtest::FileExists(roms_ + "/" + rom)) {
-        GTEST_SKIP() << "not run: no " << rom << " in " << roms_
-                     << " (the ROMs are not ours to ship; E2E_ROMS names a folder that holds "
-                        "48.rom, 128.rom, pentagon.rom and trdos.rom)";
-      }
+    const std::string missing = zxtest::MissingPentagonRom(roms_);
+    if (!missing.empty()) {
+      GTEST_SKIP() << "not run: no " << missing << " in " << roms_
+                   << " (the ROMs are not ours to ship; E2E_ROMS names a folder that holds "
+                      "48.rom, 128.rom, pentagon.rom and trdos.rom)";
     }
     if (!zxtest::FileExists(script_)) GTEST_SKIP() << "not run: no " << script_;
     python_ = zxtest::FindTool("python3");
